@@ -1,0 +1,54 @@
+# Test helpers shared by every subsystem's tests.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(LTK_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
+
+# ltk_add_gtest(NAME LABEL <subsystem> SOURCES ... [LIBS ...] [ENV VAR=VALUE ...])
+# A GoogleTest executable whose tests carry the subsystem's CTest label.
+function(ltk_add_gtest name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "ltk_add_gtest(${name}): LABEL is required")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main ltk::warnings Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+      LTK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      LTK_BIN_DIR="${LTK_BIN_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LTK_TEST_BIN_DIR})
+  gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
+endfunction()
+
+# ltk_add_fuzzer(NAME LABEL <subsystem> SOURCES ... [LIBS ...] [CORPUS dir])
+# A libFuzzer target, built only with LTK_FUZZ; the suite runs it for a bounded
+# number of inputs, starting from the seed corpus (which it never writes into).
+function(ltk_add_fuzzer name)
+  cmake_parse_arguments(F "" "LABEL;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT LTK_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} ltk::warnings)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(work ${CMAKE_BINARY_DIR}/fuzz/${name}-corpus)
+  set(seeds "")
+  if(F_CORPUS)
+    set(seeds ${F_CORPUS})
+  endif()
+  add_test(NAME fuzz.${name}
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+              $<TARGET_FILE:${name}> -runs=${LTK_FUZZ_RUNS} -max_len=4096 -timeout=10 ${work} ${seeds})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS "${F_LABEL};fuzz" TIMEOUT 600
+      FIXTURES_REQUIRED fuzzdir.${name})
+  add_test(NAME fuzzdir.${name} COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
+  set_tests_properties(fuzzdir.${name} PROPERTIES FIXTURES_SETUP fuzzdir.${name} LABELS "${F_LABEL};fuzz")
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Edidclass.h"
+
+// The link to the displays: one process-wide instance of each value below,
+// owned from StartMonitorLink to StopMonitorLink.
+constexpr int MonitorTableSlots = 10;
+
+struct TMonitorTable {
+    int32_t handles[MonitorTableSlots] = {};
+    int32_t count = 0;
+    int32_t selected = -1;
+};
+
+constexpr int MessageBufferSize = 32;
+
+extern TMonitorTable MonitorTable;
+extern uint8_t* MessageBuffer;   // MessageBufferSize bytes, zeroed at start
+extern uint8_t ReplyLength;
+extern TEDID* MonitorEdid;       // 256 bytes
+extern const int32_t TransferSettleDelay;  // 80 ms
+extern int32_t PumpedDelayDepth;
+
+void StartMonitorLink();
+void StopMonitorLink();
+void InstallDriverDynamically();
+int32_t EnumerateMonitors();
+int32_t EnumerateDisplays(int32_t* handles);
+int32_t ReadMonitorEdid(int32_t skip, int32_t handle, uint8_t* buffer);
+int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t count, TEDID* edid);
+int32_t TransferWrite(uint8_t* bytes, uint8_t length);
+int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength);
+int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length);
+int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length,
+                         uint8_t* replyLength);
+uint32_t PumpedDelay(uint32_t ms);
+
+// The interface's event processing, run on every other turn of PumpedDelay.
+// The application sets it to Qt's processEvents; nullptr handles nothing.
+using ProcessMessagesHook = void (*)();
+void SetProcessMessagesHook(ProcessMessagesHook hook);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "SensorReading.h"
+
+int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value);
+// 0 when all four channels were read; -1 when the retries ran out.
+int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white);
+int32_t ReadAmbientSensor(SensorReading& reading);
+// rows[r][c]: row r (input primary), element c (output channel).
+int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale);

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs, on Debian 12, whatever the build, the demo and the test suite need
+# and the machine does not have yet. Safe to run again.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libgl-dev libglx-dev
+  qt6-qpa-plugins
+  libxcb1-dev
+  xvfb xauth x11-utils xdotool
+  fonts-noto-cjk fonts-dejavu-core
+  poppler-utils
+  python3
+  dpkg-dev fakeroot file
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

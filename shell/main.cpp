@@ -1,0 +1,2 @@
+// Placeholder entry of the tray program until the shell is built.
+int main() { return 0; }
