@@ -11,3 +11,8 @@ int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* 
 int32_t ReadAmbientSensor(SensorReading& reading);
 // rows[r][c]: row r (input primary), element c (output channel).
 int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale);
+
+constexpr int ColorMatrixMessageLength = 23;
+// The colour matrix message exactly as WriteColorMatrix sends it.
+void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale,
+                       uint8_t (&message)[ColorMatrixMessageLength]);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+
+// What the update check needs from the control panel that runs it.
+class UpdateCheckHost {
+public:
+    virtual ~UpdateCheckHost() = default;
+    // InformationMemo: appending splits at CR/LF pairs only.
+    virtual void AppendToInformationMemo(const QString& text) = 0;
+    virtual QString InformationMemoLine(int index) const = 0;  // "" past the end
+    virtual QString Message(int entry) const = 0;              // MessageTable entry 1..5
+    // "LastUpdateCheckTime"; raises IniWriteError when the file cannot be written.
+    virtual void WriteLastUpdateCheckTime(const QDateTime& now) = 0;
+    virtual void ShowMessage(const QString& text) = 0;
+    virtual bool AskYesCancel(const QString& text) = 0;  // true for Yes
+    virtual void TerminateApplication() = 0;
+};
+
+// The whole check: request, memo, version, messages, the updater offer.
+void CheckForUpdates(UpdateCheckHost& host);
