@@ -1,0 +1,113 @@
+// The Debian package built from this build: installed into a fresh root with
+// its own dpkg database, used there, and removed again. The maintainer
+// scripts run outside a chroot with DPKG_ROOT set, so nothing reaches the
+// running system.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string FindDebianPackage(const std::string& folder) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() == ".deb") return e.path().string();
+    }
+    return "";
+}
+
+class DebianPackage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ProgramResult built =
+            RunProgram({LTK_CPACK_COMMAND, "-G", "DEB", "--config", std::string(LTK_BUILD_DIR) + "/CPackConfig.cmake",
+                        "-B", work_ / "out"},
+                       {}, work_.path());
+        ASSERT_EQ(built.exitStatus, 0) << built.out << built.err;
+        package_ = FindDebianPackage(work_ / "out");
+        ASSERT_FALSE(package_.empty()) << built.out;
+
+        // The smallest database dpkg accepts for a root of its own.
+        for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers", "var/log"})
+            fs::create_directories(root_ / folder);
+        WriteWholeFile(root_ / "var/lib/dpkg/status", "");
+        WriteWholeFile(root_ / "var/lib/dpkg/available", "");
+    }
+
+    ProgramResult Dpkg(std::vector<std::string> action) {
+        std::vector<std::string> argv = {"dpkg",
+                                         "--root=" + root_.path(),
+                                         "--log=" + (root_ / "var/log/dpkg.log"),
+                                         "--force-script-chrootless",
+                                         "--force-not-root",
+                                         "--force-depends",
+                                         "--force-unsafe-io"};
+        argv.insert(argv.end(), action.begin(), action.end());
+        const char* path = std::getenv("PATH");
+        // dpkg insists on finding ldconfig and friends, even for a non-root user.
+        const std::string searched = std::string(path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
+        // Belt and braces: DriverSetup stays inside the root even if a script
+        // lost DPKG_ROOT.
+        return RunProgram(argv, {"PATH=" + searched, "LTK_SYSTEM_ROOT=" + root_.path()}, work_.path());
+    }
+
+    TempFolder work_;
+    TempFolder root_;
+    std::string package_;
+};
+
+TEST_F(DebianPackage, NamesTheQtRuntimeItNeeds) {
+    const ProgramResult depends = RunProgram({"dpkg-deb", "--field", package_, "Depends"}, {}, work_.path());
+    ASSERT_EQ(depends.exitStatus, 0) << depends.err;
+    for (const char* runtime : {"libqt6widgets6", "libqt6network6", "libqt6gui6", "qt6-qpa-plugins", "libxcb1"})
+        EXPECT_THAT(depends.out, HasSubstr(runtime));
+}
+
+TEST_F(DebianPackage, InstallRunsDriverSetupAndRemovalTakesEverythingAway) {
+    const ProgramResult install = Dpkg({"--install", package_});
+    ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
+
+    const std::string program = root_ / "usr/lib/lumen-tone-keeper/";
+    for (const char* file : {"LumenToneKeeperProject1", "ltkctl", "DriverSetup", "libDDCHelper.so",
+                             "70-lumen-tone-keeper-i2c.rules", "lumen-tone-keeper-i2c.conf"})
+        EXPECT_TRUE(fs::is_regular_file(program + file)) << file;
+    EXPECT_EQ(fs::read_symlink(root_ / "usr/bin/lumen-tone-keeper"),
+              "../lib/lumen-tone-keeper/LumenToneKeeperProject1");
+    EXPECT_THAT(ReadWholeFile(root_ / "usr/share/applications/lumen-tone-keeper.desktop"),
+                HasSubstr("Exec=lumen-tone-keeper\n"));
+
+    // postinst ran DriverSetup against the root.
+    const std::vector<std::pair<std::string, std::string>> placed = {
+        {program + "70-lumen-tone-keeper-i2c.rules", root_ / "etc/udev/rules.d/70-lumen-tone-keeper-i2c.rules"},
+        {program + "lumen-tone-keeper-i2c.conf", root_ / "etc/modules-load.d/lumen-tone-keeper-i2c.conf"},
+        {program + "libDDCHelper.so", root_ / "usr/local/lib/libDDCHelper.so"}};
+    for (const auto& [source, destination] : placed) {
+        ASSERT_TRUE(fs::is_regular_file(destination)) << destination << "\n" << install.err;
+        EXPECT_EQ(ReadWholeFile(destination), ReadWholeFile(source)) << destination;
+    }
+    EXPECT_THAT(install.err, ::testing::Not(HasSubstr("DriverSetup:")));
+
+    // The installed command-line companion starts, through its link, with
+    // the helper library of its own folder.
+    const ProgramResult help = RunProgram({root_ / "usr/bin/ltkctl", "--help"}, {}, work_.path());
+    EXPECT_EQ(help.exitStatus, 0) << help.err;
+    EXPECT_THAT(help.out, HasSubstr("usage: ltkctl"));
+
+    const ProgramResult remove = Dpkg({"--remove", "lumen-tone-keeper"});
+    ASSERT_EQ(remove.exitStatus, 0) << remove.out << remove.err;
+    EXPECT_THAT(remove.err, ::testing::Not(HasSubstr("DriverSetup:")));
+    for (const auto& [source, destination] : placed) EXPECT_FALSE(fs::exists(destination)) << destination;
+    EXPECT_FALSE(fs::exists(program));
+    EXPECT_FALSE(fs::exists(root_ / "usr/bin/ltkctl"));
+}
+
+}  // namespace
