@@ -65,14 +65,14 @@ protected:
     std::string package_;
 };
 
-TEST_F(DebianPackage, NamesTheQtRuntimeItNeeds) {
+// One package build per run: cpack installs through this build's folder, so
+// two of them at once would share its install manifest.
+TEST_F(DebianPackage, NamesItsRuntimeInstallsWithDriverSetupAndRemovesCleanly) {
     const ProgramResult depends = RunProgram({"dpkg-deb", "--field", package_, "Depends"}, {}, work_.path());
     ASSERT_EQ(depends.exitStatus, 0) << depends.err;
     for (const char* runtime : {"libqt6widgets6", "libqt6network6", "libqt6gui6", "qt6-qpa-plugins", "libxcb1"})
         EXPECT_THAT(depends.out, HasSubstr(runtime));
-}
 
-TEST_F(DebianPackage, InstallRunsDriverSetupAndRemovalTakesEverythingAway) {
     const ProgramResult install = Dpkg({"--install", package_});
     ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
 
