@@ -41,6 +41,9 @@ protected:
             fs::create_directories(root_ / folder);
         WriteWholeFile(root_ / "var/lib/dpkg/status", "");
         WriteWholeFile(root_ / "var/lib/dpkg/available", "");
+
+        WriteWholeFile(simulation_,
+                       "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\nSerialNumber=SN0001\n");
     }
 
     ProgramResult Dpkg(std::vector<std::string> action) {
@@ -56,13 +59,17 @@ protected:
         // dpkg insists on finding ldconfig and friends, even for a non-root user.
         const std::string searched = std::string(path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
         // Belt and braces: DriverSetup stays inside the root even if a script
-        // lost DPKG_ROOT.
-        return RunProgram(argv, {"PATH=" + searched, "LTK_SYSTEM_ROOT=" + root_.path()}, work_.path());
+        // lost DPKG_ROOT. The helper library works on the simulated display,
+        // so InstallDriver never loads a kernel module on this machine.
+        return RunProgram(argv,
+                          {"PATH=" + searched, "LTK_SYSTEM_ROOT=" + root_.path(), "DDCHELPER_SIMULATION=" + simulation_},
+                          work_.path());
     }
 
     TempFolder work_;
     TempFolder root_;
     std::string package_;
+    std::string simulation_ = work_ / "display.sim";
 };
 
 // One package build per run: cpack installs through this build's folder, so
@@ -94,17 +101,22 @@ TEST_F(DebianPackage, NamesItsRuntimeInstallsWithDriverSetupAndRemovesCleanly) {
         ASSERT_TRUE(fs::is_regular_file(destination)) << destination << "\n" << install.err;
         EXPECT_EQ(ReadWholeFile(destination), ReadWholeFile(source)) << destination;
     }
-    EXPECT_THAT(install.err, ::testing::Not(HasSubstr("DriverSetup:")));
+    EXPECT_THAT(install.err, ::testing::Not(HasSubstr("DriverSetup:"))) << install.err;
+    EXPECT_THAT(ReadWholeFile(simulation_ + ".state"), HasSubstr("InstallDriverCalls=1\n"));
 
-    // The installed command-line companion starts, through its link, with
-    // the helper library of its own folder.
-    const ProgramResult help = RunProgram({root_ / "usr/bin/ltkctl", "--help"}, {}, work_.path());
-    EXPECT_EQ(help.exitStatus, 0) << help.err;
-    EXPECT_THAT(help.out, HasSubstr("usage: ltkctl"));
+    // The installed command-line companion, started through its link with
+    // the helper library of its own folder, reaches the (simulated) monitor.
+    const ProgramResult list =
+        RunProgram({root_ / "usr/bin/ltkctl", "list"}, {"DDCHELPER_SIMULATION=" + simulation_}, work_.path());
+    EXPECT_EQ(list.exitStatus, 0) << list.err;
+    EXPECT_THAT(list.out, HasSubstr("displays found: 1\n"));
+    EXPECT_THAT(list.out, HasSubstr("name \"Velk VX27\""));
+    EXPECT_THAT(list.out, HasSubstr("selected: 0\n"));
 
     const ProgramResult remove = Dpkg({"--remove", "lumen-tone-keeper"});
     ASSERT_EQ(remove.exitStatus, 0) << remove.out << remove.err;
-    EXPECT_THAT(remove.err, ::testing::Not(HasSubstr("DriverSetup:")));
+    EXPECT_THAT(remove.err, ::testing::Not(HasSubstr("DriverSetup:"))) << remove.err;
+    EXPECT_THAT(ReadWholeFile(simulation_ + ".state"), HasSubstr("UninstallDriverCalls=1\n"));
     for (const auto& [source, destination] : placed) EXPECT_FALSE(fs::exists(destination)) << destination;
     EXPECT_FALSE(fs::exists(program));
     EXPECT_FALSE(fs::exists(root_ / "usr/bin/ltkctl"));
