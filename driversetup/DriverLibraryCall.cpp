@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+
 #include "DDCHelper.h"
 
 namespace driversetup {
@@ -53,7 +55,12 @@ std::optional<std::string> CallDriverEntry(const DriverEntryStep& step) {
     const int32_t result = step.entry == DriverEntry::Install
                                ? reinterpret_cast<InstallDriverFunction>(entry)(0, 1)
                                : reinterpret_cast<UninstallDriverFunction>(entry)();
-    if (result != 0) return std::string(symbol) + " failed with status " + std::to_string(result);
+    if (result != 0) {
+        // The library's codes are written in hex (DDCHELPER_ERR_*).
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(result));
+        return std::string(symbol) + " failed with status " + std::to_string(result) + " (" + hex + ")";
+    }
     return std::nullopt;
 }
 

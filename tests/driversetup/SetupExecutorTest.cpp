@@ -114,9 +114,9 @@ TEST(SetupExecutor, DriverIsCalledInTheFirstLibraryThatLoads) {
         << errors.str();
     EXPECT_EQ(ReadWholeFile(t / "calls"), "InstallDriver 0 1\nUninstallDriver\n");
 
-    ASSERT_EQ(setenv("LTK_RECORDING_STATUS", "7", 1), 0);
+    ASSERT_EQ(setenv("LTK_RECORDING_STATUS", "4106", 1), 0);
     EXPECT_EQ(executor.Run({DriverEntryStep{DriverEntry::Install, {LTK_RECORDING_DDCHELPER}}}), 1);
-    EXPECT_THAT(errors.str(), HasSubstr("InstallDriver failed with status 7"));
+    EXPECT_THAT(errors.str(), HasSubstr("InstallDriver failed with status 4106 (0x100A)"));
     unsetenv("LTK_RECORDING_STATUS");
     unsetenv("LTK_RECORDING_LOG");
 }
