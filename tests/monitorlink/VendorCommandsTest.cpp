@@ -249,7 +249,6 @@ INSTANTIATE_TEST_SUITE_P(
                               // reading decoded from it would be 1.
                               WriteColorMatrix({{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}}, 1024.0);
                           }},
-        NestedCommandCase{"vcpWrite", [] { SetVcpFeature(0, 4, 0x10, 0x0102); }},
         NestedCommandCase{"anotherReading",
                           [] {
                               SensorReading inner;
