@@ -215,6 +215,9 @@ TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
         "2: handle 0x[0-9A-F]{8}, manufacturer \"VLK\", product code 1235, name \"Velk VX32\", serial \"SN0002\"\n"
         "selected: 1\n");
     EXPECT_TRUE(std::regex_match(r.out, expected)) << r.out;
+    // The driver is installed once through the library loaded by name from
+    // the program's folder; the displays were there at the first try.
+    EXPECT_NE(ReadText(dir.File("sim.ini.state")).find("InstallDriverCalls=1\n"), std::string::npos);
 }
 
 TEST(LtkctlList, SaysWhenNoDisplayQualifies) {
@@ -228,6 +231,9 @@ TEST(LtkctlList, SaysWhenNoDisplayQualifies) {
     r = RunLtkctl({"list"}, dir.Write("empty.ini", ""), dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("displays found: 0\nselected: none", 0), 0u) << r.out;
+    // No display at the first try: the driver is installed a second time.
+    EXPECT_NE(ReadText(dir.File("empty.ini.state")).find("InstallDriverCalls=2\n"), std::string::npos)
+        << ReadText(dir.File("empty.ini.state"));
 
     r = RunLtkctl({"list", "extra"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 2);
