@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -18,7 +19,9 @@ public:
     Input(const uint8_t* data, size_t size) : data_(reinterpret_cast<const char*>(data)), size_(size) {}
     QString Name(size_t maxLength) {
         if (pos_ >= size_) return {};
-        const size_t n = std::min<size_t>(uint8_t(data_[pos_++]) % (maxLength + 1), size_ - pos_);
+        const size_t wanted = uint8_t(data_[pos_]) % (maxLength + 1);
+        ++pos_;
+        const size_t n = std::min(wanted, size_ - pos_);
         const QString s = QString::fromUtf8(data_ + pos_, qsizetype(n));
         pos_ += n;
         return s;

@@ -4,6 +4,7 @@
 #include "TestFolder.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <optional>
@@ -15,7 +16,11 @@ namespace {
 
 const QString kDefault = QStringLiteral("<default>");
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+// QString::fromUtf8 would drop a leading U+FEFF, which some cases are about.
+QString Q(const char* utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8));
+}
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -57,6 +62,7 @@ TEST_F(IniFileTest, ReadsValuesAsPrivateProfileFilesDo) {
         {"UTF-8 names and value", "[\xe7\xb9\x81\xe9\xab\x94]\n\xe5\x90\x8d=\xe7\xb9\x81\xe9\xab\x94\xe4\xb8\xad\xe6\x96\x87\n",
          "\xe7\xb9\x81\xe9\xab\x94", "\xe5\x90\x8d", "\xe7\xb9\x81\xe9\xab\x94\xe4\xb8\xad\xe6\x96\x87"},
         {"invalid UTF-8 in another line", "[S]\nbad=\xff\xfe\x80\nk=v\n", "S", "k", "v"},
+        {"U+FEFF starting a value is text, not a byte-order mark", "[S]\nk=\xEF\xBB\xBFx\n", "S", "k", "\xEF\xBB\xBFx"},
         {"invalid UTF-8 value reads as replacement", "[S]\nk=a\xff" "b\n", "S", "k", "a\xef\xbf\xbd" "b"},
     };
     for (const ReadCase& c : cases) {
@@ -175,6 +181,11 @@ TEST_F(IniFileTest, WriteAfterALastLineWithoutLineBreak) {
     EXPECT_EQ(Stored(), "[S]\nk=1\nj=2\n");
     ini.WriteString("T", "k", "3");
     EXPECT_EQ(Stored(), "[S]\nk=1\nj=2\n[T]\nk=3\n");
+
+    IniFile bareCr = FileWith("[S]\nk=1\r");
+    bareCr.WriteString("S", "j", "2");
+    EXPECT_EQ(Stored(), "[S]\nk=1\r\nj=2\n");
+    EXPECT_EQ(bareCr.ReadString("S", "j", kDefault), "2");
 }
 
 TEST_F(IniFileTest, ChineseTextRoundTripsAsUtf8) {
