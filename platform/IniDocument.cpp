@@ -176,7 +176,11 @@ void IniDocument::SetValue(QStringView section, QStringView key, QStringView val
 
     const QByteArray keyLine = wantedKey.toUtf8() + '=' + encodedValue + eol;
     if (sectionSeen) {
-        bytes_.insert(insertAt, (insertNeedsBreak ? eol : QByteArray()) + keyLine);
+        QByteArray inserted = (insertNeedsBreak ? eol : QByteArray()) + keyLine;
+        // At the very start, a key beginning with U+FEFF would read as a
+        // byte-order mark; a real mark in front keeps it part of the key.
+        if (insertAt == 0 && inserted.startsWith(kBom)) inserted.prepend(kBom);
+        bytes_.insert(insertAt, inserted);
         return;
     }
     if (!bytes_.isEmpty() && !bytes_.endsWith('\n')) bytes_.append(eol);
