@@ -36,3 +36,11 @@ void ShowErrorMessage(const QString& text)
     }
     QMessageBox::critical(nullptr, ApplicationTitle(), text);
 }
+
+bool AskYesCancel(const QString& text)
+{
+    if (HookStore())
+        return HookStore()(DialogKind::Confirmation, text);
+    return QMessageBox::question(nullptr, ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::Cancel,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}

@@ -33,7 +33,10 @@ protected:
     }
     void SetUp() override
     {
-        SetDialogHook([this](DialogKind kind, const QString& text) { dialogs.push_back({kind, text}); });
+        SetDialogHook([this](DialogKind kind, const QString& text) {
+            dialogs.push_back({kind, text});
+            return false;
+        });
     }
     void TearDown() override { SetDialogHook({}); }
 
