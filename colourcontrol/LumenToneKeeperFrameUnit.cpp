@@ -22,6 +22,7 @@
 
 int32_t AutoLoopDepth = 0;
 int32_t DebounceCounter = DebounceCounterAtStart;
+FolderFunction PanelProgramFolder = &ProgramFolder;
 
 namespace {
 const QString kLogFileName = QStringLiteral("IIC_Log.txt");
@@ -42,13 +43,13 @@ void TLumenToneKeeperFrame::StartUp()
     const QString settingsFolder = SettingsFolderFor(ApplicationTitle());
     StartMonitorLink();
     try {
-        EnableLog((ProgramFolder() + kLogFileName).toLocal8Bit().constData(), 1);
+        EnableLog((PanelProgramFolder() + kLogFileName).toLocal8Bit().constData(), 1);
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected =
             SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
         EnsureSettingsFolder(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
-        LanguageIniFile = std::make_unique<IniFile>(ProgramFolder() + kLanguageFileName);
+        LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
         UserSettings::RestampVersion(*UserSettingsIniFile);
 
         // EDID texts hold one character per byte.

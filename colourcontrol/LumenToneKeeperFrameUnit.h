@@ -30,6 +30,11 @@ extern int32_t AutoLoopDepth;
 extern int32_t DebounceCounter;
 constexpr int32_t DebounceCounterAtStart = 259;
 
+// The folder of Language.ini and of the helper library's log: the program's
+// folder (ProgramFolder()). Tests point it at a folder of their own.
+using FolderFunction = QString (*)();
+extern FolderFunction PanelProgramFolder;
+
 // The name of the visual style re-applied on every automatic turn.
 inline const QString VelkStyleName = QStringLiteral("Velk LTK");
 
