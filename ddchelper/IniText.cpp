@@ -111,6 +111,8 @@ void IniText::Set(std::string_view section, std::string_view key, std::string_vi
     added.key = std::string(key);
     added.value = std::string(value);
     if (lastContent >= 0) {
+        const std::string& neighbour = lines_[lastContent].raw;
+        if (!neighbour.empty() && neighbour.back() == '\r') added.raw += '\r';
         lines_.insert(lines_.begin() + lastContent + 1, std::move(added));
         return;
     }

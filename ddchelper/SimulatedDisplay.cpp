@@ -26,12 +26,19 @@ bool IsMatrixWrite(const std::vector<uint8_t>& b) {
 }  // namespace
 
 void SimulatedDisplay::Reconfigure(const SimDisplayConfig& config) {
-    if (config.stopAnsweringAfter != config_.stopAnsweringAfter) messagesSinceArmed_ = 0;
+    if (config.stopAnsweringAfter != config_.stopAnsweringAfter) {
+        messagesSinceArmed_ = 0;
+        silenced_ = false;
+    }
     config_ = config;
 }
 
-bool SimulatedDisplay::Answering() const {
+bool SimulatedDisplay::TakesMessages() const {
     return !config_.stopAnsweringAfter || messagesSinceArmed_ < *config_.stopAnsweringAfter;
+}
+
+bool SimulatedDisplay::Silent() const {
+    return config_.stopAnsweringAfter && (silenced_ || *config_.stopAnsweringAfter == 0);
 }
 
 int SimulatedDisplay::Write(uint8_t address, std::span<const uint8_t> bytes, SimDisplayState& memory) {
@@ -39,7 +46,11 @@ int SimulatedDisplay::Write(uint8_t address, std::span<const uint8_t> bytes, Sim
         if (!bytes.empty()) edidOffset_ = bytes[0];
         return 0;
     }
-    if (address != ddcci::DdcCiAddress || !Answering()) return -ENXIO;  // nobody acknowledges
+    if (address != ddcci::DdcCiAddress) return -ENXIO;  // nobody acknowledges
+    if (!TakesMessages()) {
+        silenced_ = true;
+        return -ENXIO;
+    }
     if (config_.failWrites) return -EIO;
     pendingReply_.clear();
     const auto body = ddcci::DecodeHostMessage(bytes);
@@ -91,7 +102,7 @@ int SimulatedDisplay::Read(uint8_t address, std::span<uint8_t> buffer) {
             buffer[i] = config_.edid[edidOffset_ + i];
         return static_cast<int>(buffer.size());
     }
-    if (address != ddcci::DdcCiAddress || !Answering()) return -ENXIO;
+    if (address != ddcci::DdcCiAddress || Silent()) return -ENXIO;
     ++reads_;
     if (config_.failReads) return -EIO;
     if (config_.failEveryOtherRead && reads_ % 2 == 1) return -EIO;

@@ -20,7 +20,6 @@ public:
     // starts again only when that value changed.
     void Reconfigure(const SimDisplayConfig& config);
     const SimDisplayConfig& Config() const { return config_; }
-    bool Answering() const;
 
     // 0 or -errno, as a bus write. `memory` changes only when the display
     // accepts a DDC/CI message.
@@ -30,10 +29,15 @@ public:
 
 private:
     void Handle(const std::vector<uint8_t>& body, SimDisplayState& memory);
+    // StopAnsweringAfter=N: the reply to message N can still be read; the
+    // next write finds nobody there.
+    bool TakesMessages() const;
+    bool Silent() const;
 
     SimDisplayConfig config_;
     std::vector<uint8_t> pendingReply_;  // body of the reply to the last message
     uint32_t messagesSinceArmed_ = 0;    // messages since StopAnsweringAfter got its value
+    bool silenced_ = false;              // a write came after the last message it takes
     uint64_t reads_ = 0;                 // DDC/CI reads seen, for FailEveryOtherRead
     size_t edidOffset_ = 0;
 };
