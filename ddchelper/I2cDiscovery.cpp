@@ -63,10 +63,18 @@ bool HasEdid(SysCalls& sys, const std::string& node) {
     return bus->Read(ddcci::EdidAddress, header) == static_cast<int>(header.size()) && HasEdidHeader(header);
 }
 
+// The system management bus holds the memory modules' EEPROMs at 0x50:
+// never a display, and not to be poked at.
+bool IsSmbusAdapter(const DiscoveryRoots& roots, const std::string& adapter) {
+    std::ifstream in(fs::path(roots.sysfs) / "bus" / "i2c" / "devices" / adapter / "name");
+    std::string name;
+    return in && std::getline(in, name) && name.rfind("SMBus", 0) == 0;
+}
+
 std::vector<std::string> ProbedBuses(const DiscoveryRoots& roots, SysCalls& sys) {
     std::vector<std::string> buses;
     for (const std::string& name : SortedEntries(roots.dev)) {
-        if (!IsAdapterName(name)) continue;
+        if (!IsAdapterName(name) || IsSmbusAdapter(roots, name)) continue;
         const std::string node = (fs::path(roots.dev) / name).string();
         if (HasEdid(sys, node)) buses.push_back(node);
     }

@@ -42,7 +42,7 @@ private:
     size_t edidOffset_ = 0;
 };
 
-// Vendor command layout shared with the tests.
+// The bytes of the vendor commands the display understands.
 namespace velk {
 constexpr uint8_t GetVcpOpcode = 0x01;
 constexpr uint8_t SetVcpOpcode = 0x03;

@@ -114,7 +114,11 @@ std::string ApplyKey(const IniLine& line, DisplayDraft& d) {
         auto bytes = ParseHexBytes(v);
         if (!bytes || (bytes->size() != 128 && bytes->size() != 256))
             return LineProblem(line, "EDID must be 128 or 256 bytes in hex");
+        static constexpr uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+        const bool hasHeader = std::equal(std::begin(header), std::end(header), bytes->begin());
         d.rawEdid = std::move(bytes);
+        // Kept all the same: a display whose EDID cannot be read is worth simulating.
+        if (!hasHeader) return LineProblem(line, "EDID does not start with 00 FF FF FF FF FF FF 00, so reading it fails");
     } else if (EqualNoCase(k, "Sensor")) {
         const auto s = ParseSensorCounts(v);
         if (!s) return LineProblem(line, "Sensor must be four counts 0-65535 \"R G B W\", got \"" + v + "\"");

@@ -1,5 +1,6 @@
 // Whatever a display (or a broken bus) returns, DDCCIRead either fails and
 // leaves the caller's buffer alone, or delivers a frame that checks out.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,7 +18,7 @@ public:
     int Write(uint8_t, std::span<const uint8_t>) override { return 0; }
     int Read(uint8_t, std::span<uint8_t> buffer) override {
         const size_t n = std::min(bytes.size(), buffer.size());
-        std::memcpy(buffer.data(), bytes.data(), n);
+        std::copy_n(bytes.begin(), n, buffer.begin());
         return static_cast<int>(n);
     }
 };

@@ -53,9 +53,12 @@ TEST(I2cDiscovery, ConnectedDrmConnectorsGiveTheirBusesInNaturalOrder) {
 
 TEST(I2cDiscovery, WithoutDrmConnectorsProbesNodesForAnEdid) {
     TempDir root;
-    for (const char* n : {"i2c-0", "i2c-1", "i2c-2", "i2c-10", "i2c-dev-not-a-node", "null"}) AddNode(root, n);
+    for (const char* n : {"i2c-0", "i2c-1", "i2c-2", "i2c-3", "i2c-10", "i2c-dev-not-a-node", "null"}) AddNode(root, n);
     const std::string dev = (root.Path() / "dev").string();
+    fs::create_directories(root.Path() / "sys/bus/i2c/devices/i2c-3");
+    WriteText((root.Path() / "sys/bus/i2c/devices/i2c-3/name").string(), "SMBus I801 adapter at efa0\n");
     FakeSysCalls sys;
+    sys.nodes[dev + "/i2c-3"].replies[0x50] = EdidStart;  // must not even be opened
     sys.nodes[dev + "/i2c-0"].openError = -EACCES;
     sys.nodes[dev + "/i2c-1"].replies[0x50] = EdidStart;
     sys.nodes[dev + "/i2c-2"].replies[0x50] = {0x12, 0x34};  // some other chip
@@ -64,6 +67,7 @@ TEST(I2cDiscovery, WithoutDrmConnectorsProbesNodesForAnEdid) {
     EXPECT_EQ(DiscoverDisplayBuses(RootsIn(root), sys), (std::vector<std::string>{dev + "/i2c-1", dev + "/i2c-10"}));
     EXPECT_EQ(sys.nodes[dev + "/i2c-1"].writes.at(0), std::make_pair(uint8_t{0x50}, std::vector<uint8_t>{0x00}))
         << "the probe reads from EDID offset 0";
+    EXPECT_TRUE(sys.nodes[dev + "/i2c-3"].writes.empty()) << "the SMBus is left alone";
     EXPECT_EQ(sys.openFds, 0);
 }
 

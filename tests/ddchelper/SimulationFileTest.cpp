@@ -65,8 +65,11 @@ TEST(SimulationFile, RawEdidReplacesTheFields) {
     ASSERT_EQ(full.displays.size(), 1u);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(full.displays[0].edid[i], i);
 
-    const SimulationConfig half = ParseSimulationFile("[Display0]\nEDID=" + hex.substr(0, 128 * 3 - 1) + "\n");
-    EXPECT_TRUE(half.problems.empty());
+    EXPECT_EQ(full.problems.size(), 1u) << "no EDID header: reported, still used";
+
+    const std::string block = "00 FF FF FF FF FF FF 00" + hex.substr(8 * 3 - 1, 120 * 3);
+    const SimulationConfig half = ParseSimulationFile("[Display0]\nEDID=" + block + "\n");
+    EXPECT_TRUE(half.problems.empty()) << half.problems.front();
     EXPECT_EQ(half.displays[0].edid[127], 127);
     EXPECT_EQ(half.displays[0].edid[128], 0);
 }
