@@ -1,15 +1,154 @@
+// ltkctl list | edid | sensor: the displays, their EDID and the ambient sensor,
+// reached through the monitor link exactly as the tray program reaches them.
 #include <cstdio>
-#include "Commands.h"
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
-int RunListCommand(const std::vector<std::string>&) {
-    std::fprintf(stderr, "ltkctl: this command is not built yet\n");
-    return 2;
+#include "Commands.h"
+#include "EdidFile.h"
+#include "Edidclass.h"
+#include "MonitorChannel.h"
+#include "VendorCommands.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kNoResult = 1;
+constexpr int kBadInput = 2;
+// Larger than any EDID report; refuses to slurp an arbitrary big file.
+constexpr std::streamoff kMaxEdidFileSize = 1 << 20;
+
+// EDID texts are raw bytes: anything a terminal would not show plainly is
+// written as \xNN, and the backslash doubled so that the output stays
+// unambiguous.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out += ch;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    return out;
 }
-int RunEdidCommand(const std::vector<std::string>&) {
-    std::fprintf(stderr, "ltkctl: this command is not built yet\n");
-    return 2;
+
+bool RefuseArguments(const char* command, const std::vector<std::string>& args) {
+    if (args.empty()) return false;
+    std::fprintf(stderr, "ltkctl %s: takes no arguments (got '%s')\n", command, args[0].c_str());
+    return true;
 }
-int RunSensorCommand(const std::vector<std::string>&) {
-    std::fprintf(stderr, "ltkctl: this command is not built yet\n");
-    return 2;
+
+// Start-up as the control panel does it: open the link, enumerate, select.
+// StopMonitorLink on leaving.
+class OpenedMonitorLink {
+public:
+    OpenedMonitorLink() {
+        StartMonitorLink();
+        MonitorTable.count = EnumerateMonitors();
+        MonitorTable.selected =
+            SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+    }
+    OpenedMonitorLink(const OpenedMonitorLink&) = delete;
+    OpenedMonitorLink& operator=(const OpenedMonitorLink&) = delete;
+    ~OpenedMonitorLink() { StopMonitorLink(); }
+};
+
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open '" + path + "'";
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    if (size > kMaxEdidFileSize) {
+        error = "'" + path + "' is too large for an EDID file";
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunListCommand(const std::vector<std::string>& args) {
+    if (RefuseArguments("list", args)) return kBadInput;
+    const OpenedMonitorLink link;
+    std::printf("displays found: %d\n", MonitorTable.count);
+    // The selection leaves only the last EDID it read; each display's own
+    // identity is read again for the listing.
+    TEDID edid(MonitorEdid->length);
+    for (int32_t i = 0; i < MonitorTable.count; ++i) {
+        const int32_t handle = MonitorTable.handles[i];
+        ReadMonitorEdid(0, handle, edid.data);
+        std::printf("%d: handle %d, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n",
+                    i, handle, Printable(EdidManufacturer(edid)).c_str(),
+                    EdidProductCode(edid).c_str(), Printable(EdidMonitorName(edid)).c_str(),
+                    Printable(EdidSerialNumber(edid)).c_str());
+    }
+    if (MonitorTable.selected >= 0) {
+        std::printf("selected: %d\n", MonitorTable.selected);
+    } else {
+        std::printf("selected: none (no display whose name begins with \"Velk\")\n");
+    }
+    return kDone;
+}
+
+int RunEdidCommand(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: ltkctl edid FILE\n");
+        return kBadInput;
+    }
+    std::string contents;
+    std::string error;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(args[0], contents, error) || !ParseEdidFile(contents, bytes, error)) {
+        std::fprintf(stderr, "ltkctl edid: %s\n", error.c_str());
+        return kBadInput;
+    }
+    // The record the program decodes: the base block and the first extension,
+    // zeros where the file has no extension.
+    TEDID edid(256);
+    for (size_t i = 0; i < bytes.size() && i < static_cast<size_t>(edid.length); ++i) {
+        edid.data[i] = bytes[i];
+    }
+    std::printf("Manufacture: %s\n", Printable(EdidManufacturer(edid)).c_str());
+    std::printf("Product Code: %s\n", Printable(EdidProductCode(edid)).c_str());
+    std::printf("Monitor Name: %s\n", Printable(EdidMonitorName(edid)).c_str());
+    std::printf("Serial Number: %s\n", Printable(EdidSerialNumber(edid)).c_str());
+    return kDone;
+}
+
+int RunSensorCommand(const std::vector<std::string>& args) {
+    if (RefuseArguments("sensor", args)) return kBadInput;
+    const OpenedMonitorLink link;
+    if (MonitorTable.selected < 0) {
+        std::fprintf(stderr, "ltkctl sensor: Failed to find any of the supported Velk displays.\n");
+        return kBadInput;
+    }
+    SensorReading reading;
+    if (ReadAmbientSensor(reading) != 0) {
+        std::fprintf(stderr, "ltkctl sensor: no complete reading: the display did not answer\n");
+        return kNoResult;
+    }
+    std::printf("%d %d %d %d\n", reading.red, reading.green, reading.blue, reading.white);
+    return kDone;
 }

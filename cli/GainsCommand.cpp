@@ -1,7 +1,150 @@
+// ltkctl gains: the three colour gain rows for one set of light values,
+// computed as the diagnostics page's Get computes them.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include "Commands.h"
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
-int RunGainsCommand(const std::vector<std::string>&) {
-    std::fprintf(stderr, "ltkctl: this command is not built yet\n");
-    return 2;
+#include "AmbientAdaptation.h"
+#include "Commands.h"
+#include "VendorCommands.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: ltkctl gains [--bytes] R G B WHITE LUX\n";
+// The gain computation and the matrix write both work on this scale: 1024 is a gain of one.
+constexpr double kMatrixScale = 1024.0;
+
+struct GainsArguments {
+    bool bytes = false;
+    double red = 0, green = 0, blue = 0;
+    int whiteLevel = 0;
+    int ambientLevel = 0;
+};
+
+void ReportBadArgument(const char* name, const std::string& text, const char* problem) {
+    std::fprintf(stderr, "ltkctl gains: %s %s: '%s'\n", name, problem, text.c_str());
+}
+
+// The whole text must be the number; std::from_chars reads the C locale's
+// notation whatever the user's locale says.
+std::optional<double> ParseNumber(const char* name, const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc::result_out_of_range) {
+        ReportBadArgument(name, text, "is out of range");
+        return std::nullopt;
+    }
+    if (ec != std::errc() || ptr != end || text.empty()) {
+        ReportBadArgument(name, text, "is not a number");
+        return std::nullopt;
+    }
+    if (!std::isfinite(value)) {
+        ReportBadArgument(name, text, "is not a finite number");
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> ParseWholeNumber(const char* name, const std::string& text) {
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc::result_out_of_range) {
+        ReportBadArgument(name, text, "is out of range");
+        return std::nullopt;
+    }
+    if (ec != std::errc() || ptr != end || text.empty()) {
+        ReportBadArgument(name, text, "is not a whole number");
+        return std::nullopt;
+    }
+    return value;
+}
+
+// nullopt after a message on stderr; the caller exits with status 2.
+std::optional<GainsArguments> ParseGainsArguments(const std::vector<std::string>& args) {
+    GainsArguments parsed;
+    std::vector<std::string> values;
+    for (const std::string& arg : args) {
+        if (arg == "--bytes") {
+            parsed.bytes = true;
+        } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            std::fprintf(stderr, "ltkctl gains: unknown option '%s'\n%s", arg.c_str(), kUsage);
+            return std::nullopt;
+        } else {
+            values.push_back(arg);
+        }
+    }
+    if (values.size() != 5) {
+        std::fprintf(stderr, "ltkctl gains: expected 5 values, got %zu\n%s", values.size(), kUsage);
+        return std::nullopt;
+    }
+    const auto red = ParseNumber("R", values[0]);
+    const auto green = red ? ParseNumber("G", values[1]) : std::nullopt;
+    const auto blue = green ? ParseNumber("B", values[2]) : std::nullopt;
+    const auto white = blue ? ParseWholeNumber("WHITE", values[3]) : std::nullopt;
+    const auto lux = white ? ParseWholeNumber("LUX", values[4]) : std::nullopt;
+    if (!lux) return std::nullopt;
+    parsed.red = *red;
+    parsed.green = *green;
+    parsed.blue = *blue;
+    parsed.whiteLevel = *white;
+    parsed.ambientLevel = *lux;
+    return parsed;
+}
+
+bool AllFinite(const GainMatrix& gains) {
+    for (const GainRow& row : gains) {
+        for (double v : row) {
+            if (!std::isfinite(v)) return false;
+        }
+    }
+    return true;
+}
+
+void PrintRows(const GainMatrix& gains) {
+    for (const GainRow& row : gains) {
+        std::printf("RGain = %f, GGain = %f, BGain = %f\n", row[0], row[1], row[2]);
+    }
+}
+
+void PrintMatrixMessage(const GainMatrix& gains) {
+    uint8_t message[ColorMatrixMessageLength] = {};
+    EncodeColorMatrix(gains, kMatrixScale, message);
+    for (int i = 0; i < ColorMatrixMessageLength; ++i) {
+        std::printf(i == 0 ? "%02X" : " %02X", message[i]);
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+int RunGainsCommand(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s", kUsage);
+            return 0;
+        }
+    }
+    const std::optional<GainsArguments> parsed = ParseGainsArguments(args);
+    if (!parsed) return 2;
+
+    const GainMatrix gains = ComputeGainMatrix(parsed->red, parsed->green, parsed->blue,
+                                               parsed->whiteLevel, parsed->ambientLevel);
+    // Only a zero (scaled) sum of R, G and B gets here: the colour ratios divide by it.
+    if (!AllFinite(gains)) {
+        std::fprintf(stderr, "ltkctl gains: R, G and B give no finite gains (their scaled sum is zero)\n");
+        return 2;
+    }
+    if (parsed->bytes) {
+        PrintMatrixMessage(gains);
+    } else {
+        PrintRows(gains);
+    }
+    return 0;
 }

@@ -16,3 +16,13 @@ constexpr int ColorMatrixMessageLength = 23;
 // The colour matrix message exactly as WriteColorMatrix sends it.
 void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale,
                        uint8_t (&message)[ColorMatrixMessageLength]);
+
+// Ambient light sensor channels, in the order of SensorReading.
+constexpr int SensorChannelCount = 4;
+constexpr int SensorQueryLength = 6;
+constexpr uint8_t SensorReplyLength = 10;
+// The 6-byte query for one sensor channel (0 red, 1 green, 2 blue, 3 white).
+void EncodeSensorQuery(uint8_t channel, uint8_t (&message)[SensorQueryLength]);
+// The channel count of a reply as DDCCIRead leaves it (SensorReplyLength
+// bytes): bytes 7 (low) and 8 (high); a count of 0 reads as 1.
+int32_t SensorCountFromReply(const uint8_t* reply);

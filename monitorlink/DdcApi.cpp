@@ -1,0 +1,20 @@
+#include "DdcApi.h"
+
+#include "DDCHelper.h"
+
+namespace {
+
+const DdcApi kLinkedApi = {
+    ::InitDDCHelper, ::SetLibraryOption, ::EnumGetFirst, ::EnumGetNext, ::ReadEDID,
+    ::DDCCIWrite,    ::DDCCIRead,        ::InstallDriver, ::DeinitDDCHelper,
+};
+
+const DdcApi* gCurrentApi = &kLinkedApi;
+
+}  // namespace
+
+const DdcApi& LinkedDdcApi() { return kLinkedApi; }
+
+const DdcApi& CurrentDdcApi() { return *gCurrentApi; }
+
+void SetDdcApi(const DdcApi* api) { gCurrentApi = api ? api : &kLinkedApi; }

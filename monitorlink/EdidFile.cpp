@@ -1,0 +1,111 @@
+#include "EdidFile.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::string_view kReportMarkers[] = {"edid-decode (hex):", "EDID (hex):"};
+
+bool IsTextByte(unsigned char c) { return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t'; }
+
+bool LooksLikeText(std::string_view contents) {
+    for (char c : contents) {
+        if (!IsTextByte(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+std::string_view Trimmed(std::string_view line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    return line;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Appends the bytes of one line of hex; false (and nothing appended) when the
+// line is not made of whole hex pairs.
+bool AppendHexLine(std::string_view line, std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> lineBytes;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= line.size()) return false;
+        const int hi = HexValue(line[i]);
+        const int lo = HexValue(line[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        lineBytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        i += 2;
+    }
+    bytes.insert(bytes.end(), lineBytes.begin(), lineBytes.end());
+    return true;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// Index of the first line after a report marker; -1 when the text has none.
+long ReportStart(const std::vector<std::string_view>& lines) {
+    for (std::string_view marker : kReportMarkers) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (Trimmed(lines[i]) == marker) return static_cast<long>(i + 1);
+        }
+    }
+    return -1;
+}
+
+bool ParseHexText(std::string_view text, std::vector<uint8_t>& bytes, std::string& error) {
+    const std::vector<std::string_view> lines = Lines(text);
+    const long start = ReportStart(lines);
+    const bool report = start >= 0;
+    for (size_t i = report ? static_cast<size_t>(start) : 0; i < lines.size(); ++i) {
+        const std::string_view line = Trimmed(lines[i]);
+        if (line.empty()) continue;
+        if (AppendHexLine(line, bytes)) continue;
+        // In a report the hex dump ends at the first line of other text.
+        if (report && !bytes.empty()) return true;
+        error = "line " + std::to_string(i + 1) + " is not hex bytes";
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseEdidFile(std::string_view contents, std::vector<uint8_t>& bytes, std::string& error) {
+    bytes.clear();
+    if (contents.empty()) {
+        error = "the file is empty";
+        return false;
+    }
+    if (LooksLikeText(contents)) {
+        if (!ParseHexText(contents, bytes, error)) return false;
+    } else {
+        bytes.assign(contents.begin(), contents.end());
+    }
+    if (bytes.size() < EdidBlockSize) {
+        error = "an EDID has at least " + std::to_string(EdidBlockSize) + " bytes, this one " +
+                std::to_string(bytes.size());
+        bytes.clear();
+        return false;
+    }
+    return true;
+}

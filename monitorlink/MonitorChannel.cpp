@@ -1,0 +1,219 @@
+#include "MonitorChannel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "DDCHelper.h"
+#include "DdcApi.h"
+#include "DynamicLibrary.h"
+#include "LinkClock.h"
+
+TMonitorTable MonitorTable;
+uint8_t* MessageBuffer = nullptr;
+uint8_t ReplyLength = 0;
+TEDID* MonitorEdid = nullptr;
+const int32_t TransferSettleDelay = 80;
+int32_t PumpedDelayDepth = 0;
+
+namespace {
+
+// DDC/CI asks the host to give the display time between a request and the
+// read of its reply; a failed write or read is tried once more after a longer
+// pause. Both are plain sleeps: no interface event may run inside them.
+constexpr uint32_t kReplyWait = 40;
+constexpr uint32_t kFailedTransferPause = 100;
+// PumpedDelay checks the clock after every sleep of this length and handles
+// interface events on every other check.
+constexpr uint32_t kPumpStep = 2;
+
+constexpr char kHelperLibraryName[] = "libDDCHelper.so";
+constexpr char kInstallDriverEntry[] = "InstallDriver";
+const char kSupportedNamePrefix[] = "Velk";
+
+ProcessMessagesHook gProcessMessages = nullptr;
+
+void ReleaseLinkBuffers() {
+    delete MonitorEdid;
+    MonitorEdid = nullptr;
+    delete[] MessageBuffer;
+    MessageBuffer = nullptr;
+}
+
+// The display whose transfers TransferWrite/TransferWriteRead carry: skip when
+// none is selected.
+bool SelectedHandle(int32_t* handle) {
+    const int32_t selected = MonitorTable.selected;
+    if (selected < 0 || selected >= MonitorTableSlots) {
+        *handle = -1;
+        return false;
+    }
+    *handle = MonitorTable.handles[selected];
+    return true;
+}
+
+// Events handled in a settle pause may start transfers of their own over the
+// same buffer (MessageBuffer). This keeps what a transfer left in its reply
+// area, and its reply length, across the pause, so that the caller decodes the
+// bytes its own transfer received.
+class ReplyKeeper {
+public:
+    // `area` is the number of bytes the read was allowed to fill.
+    ReplyKeeper(uint8_t* bytes, uint8_t* replyLength, uint8_t area)
+        : bytes_(bytes), replyLength_(replyLength) {
+        if (replyLength_ == nullptr) return;
+        savedLength_ = *replyLength_;
+        count_ = bytes_ ? std::max(area, savedLength_) : 0;
+        if (count_ > 0) std::memcpy(saved_, bytes_, count_);
+    }
+    ReplyKeeper(const ReplyKeeper&) = delete;
+    ReplyKeeper& operator=(const ReplyKeeper&) = delete;
+    ~ReplyKeeper() {
+        if (replyLength_ == nullptr) return;
+        if (count_ > 0) std::memcpy(bytes_, saved_, count_);
+        *replyLength_ = savedLength_;
+    }
+
+private:
+    uint8_t* bytes_;
+    uint8_t* replyLength_;
+    uint8_t savedLength_ = 0;
+    size_t count_ = 0;
+    uint8_t saved_[256];
+};
+
+class PumpedDelayCount {
+public:
+    PumpedDelayCount() { ++PumpedDelayDepth; }
+    PumpedDelayCount(const PumpedDelayCount&) = delete;
+    PumpedDelayCount& operator=(const PumpedDelayCount&) = delete;
+    ~PumpedDelayCount() { --PumpedDelayDepth; }
+};
+
+}  // namespace
+
+void StartMonitorLink() {
+    ReleaseLinkBuffers();
+    MonitorTable = TMonitorTable{};
+    ReplyLength = 0;
+    MonitorEdid = new TEDID(DDCHELPER_EDID_SIZE);
+    MessageBuffer = new uint8_t[MessageBufferSize]();
+    CurrentDdcApi().InitDDCHelper();
+}
+
+void StopMonitorLink() {
+    ReleaseLinkBuffers();
+    CurrentDdcApi().DeinitDDCHelper();
+}
+
+void InstallDriverDynamically() {
+    const DynamicLoader& loader = CurrentDynamicLoader();
+    // The copy beside the program first, so that an older library elsewhere on
+    // the loader's path cannot stand in for ours.
+    void* library = nullptr;
+    const std::string folder = ExecutableFolder();
+    if (!folder.empty()) library = loader.open((folder + kHelperLibraryName).c_str());
+    if (library == nullptr) library = loader.open(kHelperLibraryName);
+    if (library == nullptr) return;
+    using InstallDriverFunction = int32_t (*)(int32_t, int32_t);
+    auto install =
+        reinterpret_cast<InstallDriverFunction>(loader.symbol(library, kInstallDriverEntry));
+    if (install != nullptr) install(0, 1);
+    loader.close(library);
+}
+
+int32_t EnumerateMonitors() { return EnumerateDisplays(MonitorTable.handles); }
+
+int32_t EnumerateDisplays(int32_t* handles) {
+    const DdcApi& ddc = CurrentDdcApi();
+    InstallDriverDynamically();
+    ddc.SetLibraryOption(0, 3);
+    if (ddc.EnumGetFirst(&handles[0]) != 0) {
+        ddc.InstallDriver(0, 1);
+        if (ddc.EnumGetFirst(&handles[0]) != 0) return 0;
+    }
+    // The table has no room past its last slot; a further display is not seen.
+    int32_t i = 1;
+    while (i < MonitorTableSlots && ddc.EnumGetNext(&handles[i]) == 0) ++i;
+    return i;
+}
+
+int32_t ReadMonitorEdid(int32_t skip, int32_t handle, uint8_t* buffer) {
+    if (skip == 0) CurrentDdcApi().ReadEDID(handle, buffer);
+    return 0;
+}
+
+int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t count, TEDID* edid) {
+    // ReadEDID always fills a full block pair; a smaller record cannot take it.
+    const bool usable = edid != nullptr && edid->data != nullptr &&
+                        edid->length >= DDCHELPER_EDID_SIZE;
+    if (skip != 0 || !usable) {
+        ReadMonitorEdid(1, -1, usable ? edid->data : nullptr);
+        return -1;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        ReadMonitorEdid(0, handles[i], edid->data);
+        if (EdidMonitorName(*edid).rfind(kSupportedNamePrefix, 0) == 0) return i;
+    }
+    return -1;
+}
+
+int32_t TransferWrite(uint8_t* bytes, uint8_t length) {
+    int32_t handle;
+    const bool selected = SelectedHandle(&handle);
+    return DisplayWrite(selected ? 0 : 1, handle, bytes, length);
+}
+
+int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength) {
+    int32_t handle;
+    const bool selected = SelectedHandle(&handle);
+    return DisplayWriteRead(selected ? 0 : 1, handle, bytes, length, replyLength);
+}
+
+int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length) {
+    int32_t result = 0;
+    if (skip == 0) result = CurrentDdcApi().DDCCIWrite(handle, bytes, length);
+    PumpedDelay(TransferSettleDelay);
+    return result;
+}
+
+int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length,
+                         uint8_t* replyLength) {
+    int32_t result = 0;
+    const uint8_t capacity = replyLength ? *replyLength : 0;
+    if (skip == 0) {
+        const DdcApi& ddc = CurrentDdcApi();
+        LinkClock& clock = CurrentLinkClock();
+        if (ddc.DDCCIWrite(handle, bytes, length) != 0) {
+            clock.Sleep(kFailedTransferPause);
+            ddc.DDCCIWrite(handle, bytes, length);
+        }
+        clock.Sleep(kReplyWait);
+        result = ddc.DDCCIRead(handle, bytes, replyLength);
+        if (result != 0) {
+            clock.Sleep(kFailedTransferPause);
+            if (replyLength) *replyLength = capacity;
+            result = ddc.DDCCIRead(handle, bytes, replyLength);
+        }
+    }
+    {
+        const ReplyKeeper keep(bytes, replyLength, capacity);
+        PumpedDelay(TransferSettleDelay);
+    }
+    return result;
+}
+
+uint32_t PumpedDelay(uint32_t ms) {
+    const PumpedDelayCount inProgress;
+    LinkClock& clock = CurrentLinkClock();
+    const uint32_t start = clock.TickCount();
+    uint32_t elapsed = 0;
+    // Never on the first turn: a short wait returns without running events.
+    for (uint32_t turn = 0; (elapsed = clock.TickCount() - start) < ms; ++turn) {
+        if ((turn & 1u) != 0 && gProcessMessages != nullptr) gProcessMessages();
+        clock.Sleep(kPumpStep);
+    }
+    return elapsed;
+}
+
+void SetProcessMessagesHook(ProcessMessagesHook hook) { gProcessMessages = hook; }

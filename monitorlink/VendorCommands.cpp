@@ -1,0 +1,103 @@
+#include "VendorCommands.h"
+
+#include <cstring>
+
+#include "MonitorChannel.h"
+
+namespace {
+
+// MCCS opcodes; the maker's own commands travel under them with the
+// manufacturer-specific VCP code 0xFE.
+constexpr uint8_t kGetVcpFeature = 0x01;
+constexpr uint8_t kSetVcpFeature = 0x03;
+constexpr uint8_t kVendorVcpCode = 0xFE;
+constexpr uint8_t kSensorQueryHeader[] = {kGetVcpFeature, kVendorVcpCode, 0x0C, 0x00, 0x02};
+constexpr uint8_t kColorMatrixHeader[] = {kSetVcpFeature, kVendorVcpCode, 0x08, 0x00, 0x05};
+
+constexpr int kSetVcpLength = 4;
+// The retries serve the whole reading, not each channel.
+constexpr int kSensorRetryLimit = 5;
+constexpr uint32_t kSensorRetryPause = 100;
+// The display's matrix scale: 1024 stands for a gain of 1.0.
+constexpr double kDisplayUnity = 1024.0;
+constexpr double kEntryMax = 65535.0;
+
+// Rounded half up, negatives (and a NaN) as 0; a count beyond the 16-bit
+// field is held at its largest value rather than wrapped into a small gain.
+uint16_t MatrixEntryCount(double entry, double scale) {
+    const double rounded = entry * kDisplayUnity / scale + 0.5;
+    if (!(rounded >= 1.0)) return 0;
+    if (rounded >= kEntryMax) return static_cast<uint16_t>(kEntryMax);
+    return static_cast<uint16_t>(rounded);
+}
+
+}  // namespace
+
+int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
+    if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
+    MessageBuffer[0] = kSetVcpFeature;
+    MessageBuffer[1] = vcpCode;
+    MessageBuffer[2] = static_cast<uint8_t>(value >> 8);
+    MessageBuffer[3] = static_cast<uint8_t>(value & 0xFF);
+    DisplayWrite(skip, handle, MessageBuffer, kSetVcpLength);
+    return 0;
+}
+
+void EncodeSensorQuery(uint8_t channel, uint8_t (&message)[SensorQueryLength]) {
+    std::memcpy(message, kSensorQueryHeader, sizeof kSensorQueryHeader);
+    message[5] = channel;
+}
+
+int32_t SensorCountFromReply(const uint8_t* reply) {
+    const int32_t count = reply[7] + 256 * reply[8];
+    return count == 0 ? 1 : count;
+}
+
+int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white) {
+    if (MessageBuffer == nullptr) return -1;  // link not started: no reading
+    int32_t* const places[SensorChannelCount] = {red, green, blue, white};
+    int retries = 0;
+    for (int channel = 0; channel < SensorChannelCount;) {
+        uint8_t query[SensorQueryLength];
+        EncodeSensorQuery(static_cast<uint8_t>(channel), query);
+        std::memcpy(MessageBuffer, query, sizeof query);
+        ReplyLength = SensorReplyLength;
+        if (TransferWriteRead(MessageBuffer, SensorQueryLength, &ReplyLength) != 0) {
+            // The query of the last retry is still sent, and its reply counts.
+            if (retries == kSensorRetryLimit) return -1;
+            PumpedDelay(kSensorRetryPause);
+            ++retries;
+            continue;
+        }
+        if (places[channel] != nullptr) *places[channel] = SensorCountFromReply(MessageBuffer);
+        ++channel;
+    }
+    return 0;
+}
+
+int32_t ReadAmbientSensor(SensorReading& reading) {
+    return ReadAmbientSensor(&reading.red, &reading.green, &reading.blue, &reading.white);
+}
+
+void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale,
+                       uint8_t (&message)[ColorMatrixMessageLength]) {
+    std::memcpy(message, kColorMatrixHeader, sizeof kColorMatrixHeader);
+    // Column by column: element c of rows 0, 1 and 2, high byte first.
+    int at = sizeof kColorMatrixHeader;
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) {
+            const uint16_t count = MatrixEntryCount(rows[r][c], scale);
+            message[at++] = static_cast<uint8_t>(count >> 8);
+            message[at++] = static_cast<uint8_t>(count & 0xFF);
+        }
+    }
+}
+
+int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {
+    if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
+    uint8_t message[ColorMatrixMessageLength];
+    EncodeColorMatrix(rows, scale, message);
+    std::memcpy(MessageBuffer, message, sizeof message);
+    TransferWrite(MessageBuffer, ColorMatrixMessageLength);
+    return 0;
+}

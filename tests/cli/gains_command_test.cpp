@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Runs build/bin/ltkctl with the words given; the outputs are small, so
+// reading stdout to its end before stderr cannot block.
+RunResult RunLtkctl(const std::vector<std::string>& words) {
+    const std::string program = std::string(LTK_BIN_DIR) + "/ltkctl";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+
+    RunResult result;
+    result.out = ReadAll(outPipe[0]);
+    result.err = ReadAll(errPipe[0]);
+    int wstatus = 0;
+    if (spawned == 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+        result.status = WEXITSTATUS(wstatus);
+    }
+    return result;
+}
+
+TEST(LtkctlGains, PrintsTheThreeRowsAsTheDiagnosticsPageDoes) {
+    const RunResult r = RunLtkctl({"gains", "1436", "1249", "677", "200", "254"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "RGain = 1029.241467, GGain = 58.938891, BGain = 54.767136\n"
+              "RGain = 59.283603, GGain = 977.482739, BGain = 53.704224\n"
+              "RGain = 37.311467, GGain = 34.950388, BGain = 896.549826\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(LtkctlGains, ReadsFractionalSensorValues) {
+    // Sensor values of 1 : 1.1 : 0.88 are the neutral colour ratios.
+    const RunResult r = RunLtkctl({"gains", "1", "1.1", "0.88", "100", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "RGain = 997.633664, GGain = 2.748174, BGain = 2.147181\n"
+              "RGain = -42.246319, GGain = 953.240164, BGain = -41.344830\n"
+              "RGain = 12.436144, GGain = 11.835151, BGain = 1007.021138\n");
+}
+
+TEST(LtkctlGains, BytesPrintsTheColourMatrixMessage) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Rows rounded half up and sent column by column.
+        {{"gains", "--bytes", "1436", "1249", "677", "200", "254"},
+         "03 FE 08 00 05 04 05 00 3B 00 25 00 3B 03 D1 00 23 00 37 00 36 03 81\n"},
+        // Preset A at 1 lux: the green row's negative gains go out as 0.
+        {{"gains", "--bytes", "1429", "1001", "569", "200", "10"},
+         "03 FE 08 00 05 03 E8 00 00 00 30 00 32 03 6C 00 2D 00 31 00 00 03 A7\n"},
+        // The option may follow the values.
+        {{"gains", "1429", "1001", "569", "200", "10", "--bytes"},
+         "03 FE 08 00 05 03 E8 00 00 00 30 00 32 03 6C 00 2D 00 31 00 00 03 A7\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunLtkctl(c.words);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.message);
+    }
+}
+
+TEST(LtkctlGains, BadArgumentsExitWithStatus2AndSaySo) {
+    struct Case {
+        std::vector<std::string> values;
+        const char* complaint;  // part of the message on stderr
+    };
+    const Case cases[] = {
+        {{"1436", "1249", "677", "200"}, "expected 5 values"},
+        {{"1436", "1249", "677", "200", "254", "7"}, "expected 5 values"},
+        {{}, "usage: ltkctl gains"},
+        {{"12abc", "1249", "677", "200", "254"}, "R is not a number: '12abc'"},
+        {{"1436", "", "677", "200", "254"}, "G is not a number"},
+        {{"1436", "1249", "1,5", "200", "254"}, "B is not a number: '1,5'"},
+        {{"1436", "1249", " 677", "200", "254"}, "B is not a number"},
+        {{"nan", "1249", "677", "200", "254"}, "R is not a finite number"},
+        {{"1436", "inf", "677", "200", "254"}, "G is not a finite number"},
+        {{"1e999", "1249", "677", "200", "254"}, "R is out of range"},
+        {{"1436", "1249", "677", "200.5", "254"}, "WHITE is not a whole number: '200.5'"},
+        {{"1436", "1249", "677", "200", "lux"}, "LUX is not a whole number"},
+        {{"1436", "1249", "677", "200", "0x10"}, "LUX is not a whole number"},
+        {{"1436", "1249", "677", "200", "99999999999"}, "LUX is out of range"},
+        {{"1436", "1249", "677", "200", "254", "--byte"}, "unknown option '--byte'"},
+        {{"0", "0", "0", "200", "254"}, "no finite gains"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words{"gains"};
+        words.insert(words.end(), c.values.begin(), c.values.end());
+        const RunResult r = RunLtkctl(words);
+        SCOPED_TRACE(c.complaint);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.complaint), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace
