@@ -1,7 +1,7 @@
 #include "UpdateCheck.h"
 
 #include "ExternalProgram.h"
-#include "ProgramVersion.h"
+#include "ProgramTexts.h"  // ProgramVersionNumber
 #include "UpdateAnswer.h"
 
 namespace {
