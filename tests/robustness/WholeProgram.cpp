@@ -9,6 +9,7 @@
 #include <QThread>
 #include <csignal>
 #include <stdexcept>
+#include <utility>
 
 #include "IniFile.h"
 #include "XvfbServer.h"
@@ -78,19 +79,105 @@ std::vector<TrafficEntry> ReadTrafficLog(const QString& path) {
     return entries;
 }
 
-std::vector<MatrixWrite> MatrixWrites(const std::vector<TrafficEntry>& log) {
-    std::vector<MatrixWrite> writes;
-    Light last{};
-    bool lastTransferWasWhiteReply = false;
-    for (const TrafficEntry& e : log) {
-        if (e.IsSensorReply() && e.ReplyChannel() >= 0 && e.ReplyChannel() < 4) {
-            last[size_t(e.ReplyChannel())] = e.ReplyCount();
-            lastTransferWasWhiteReply = e.ReplyChannel() == 3;
-        } else if (e.op == u"DDCCIRead" || e.IsSensorQuery()) {
-            lastTransferWasWhiteReply = false;
-        } else if (e.IsMatrixWrite()) {
-            writes.push_back({e.ms, e.bytes, last, lastTransferWasWhiteReply});
+namespace {
+
+// Walks the sensor traffic reading by reading. A transfer failed when its
+// read failed twice (the read and its one retry); a reading is given up at
+// its sixth failed transfer (five retries), or when a red query follows the
+// red reply of the reading in progress.
+class ReadingTracker {
+public:
+    // Returns true when `e` completed a reading, stored in *done.
+    bool Take(const TrafficEntry& e, SensorRead* done) {
+        if (e.IsSensorQuery()) {
+            failedReadsInRow_ = 0;
+            if (e.QueryChannel() == 0) {
+                if (next_ > 0) GiveUp();
+                if (!started_) current_ = SensorRead{e.ms, 0, {}};
+                started_ = true;
+            }
+            return false;
         }
+        if (e.op == u"DDCCIRead" && !e.ok && started_) {
+            if (++failedReadsInRow_ == 2) {
+                failedReadsInRow_ = 0;
+                if (++failedTransfers_ == kTransfersPerReading) GiveUp();
+            }
+            return false;
+        }
+        if (!e.IsSensorReply() || !started_ || e.ReplyChannel() != next_) return false;
+        failedReadsInRow_ = 0;
+        current_.counts[size_t(next_)] = e.ReplyCount();
+        if (++next_ < 4) return false;
+        current_.lastMs = e.ms;
+        *done = current_;
+        Reset();
+        return true;
+    }
+    // True once since the last call when a reading was given up.
+    bool TakeAbandoned() { return std::exchange(abandoned_, false); }
+
+private:
+    static constexpr int kTransfersPerReading = 6;  // the first try and five retries
+
+    void GiveUp() {
+        abandoned_ = true;
+        Reset();
+    }
+    void Reset() {
+        next_ = 0;
+        failedTransfers_ = 0;
+        failedReadsInRow_ = 0;
+        started_ = false;
+    }
+
+    SensorRead current_;
+    int next_ = 0;
+    int failedTransfers_ = 0;
+    int failedReadsInRow_ = 0;
+    bool started_ = false;
+    bool abandoned_ = false;
+};
+
+}  // namespace
+
+std::vector<SensorRead> SensorReads(const std::vector<TrafficEntry>& log) {
+    std::vector<SensorRead> reads;
+    ReadingTracker tracker;
+    SensorRead done;
+    for (const TrafficEntry& e : log)
+        if (tracker.Take(e, &done)) reads.push_back(done);
+    return reads;
+}
+
+std::vector<MatrixWrite> MatrixWrites(const std::vector<TrafficEntry>& log) {
+    constexpr int kLowLightWhite = 10;
+    constexpr size_t kLowLightReads = 5;
+    std::vector<MatrixWrite> writes;
+    ReadingTracker tracker;
+    std::vector<Light> turn;  // the readings of the turn in progress
+    std::size_t turnNeeds = 1;
+    Light lastTurn{};
+    bool lastTurnSound = false;
+    SensorRead done;
+    for (const TrafficEntry& e : log) {
+        if (tracker.Take(e, &done)) {
+            if (turn.empty()) turnNeeds = done.counts[3] < kLowLightWhite ? kLowLightReads : 1;
+            turn.push_back(done.counts);
+            if (turn.size() == turnNeeds) {
+                Light sum{};
+                for (const Light& r : turn)
+                    for (size_t c = 0; c < 4; ++c) sum[c] += r[c];
+                for (size_t c = 0; c < 4; ++c) lastTurn[c] = sum[c] / int(turn.size());
+                lastTurnSound = true;
+                turn.clear();
+            }
+        }
+        if (tracker.TakeAbandoned()) {
+            lastTurnSound = false;
+            turn.clear();
+        }
+        if (e.IsMatrixWrite()) writes.push_back({e.ms, e.bytes, lastTurn, lastTurnSound && turn.empty()});
     }
     return writes;
 }

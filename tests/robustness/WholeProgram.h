@@ -32,9 +32,20 @@ struct TrafficEntry {
 // The log as the library wrote it, the rotated part (path.1) first.
 std::vector<TrafficEntry> ReadTrafficLog(const QString& path);
 
-// Every matrix the display received, each with the reading it came from: the
-// last reply of each channel before it, and whether the transfer right before
-// it was a successful white reply (a complete reading).
+// One complete sensor reading as the display answered it: the four channels
+// in order, each from its successful reply.
+struct SensorRead {
+    qint64 firstMs = 0;  // the red query
+    qint64 lastMs = 0;   // the white reply
+    Light counts{};
+};
+std::vector<SensorRead> SensorReads(const std::vector<TrafficEntry>& log);
+
+// Every matrix the display received, with the turn's reading it must come
+// from: the last complete reading before it, or in low light (white below
+// 10) the truncated mean of that turn's five readings. afterCompleteReading
+// is false when a reading was abandoned (its retries ran out) between the
+// turn's reading and the matrix.
 struct MatrixWrite {
     qint64 ms = 0;
     std::vector<uint8_t> bytes;  // the whole 23-byte message
