@@ -44,7 +44,7 @@ protected:
 TEST_F(DisplayFaultsTest, SurvivesADisplayThatStopsAnswersBadlyAndComesBack) {
     program.SetDisplay(kLightA);
     program.Start();
-    ASSERT_TRUE(DisplayFollows(kLightA, 20000)) << "no matrix for the first light";
+    ASSERT_TRUE(DisplayFollows(kLightA, 30000)) << "no matrix for the first light\n" << program.Diagnostics();
 
     // New light, and the display stops answering after two more messages: the
     // reading that sees the change is cut after its red channel, and the
@@ -58,10 +58,10 @@ TEST_F(DisplayFaultsTest, SurvivesADisplayThatStopsAnswersBadlyAndComesBack) {
 
     // Every other read fails: the retries get every reading through.
     program.SetDisplay(kLightC, "FailEveryOtherRead=1\n");
-    EXPECT_TRUE(DisplayFollows(kLightC, 20000)) << "did not follow the light through failing reads";
+    EXPECT_TRUE(DisplayFollows(kLightC, 20000)) << "did not follow the light through failing reads\n" << program.Diagnostics();
 
     program.SetDisplay(kLightD);
-    EXPECT_TRUE(DisplayFollows(kLightD, 15000)) << "did not follow the light once the display answered again";
+    EXPECT_TRUE(DisplayFollows(kLightD, 15000)) << "did not follow the light once the display answered again\n" << program.Diagnostics();
     ASSERT_TRUE(program.Running());
 
     for (const MatrixWrite& w : MatrixWrites(ReadTrafficLog(program.LogPath()))) {

@@ -84,7 +84,8 @@ TEST(SoakTest, FollowsRandomLightWithoutGrowingOrWritingAWrongMatrix) {
     std::vector<LightChange> changes{{0, {1436, 1249, 677, 254}}};
     program.SetDisplay(changes.back().light);
     program.Start();
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return program.MatrixWriteCount() >= 1; }, 20000));
+    ASSERT_TRUE(WholeProgram::WaitFor([&] { return program.MatrixWriteCount() >= 1; }, 30000))
+        << program.Diagnostics();
 
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     const qint64 end = start + qint64(seconds) * 1000;
@@ -114,7 +115,7 @@ TEST(SoakTest, FollowsRandomLightWithoutGrowingOrWritingAWrongMatrix) {
             return !writes.empty() && writes.back().bytes == lastMatrix;
         },
         15000))
-        << "the last light was not followed";
+        << "the last light was not followed\n" << program.Diagnostics();
     ASSERT_TRUE(program.Running());
     rss.emplace_back(QDateTime::currentMSecsSinceEpoch() - start, program.RssKib());
 

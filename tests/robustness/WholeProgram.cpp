@@ -296,6 +296,15 @@ qint64 WholeProgram::RssKib() const {
     return -1;
 }
 
+std::string WholeProgram::Diagnostics() const {
+    QFile out(root_.filePath("program.out"));
+    QFile log(LogPath());
+    const QByteArray output = out.open(QIODevice::ReadOnly) ? out.readAll().right(2000) : "<no output file>";
+    const QByteArray traffic = log.open(QIODevice::ReadOnly) ? log.readAll().right(1500) : "<no log>";
+    return std::string(Running() ? "running" : "not running") + "\n--- output:\n" + output.toStdString() +
+           "\n--- log:\n" + traffic.toStdString();
+}
+
 bool WholeProgram::WaitFor(const std::function<bool()>& done, int timeoutMs) {
     const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timeoutMs;
     while (QDateTime::currentMSecsSinceEpoch() < deadline) {

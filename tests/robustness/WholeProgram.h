@@ -82,6 +82,8 @@ public:
     // Longest stall in each second so far (LTK_EVENT_STALL_LOG lines).
     std::vector<int> StallsPerSecond() const;
     qint64 RssKib() const;  // VmRSS
+    // For a failure message: whether it runs, its output, the log's last lines.
+    std::string Diagnostics() const;
 
     // Handles nothing but waits, polling every 50 ms; true once `done` holds.
     static bool WaitFor(const std::function<bool()>& done, int timeoutMs);
