@@ -219,9 +219,11 @@ class ProgramRun:
         subprocess.run([os.path.join(self.program_dir, "ltkctl"), "sim", "set-light"] + [str(v) for v in sensor]
                        + ["--file", self.simulation], check=True, stdout=subprocess.DEVNULL)
 
-    def start(self):
+    def start(self, stall_meter=True):
         env = self.environment(self.home)
-        env.update(DDCHELPER_SIMULATION=self.simulation, LTK_EVENT_STALL_LOG=self.stall_log)
+        env.update(DDCHELPER_SIMULATION=self.simulation)
+        if stall_meter:
+            env.update(LTK_EVENT_STALL_LOG=self.stall_log)
         self.proc = subprocess.Popen([os.path.join(self.program_dir, PROGRAM)], cwd=self.root, env=env,
                                      stdin=subprocess.DEVNULL, stdout=open(os.path.join(self.root, "program.out"), "w"),
                                      stderr=subprocess.STDOUT)
