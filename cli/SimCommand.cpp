@@ -1,7 +1,76 @@
+// ltkctl sim: drives the simulated display's file while programs run on it.
+#include <charconv>
 #include <cstdio>
-#include "Commands.h"
+#include <cstdlib>
+#include <optional>
+#include <string>
 
-int RunSimCommand(const std::vector<std::string>&) {
-    std::fprintf(stderr, "ltkctl: this command is not built yet\n");
+#include "Commands.h"
+#include "SimulationFile.h"
+
+namespace {
+
+constexpr const char* Usage = "usage: ltkctl sim set-light R G B W [--display N] [--file PATH]";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "ltkctl sim: %s\n", message.c_str());
     return 2;
+}
+
+template <typename T>
+std::optional<T> Whole(const std::string& text) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int SetLight(const std::vector<std::string>& args) {
+    SensorCounts counts{};
+    size_t given = 0;
+    int display = 0;
+    std::string file;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--display" || a == "--file") {
+            if (i + 1 >= args.size()) return Fail(a + " needs a value\n" + Usage);
+            const std::string& value = args[++i];
+            if (a == "--file") {
+                file = value;
+                continue;
+            }
+            const auto n = Whole<int>(value);
+            if (!n || *n < 0) return Fail("'" + value + "' is not a display number (0, 1, ...)");
+            display = *n;
+        } else if (a.size() > 1 && a[0] == '-' && !Whole<int>(a)) {
+            return Fail("unknown option '" + a + "'\n" + Usage);
+        } else {
+            const auto n = Whole<uint16_t>(a);
+            if (!n) return Fail("'" + a + "' is not a sensor count (0-65535)");
+            if (given == counts.size()) return Fail(std::string("give exactly four counts: R G B W\n") + Usage);
+            counts[given++] = *n;
+        }
+    }
+    if (given != counts.size()) return Fail(std::string("give exactly four counts: R G B W\n") + Usage);
+    if (file.empty()) {
+        const char* env = std::getenv("DDCHELPER_SIMULATION");
+        if (!env || !*env) return Fail("no simulation file: set DDCHELPER_SIMULATION or give --file PATH");
+        file = env;
+    }
+    std::string error;
+    if (!SetSimulatedLight(file, display, counts, &error)) return Fail(error);
+    std::printf("%s [%s] Sensor=%u %u %u %u\n", file.c_str(), DisplaySectionName(display).c_str(), counts[0],
+                counts[1], counts[2], counts[3]);
+    return 0;
+}
+
+}  // namespace
+
+int RunSimCommand(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("%s\n  changes the room light of a simulated display (Sensor of [DisplayN])\n", Usage);
+        return 0;
+    }
+    if (args.empty() || args[0] != "set-light") return Fail(Usage);
+    return SetLight(args);
 }

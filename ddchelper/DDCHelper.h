@@ -28,6 +28,10 @@ extern "C" {
 #define DDCHELPER_ERR_NAK 0x1007         /* display answered with a null message */
 #define DDCHELPER_ERR_NO_MORE 0x1008     /* enumeration ended */
 #define DDCHELPER_ERR_UNSUPPORTED 0x1009
+#define DDCHELPER_ERR_REPLY 0x100A       /* reply not from a display (source byte) */
+#define DDCHELPER_ERR_NO_EDID 0x100B     /* what 0x50 holds is not an EDID */
+#define DDCHELPER_ERR_PERMISSION 0x100C  /* the system did not allow it */
+#define DDCHELPER_ERR_INTERNAL 0x100D    /* unexpected failure inside the library */
 
 #define DDCHELPER_EDID_SIZE 256
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reads a whole file; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces `path` with `contents` so that a reader sees either the old or the
+// new file, never a half-written one: writes a file beside it, flushes it to
+// disk, renames it over the old one. An existing file keeps its permission
+// bits. On failure the old file is untouched and `error` says why.
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error);

@@ -1,0 +1,53 @@
+#include "DdcFraming.h"
+
+#include <algorithm>
+
+namespace ddcci {
+
+uint8_t XorChecksum(uint8_t seed, std::span<const uint8_t> bytes) {
+    uint8_t sum = seed;
+    for (uint8_t b : bytes) sum ^= b;
+    return sum;
+}
+
+std::vector<uint8_t> EncodeHostMessage(std::span<const uint8_t> body) {
+    if (body.empty() || body.size() > MaxBodyLength) return {};
+    std::vector<uint8_t> frame;
+    frame.reserve(body.size() + FrameOverhead);
+    frame.push_back(HostSource);
+    frame.push_back(static_cast<uint8_t>(LengthFlag | body.size()));
+    frame.insert(frame.end(), body.begin(), body.end());
+    frame.push_back(XorChecksum(DisplayAddress, frame));
+    return frame;
+}
+
+ReplyStatus CheckReply(std::span<const uint8_t> raw, size_t* frameLength) {
+    if (raw.size() < FrameOverhead) return ReplyStatus::BadLength;
+    if (raw[0] != DisplaySource) return ReplyStatus::BadSource;
+    if ((raw[1] & LengthFlag) == 0) return ReplyStatus::BadLength;
+    const size_t n = raw[1] & MaxBodyLength;
+    if (n + FrameOverhead > raw.size()) return ReplyStatus::BadLength;
+    if (XorChecksum(ReplyChecksumSeed, raw.first(n + 2)) != raw[n + 2]) return ReplyStatus::BadChecksum;
+    if (n == 0) return ReplyStatus::NullMessage;
+    if (frameLength) *frameLength = n + FrameOverhead;
+    return ReplyStatus::Ok;
+}
+
+std::vector<uint8_t> EncodeReply(std::span<const uint8_t> body) {
+    std::vector<uint8_t> frame;
+    frame.push_back(DisplaySource);
+    frame.push_back(static_cast<uint8_t>(LengthFlag | (body.size() & MaxBodyLength)));
+    frame.insert(frame.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(std::min(body.size(), MaxBodyLength)));
+    frame.push_back(XorChecksum(ReplyChecksumSeed, frame));
+    return frame;
+}
+
+std::optional<std::vector<uint8_t>> DecodeHostMessage(std::span<const uint8_t> raw) {
+    if (raw.size() < FrameOverhead || raw[0] != HostSource || (raw[1] & LengthFlag) == 0) return std::nullopt;
+    const size_t n = raw[1] & MaxBodyLength;
+    if (n + FrameOverhead != raw.size()) return std::nullopt;
+    if (XorChecksum(DisplayAddress, raw.first(n + 2)) != raw[n + 2]) return std::nullopt;
+    return std::vector<uint8_t>(raw.begin() + 2, raw.begin() + 2 + static_cast<std::ptrdiff_t>(n));
+}
+
+}  // namespace ddcci

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DisplayBackend.h"
+#include "TrafficLog.h"
+
+// Everything between InitDDCHelper and DeinitDDCHelper: the display backend,
+// the handles given out, the log and the options. Each operation returns a
+// DDCHELPER_* code and matches one C entry point.
+class HelperSession {
+public:
+    explicit HelperSession(std::unique_ptr<DisplayBackend> backend,
+                           size_t logRotateAt = TrafficLog::DefaultRotateAt);
+
+    int32_t EnableLog(const char* path, int32_t enable);
+    int32_t SetLibraryOption(int32_t option, int32_t value);
+    int32_t EnumGetFirst(int32_t* handle);
+    int32_t EnumGetNext(int32_t* handle);
+    int32_t ReadEdid(int32_t handle, uint8_t* buffer);
+    int32_t Write(int32_t handle, const uint8_t* body, uint8_t length);
+    int32_t Read(int32_t handle, uint8_t* buffer, uint8_t* length);
+    int32_t InstallDriver(int32_t flags, int32_t mode);
+    int32_t UninstallDriver();
+
+    // The value last set for an option; nullopt when it was never set.
+    std::optional<int32_t> LibraryOption(int32_t option) const;
+
+    // Bytes read from 0x37 for one reply: room for the longest frame a
+    // display sends in one piece, or the caller's buffer if that is larger.
+    static constexpr size_t ReplyReadSize = 3 + 32;
+
+private:
+    int32_t HandleFor(const std::string& display);
+    int32_t NextDisplay(const char* operation, int32_t* handle);
+    // The display of a handle from the last scan; nullopt for any other value.
+    std::optional<std::string> DisplayOf(int32_t handle) const;
+    void Log(const char* operation, int32_t handle, const std::string& detail, int32_t result);
+
+    std::unique_ptr<DisplayBackend> backend_;
+    TrafficLog log_;
+    std::map<int32_t, int32_t> options_;
+    std::map<std::string, int32_t> handles_;  // stays across scans
+    std::vector<int32_t> scan_;              // handles of the last scan, in order
+    size_t next_ = 0;                        // index in scan_ of EnumGetNext's display
+    int32_t nextHandle_;
+};
+
+// The result code's short name for the log.
+const char* ResultName(int32_t code);

@@ -1,0 +1,116 @@
+#include "I2cDiscovery.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "DdcFraming.h"
+#include "EdidReader.h"
+#include "LinuxI2cBus.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsAdapterName(const std::string& name) {
+    return name.size() > 4 && name.compare(0, 4, "i2c-") == 0 &&
+           std::all_of(name.begin() + 4, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+std::vector<std::string> SortedEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end(), NaturalLess);
+    return names;
+}
+
+// A connector without a status file is taken as connected.
+bool IsDisconnected(const fs::path& connector) {
+    std::ifstream in(connector / "status");
+    std::string status;
+    return in && std::getline(in, status) && status.rfind("disconnected", 0) == 0;
+}
+
+std::vector<std::string> ConnectorBuses(const DiscoveryRoots& roots) {
+    std::vector<std::string> buses;
+    const fs::path drm = fs::path(roots.sysfs) / "class" / "drm";
+    for (const std::string& name : SortedEntries(drm)) {
+        const fs::path connector = drm / name;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(connector / "ddc", ec);
+        if (ec) continue;
+        const std::string adapter = target.filename().string();
+        if (!IsAdapterName(adapter) || IsDisconnected(connector)) continue;
+        const std::string node = (fs::path(roots.dev) / adapter).string();
+        if (!fs::exists(node, ec)) continue;  // i2c-dev not loaded for it
+        if (std::find(buses.begin(), buses.end(), node) == buses.end()) buses.push_back(node);
+    }
+    return buses;
+}
+
+bool HasEdid(SysCalls& sys, const std::string& node) {
+    auto bus = LinuxI2cBus::Open(sys, node, nullptr);
+    if (!bus) return false;
+    const uint8_t offset = 0;
+    if (bus->Write(ddcci::EdidAddress, std::span(&offset, 1)) < 0) return false;
+    std::array<uint8_t, 8> header{};
+    return bus->Read(ddcci::EdidAddress, header) == static_cast<int>(header.size()) && HasEdidHeader(header);
+}
+
+// The system management bus holds the memory modules' EEPROMs at 0x50:
+// never a display, and not to be poked at.
+bool IsSmbusAdapter(const DiscoveryRoots& roots, const std::string& adapter) {
+    std::ifstream in(fs::path(roots.sysfs) / "bus" / "i2c" / "devices" / adapter / "name");
+    std::string name;
+    return in && std::getline(in, name) && name.rfind("SMBus", 0) == 0;
+}
+
+std::vector<std::string> ProbedBuses(const DiscoveryRoots& roots, SysCalls& sys) {
+    std::vector<std::string> buses;
+    for (const std::string& name : SortedEntries(roots.dev)) {
+        if (!IsAdapterName(name) || IsSmbusAdapter(roots, name)) continue;
+        const std::string node = (fs::path(roots.dev) / name).string();
+        if (HasEdid(sys, node)) buses.push_back(node);
+    }
+    return buses;
+}
+
+}  // namespace
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie])) ++ie;
+            while (je < b.size() && digit(b[je])) ++je;
+            // Compare by value: strip leading zeros, then length, then digits.
+            size_t is = i, js = j;
+            while (is + 1 < ie && a[is] == '0') ++is;
+            while (js + 1 < je && b[js] == '0') ++js;
+            if (ie - is != je - js) return ie - is < je - js;
+            const int c = a.compare(is, ie - is, b, js, je - js);
+            if (c != 0) return c < 0;
+            i = ie;
+            j = je;
+        } else {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+std::vector<std::string> DiscoverDisplayBuses(const DiscoveryRoots& roots, SysCalls& sys) {
+    std::vector<std::string> buses = ConnectorBuses(roots);
+    if (buses.empty()) buses = ProbedBuses(roots, sys);
+    return buses;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SysCalls.h"
+
+// Where discovery looks; tests point both at a fake tree.
+struct DiscoveryRoots {
+    std::string sysfs = "/sys";
+    std::string dev = "/dev";
+};
+
+// The i2c-dev nodes of the connected displays, in a stable order: the DDC
+// buses of the DRM connectors (<sysfs>/class/drm/*/ddc, a link to the
+// adapter i2c-N, whose node is <dev>/i2c-N), skipping disconnected ones;
+// failing that, every <dev>/i2c-* that has an EDID at 0x50, leaving out
+// SMBus adapters (<sysfs>/bus/i2c/devices/i2c-N/name).
+std::vector<std::string> DiscoverDisplayBuses(const DiscoveryRoots& roots, SysCalls& sys);
+
+// "a2" < "a10": numbers inside names compare by value.
+bool NaturalLess(const std::string& a, const std::string& b);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr size_t SimulatedEdidSize = 256;
+constexpr int MaxSimulatedDisplays = 64;
+
+// Sensor channel order, as the ambient sensor query numbers them.
+enum SensorChannel { SensorRed = 0, SensorGreen = 1, SensorBlue = 2, SensorWhite = 3 };
+using SensorCounts = std::array<uint16_t, 4>;
+
+// One [DisplayN] section of a simulation file.
+struct SimDisplayConfig {
+    int index = 0;  // N of [DisplayN]
+    std::array<uint8_t, SimulatedEdidSize> edid{};
+    SensorCounts sensor{300, 320, 260, 900};  // an ordinary lit office
+    bool failWrites = false;          // FailWrites: every DDC/CI write fails on the bus
+    bool failReads = false;           // FailReads: every DDC/CI read fails on the bus
+    bool failEveryOtherRead = false;  // FailEveryOtherRead: reads 1, 3, 5 ... fail
+    bool badChecksum = false;         // BadChecksum: replies carry a wrong checksum
+    bool nullReplies = false;         // NullReply: the display answers "nothing to say"
+    // StopAnsweringAfter: the display takes this many more messages, then
+    // answers nothing until the key is removed or given another value.
+    std::optional<uint32_t> stopAnsweringAfter;
+};
+
+// The displays of a simulation file in enumeration order, with one message
+// per line that was ignored.
+struct SimulationConfig {
+    std::vector<SimDisplayConfig> displays;
+    std::vector<std::string> problems;
+};
+
+// Never fails: bad lines are left out and described in `problems`.
+SimulationConfig ParseSimulationFile(std::string_view text);
+
+// "R G B W", four counts 0-65535.
+std::optional<SensorCounts> ParseSensorCounts(std::string_view text);
+// The N of a "DisplayN" section name (any case).
+std::optional<int> DisplaySectionIndex(std::string_view section);
+std::string DisplaySectionName(int index);
+
+// Changes Sensor of [DisplayN] in a simulation file, keeping every other
+// line; the file is replaced atomically. False with `error` set when the file
+// cannot be read or written or has no such section.
+bool SetSimulatedLight(const std::string& path, int display, const SensorCounts& counts, std::string* error);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The system calls the i2c-dev backend makes, behind one seam so tests can
+// make them fail (EIO, EBUSY, short reads) without a bus. Every call returns
+// its result, or -errno on failure; EINTR is retried inside.
+class SysCalls {
+public:
+    virtual ~SysCalls() = default;
+    virtual int Open(const char* path, int flags) = 0;
+    virtual int Close(int fd) = 0;
+    // ioctl(fd, I2C_SLAVE, address)
+    virtual int SetSlaveAddress(int fd, uint8_t address) = 0;
+    virtual ssize_t Read(int fd, void* buffer, size_t count) = 0;
+    virtual ssize_t Write(int fd, const void* buffer, size_t count) = 0;
+};
+
+// The real calls.
+SysCalls& SystemCalls();

@@ -1,0 +1,79 @@
+#include "TrafficLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+std::string Timestamp() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    char text[40];
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
+    return text;
+}
+
+int OpenForAppend(const std::string& path, int extraFlags) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | extraFlags, 0644);
+}
+
+}  // namespace
+
+TrafficLog::~TrafficLog() { Close(); }
+
+void TrafficLog::Open(const std::string& path) {
+    Close();
+    const int fd = OpenForAppend(path, 0);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    path_ = path;
+    fd_ = fd;
+    size_ = static_cast<size_t>(st.st_size);
+}
+
+void TrafficLog::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+}
+
+void TrafficLog::Rotate() {
+    ::close(fd_);
+    fd_ = -1;
+    ::rename(path_.c_str(), (path_ + ".1").c_str());
+    fd_ = OpenForAppend(path_, O_TRUNC);
+    size_ = 0;
+}
+
+void TrafficLog::Write(std::string_view text) {
+    if (fd_ < 0) return;
+    const std::string line = Timestamp() + " " + std::string(text) + "\n";
+    if (size_ > 0 && size_ + line.size() > rotateAt_) {
+        Rotate();
+        if (fd_ < 0) return;
+    }
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // a full disk loses log lines, nothing else
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+        size_ += static_cast<size_t>(n);
+    }
+}

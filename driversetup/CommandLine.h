@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SetupFlags.h"
+
+namespace driversetup {
+
+// Only this many words of the command line are looked at.
+inline constexpr std::size_t kExaminedWords = 10;
+
+// The arguments after the program's name joined by single spaces: the tool
+// reads one command line, so an argument holding a space becomes two words.
+std::string JoinArguments(int argc, const char* const* argv);
+
+// Words separated by runs of the space character; nothing else separates.
+std::vector<std::string> SplitCommandLine(std::string_view line);
+
+// The six options, without regard to case; a later option overrides an
+// earlier one and every other word is ignored.
+SetupFlags ParseSetupFlags(const std::vector<std::string>& words);
+
+}  // namespace driversetup

@@ -1,0 +1,127 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "../ddchelper/TempDir.h"
+#include "SimulationFile.h"
+
+extern char** environ;
+
+namespace {
+
+struct LtkctlRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs build/bin/ltkctl with `args`; DDCHELPER_SIMULATION is `simulation`
+// when given, else unset.
+LtkctlRun Ltkctl(const TempDir& dir, const std::vector<std::string>& args, const std::string& simulation = "") {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("DDCHELPER_SIMULATION=", 0) != 0) env.push_back(*e);
+    }
+    if (!simulation.empty()) env.push_back("DDCHELPER_SIMULATION=" + simulation);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> words = {"ltkctl", "sim"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    const std::string out = dir.File("stdout"), err = dir.File("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string program = std::string(LTK_BIN_DIR) + "/ltkctl";
+    pid_t pid = 0;
+    LtkctlRun run;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    return run;
+}
+
+const std::string File =
+    "; office demo\n"
+    "[Display0]\n"
+    "MonitorName=Velk VX27\n"
+    "Sensor=1436 1249 677 254\n"
+    "FailReads=0\n"
+    "\n"
+    "[Display1]\n"
+    "MonitorName=Velk VX24\n";
+
+}  // namespace
+
+TEST(LtkctlSim, SetLightChangesTheSensorOfOneDisplayAndKeepsTheRest) {
+    TempDir dir;
+    const std::string sim = dir.File("sim.ini");
+    WriteText(sim, File);
+
+    const LtkctlRun first = Ltkctl(dir, {"set-light", "10", "20", "30", "40"}, sim);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("[Display0] Sensor=10 20 30 40"), std::string::npos) << first.out;
+
+    const std::string other = dir.File("other.ini");
+    WriteText(other, File);
+    const LtkctlRun second = Ltkctl(dir, {"set-light", "--display", "1", "5", "6", "7", "8", "--file", sim});
+    EXPECT_EQ(second.status, 0) << second.err;
+
+    std::string expected = File;
+    expected.replace(expected.find("Sensor=1436 1249 677 254"), 24, "Sensor=10 20 30 40");
+    expected += "Sensor=5 6 7 8\n";
+    EXPECT_EQ(ReadText(sim), expected);
+    EXPECT_EQ(ReadText(other), File) << "only the file given is changed";
+    const SimulationConfig config = ParseSimulationFile(ReadText(sim));
+    EXPECT_TRUE(config.problems.empty());
+    EXPECT_EQ(config.displays.at(1).sensor, (SensorCounts{5, 6, 7, 8}));
+}
+
+TEST(LtkctlSim, BadArgumentsOrFilesExitTwoAndChangeNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        bool useEnv;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, true, "usage"},
+        {{"set-dark", "1", "2", "3", "4"}, true, "usage"},
+        {{"set-light", "1", "2", "3"}, true, "four counts"},
+        {{"set-light", "1", "2", "3", "4", "5"}, true, "four counts"},
+        {{"set-light", "1", "2", "3", "65536"}, true, "65536"},
+        {{"set-light", "1", "2", "-3", "4"}, true, "-3"},
+        {{"set-light", "1", "2", "x", "4"}, true, "'x'"},
+        {{"set-light", "1", "2", "3", "4", "--display", "-1"}, true, "display number"},
+        {{"set-light", "1", "2", "3", "4", "--display", "two"}, true, "display number"},
+        {{"set-light", "1", "2", "3", "4", "--display"}, true, "needs a value"},
+        {{"set-light", "1", "2", "3", "4", "--brightness", "5"}, true, "unknown option"},
+        {{"set-light", "1", "2", "3", "4", "--display", "7"}, true, "[Display7]"},
+        {{"set-light", "1", "2", "3", "4"}, false, "DDCHELPER_SIMULATION"},
+    };
+    TempDir dir;
+    const std::string sim = dir.File("sim.ini");
+    WriteText(sim, File);
+    for (const Case& c : cases) {
+        const LtkctlRun run = Ltkctl(dir, c.args, c.useEnv ? sim : "");
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(ReadText(sim), File) << c.says;
+    }
+    const LtkctlRun missing = Ltkctl(dir, {"set-light", "1", "2", "3", "4", "--file", dir.File("none.ini")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}

@@ -1,0 +1,25 @@
+# Fails unless LIBRARY exports exactly the eleven C entry points (sanitizer
+# runtime hooks aside).
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
+    OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^[^ ]+" name "${line}")
+  if(name STREQUAL "" OR name MATCHES "^__(asan|ubsan|sanitizer|sancov|odr_asan)")
+    continue()
+  endif()
+  list(APPEND found ${name})
+endforeach()
+list(SORT found)
+set(expected DDCCIRead DDCCIWrite DeinitDDCHelper EnableLog EnumGetFirst EnumGetNext InitDDCHelper
+    InstallDriver ReadEDID SetLibraryOption UninstallDriver)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
+endif()
+message(STATUS "exports: the eleven entry points")

@@ -1,0 +1,154 @@
+// The session over the i2c-dev backend, with the system calls faked: what the
+// C API makes of bus faults and of bad replies.
+#include "HelperSession.h"
+
+#include <gtest/gtest.h>
+
+#include "DDCHelper.h"
+#include "DdcFraming.h"
+#include "FakeSysCalls.h"
+#include "I2cBackend.h"
+#include "TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class NoDriver final : public DriverSystem {
+public:
+    bool ModuleLoaded() override { return true; }
+    bool IsRoot() override { return false; }
+    int RunModprobe(const std::vector<std::string>&) override { return -1; }
+};
+
+// One display on i2c-4 behind a DRM connector of a fake sysfs tree.
+struct OneDisplay {
+    TempDir root;
+    FakeSysCalls sys;
+    NoDriver system;
+    DriverLoader driver{system};
+    std::string node = (root.Path() / "dev/i2c-4").string();
+    std::unique_ptr<HelperSession> session;
+    int32_t handle = 0;
+
+    OneDisplay() {
+        fs::create_directories(root.Path() / "sys/class/drm/card0-DP-1");
+        fs::create_directories(root.Path() / "sys/devices/i2c-4");
+        fs::create_symlink(root.Path() / "sys/devices/i2c-4", root.Path() / "sys/class/drm/card0-DP-1/ddc");
+        fs::create_directories(root.Path() / "dev");
+        WriteText(node, "");
+        sys.nodes[node];
+        DiscoveryRoots roots{(root.Path() / "sys").string(), (root.Path() / "dev").string()};
+        session = std::make_unique<HelperSession>(std::make_unique<I2cBackend>(roots, sys, driver));
+        EXPECT_EQ(session->EnumGetFirst(&handle), DDCHELPER_OK);
+    }
+    FakeNode& Node() { return sys.nodes[node]; }
+};
+
+Bytes SensorReply() {
+    Bytes frame = {0x6E, 0x87, 0x02, 0x00, 0xFE, 0x0C, 0x00, 0x9C, 0x05};
+    frame.push_back(ddcci::XorChecksum(0x50, frame));
+    return frame;
+}
+
+}  // namespace
+
+TEST(HelperSession, WritesFramedMessagesToTheDdcCiAddress) {
+    OneDisplay d;
+    const Bytes query = {0x01, 0xFE, 0x0C, 0x00, 0x02, 0x00};
+    ASSERT_EQ(d.session->Write(d.handle, query.data(), 6), DDCHELPER_OK);
+    ASSERT_EQ(d.Node().writes.size(), 1u);
+    EXPECT_EQ(d.Node().writes[0].first, 0x37);
+    EXPECT_EQ(d.Node().writes[0].second, ddcci::EncodeHostMessage(query));
+    EXPECT_EQ(d.session->Write(d.handle, query.data(), 0), DDCHELPER_ERR_ARGUMENT);
+    EXPECT_EQ(d.session->Write(d.handle, nullptr, 6), DDCHELPER_ERR_ARGUMENT);
+    EXPECT_EQ(d.session->Write(d.handle + 1, query.data(), 6), DDCHELPER_ERR_BAD_HANDLE);
+}
+
+TEST(HelperSession, DeliversTheReplyFrameUpToTheCallersLength) {
+    OneDisplay d;
+    d.Node().replies[0x37] = SensorReply();
+    Bytes buffer(32, 0xAA);
+    uint8_t length = 10;
+    ASSERT_EQ(d.session->Read(d.handle, buffer.data(), &length), DDCHELPER_OK);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 10), SensorReply());
+    EXPECT_EQ(buffer[10], 0xAA) << "nothing past the frame";
+
+    length = 4;
+    buffer.assign(32, 0xAA);
+    ASSERT_EQ(d.session->Read(d.handle, buffer.data(), &length), DDCHELPER_OK);
+    EXPECT_EQ(length, 4);
+    EXPECT_EQ(buffer[4], 0xAA);
+}
+
+TEST(HelperSession, BadRepliesAndBusFaultsNeverReachTheBuffer) {
+    struct Case {
+        const char* what;
+        void (*fault)(FakeNode&);
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"EIO on read", [](FakeNode& n) { n.readError = -EIO; }, DDCHELPER_ERR_BUS},
+        {"EBUSY on the address", [](FakeNode& n) { n.slaveError[0x37] = -EBUSY; }, DDCHELPER_ERR_BUS},
+        {"short read cuts the frame", [](FakeNode& n) { n.readLimit = 6; }, DDCHELPER_ERR_LENGTH},
+        {"bad checksum", [](FakeNode& n) { n.replies[0x37].back() ^= 0x80; }, DDCHELPER_ERR_CHECKSUM},
+        {"length byte without 0x80", [](FakeNode& n) { n.replies[0x37][1] = 0x07; }, DDCHELPER_ERR_LENGTH},
+        {"null message", [](FakeNode& n) { n.replies[0x37] = {0x6E, 0x80, 0xBE}; }, DDCHELPER_ERR_NAK},
+        {"nobody answers", [](FakeNode& n) { n.replies[0x37].clear(); }, DDCHELPER_ERR_REPLY},
+    };
+    for (const Case& c : cases) {
+        OneDisplay d;
+        d.Node().replies[0x37] = SensorReply();
+        c.fault(d.Node());
+        Bytes buffer(32, 0xAA);
+        uint8_t length = 10;
+        EXPECT_EQ(d.session->Read(d.handle, buffer.data(), &length), c.result) << c.what;
+        EXPECT_EQ(length, 10) << c.what;
+        EXPECT_EQ(buffer, Bytes(32, 0xAA)) << c.what;
+    }
+}
+
+TEST(HelperSession, WriteFaultsAreBusErrors) {
+    for (auto fault : {+[](FakeNode& n) { n.writeError = -EIO; }, +[](FakeNode& n) { n.writeLimit = 3; },
+                       +[](FakeNode& n) { n.slaveError[0x37] = -EBUSY; }}) {
+        OneDisplay d;
+        fault(d.Node());
+        const Bytes vcp = {0x03, 0x10, 0x00, 0xC8};
+        EXPECT_EQ(d.session->Write(d.handle, vcp.data(), 4), DDCHELPER_ERR_BUS);
+    }
+}
+
+TEST(HelperSession, NodeThatCannotBeOpenedFailsTheCall) {
+    OneDisplay d;
+    d.Node().openError = -EACCES;
+    uint8_t edid[256];
+    EXPECT_EQ(d.session->ReadEdid(d.handle, edid), DDCHELPER_ERR_BUS);
+}
+
+TEST(HelperSession, EnumerationKeepsHandlesAndEnds) {
+    OneDisplay d;
+    EXPECT_NE(d.handle, 0);
+    EXPECT_NE(d.handle, -1);
+    int32_t next = 0;
+    EXPECT_EQ(d.session->EnumGetNext(&next), DDCHELPER_ERR_NO_MORE);
+    int32_t again = 0;
+    ASSERT_EQ(d.session->EnumGetFirst(&again), DDCHELPER_OK);
+    EXPECT_EQ(again, d.handle) << "a display keeps its handle across scans";
+
+    fs::remove(d.node);  // unplugged
+    EXPECT_EQ(d.session->EnumGetFirst(&again), DDCHELPER_ERR_NO_MORE);
+    uint8_t edid[256];
+    EXPECT_EQ(d.session->ReadEdid(d.handle, edid), DDCHELPER_ERR_BAD_HANDLE);
+}
+
+TEST(HelperSession, RemembersOptions) {
+    OneDisplay d;
+    EXPECT_FALSE(d.session->LibraryOption(0));
+    EXPECT_EQ(d.session->SetLibraryOption(0, 3), DDCHELPER_OK);
+    EXPECT_EQ(d.session->SetLibraryOption(77, -5), DDCHELPER_OK);
+    EXPECT_EQ(d.session->LibraryOption(0), 3);
+    EXPECT_EQ(d.session->LibraryOption(77), -5);
+}

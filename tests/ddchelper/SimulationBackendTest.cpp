@@ -1,0 +1,140 @@
+#include "SimulationBackend.h"
+
+#include <gtest/gtest.h>
+
+#include "AtomicFile.h"
+#include "DdcFraming.h"
+#include "SimulationFile.h"
+#include "TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Fixture {
+    TempDir dir;
+    std::string path = dir.File("sim.ini");
+    std::vector<std::string> reports;
+
+    std::unique_ptr<SimulationBackend> Start() {
+        return std::make_unique<SimulationBackend>(path, [this](const std::string& r) { reports.push_back(r); });
+    }
+    SimulationState State() const { return ParseSimulationState(ReadText(path + ".state")); }
+};
+
+// The red count the display reports, through its bus like the library does.
+int RedCount(SimulationBackend& backend, const std::string& display = "Display0") {
+    Bus* bus = backend.Open(display);
+    if (!bus) return -1;
+    const Bytes query = {0x01, 0xFE, 0x0C, 0x00, 0x02, 0x00};
+    if (bus->Write(0x37, ddcci::EncodeHostMessage(query)) != 0) return -1;
+    Bytes raw(10);
+    if (bus->Read(0x37, raw) != 10) return -1;
+    return raw[7] | raw[8] << 8;
+}
+
+}  // namespace
+
+TEST(SimulationBackend, ReadsTheFileAgainWhenItChanges) {
+    Fixture f;
+    WriteText(f.path, "[Display0]\nSensor=100 2 3 4\n");
+    auto backend = f.Start();
+    EXPECT_EQ(backend->Enumerate(), std::vector<std::string>{"Display0"});
+    EXPECT_EQ(RedCount(*backend), 100);
+
+    std::string error;
+    ASSERT_TRUE(SetSimulatedLight(f.path, 0, {2500, 2, 3, 4}, &error)) << error;
+    EXPECT_EQ(RedCount(*backend), 2500) << "a program that runs on sees the new light";
+
+    ASSERT_TRUE(WriteFileAtomically(f.path, "[Display0]\nSensor=7 2 3 4\n[Display3]\nSensor=33 0 0 0\n", &error));
+    EXPECT_EQ(backend->Enumerate(), (std::vector<std::string>{"Display0", "Display3"}));
+    EXPECT_EQ(RedCount(*backend, "Display3"), 33);
+
+    ASSERT_TRUE(WriteFileAtomically(f.path, "[Display3]\nSensor=34 0 0 0\n", &error));
+    EXPECT_EQ(backend->Open("Display0"), nullptr) << "a display taken out of the file is gone";
+    EXPECT_EQ(RedCount(*backend, "Display3"), 34);
+    EXPECT_TRUE(f.reports.empty());
+}
+
+TEST(SimulationBackend, ReportsProblemsOncePerChange) {
+    Fixture f;
+    WriteText(f.path, "[Display0]\nSensor=lots\n");
+    auto backend = f.Start();
+    backend->Enumerate();
+    backend->Open("Display0");
+    ASSERT_EQ(f.reports.size(), 1u);
+    EXPECT_NE(f.reports[0].find(f.path), std::string::npos);
+    EXPECT_NE(f.reports[0].find("line 2"), std::string::npos);
+
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(f.path, "[Display0]\nSensor=lots\nFailReads=2\n", &error));
+    backend->Enumerate();
+    backend->Enumerate();
+    EXPECT_EQ(f.reports.size(), 3u);
+}
+
+TEST(SimulationBackend, MissingFileGivesNoDisplaysUntilItAppears) {
+    Fixture f;
+    auto backend = f.Start();
+    EXPECT_TRUE(backend->Enumerate().empty());
+    EXPECT_TRUE(backend->Enumerate().empty());
+    EXPECT_EQ(f.reports.size(), 1u);
+    WriteText(f.path, "[Display0]\n");
+    EXPECT_EQ(backend->Enumerate().size(), 1u);
+}
+
+TEST(SimulationBackend, StateFileShowsWhatTheDisplayKeepsAndSurvivesARestart) {
+    Fixture f;
+    WriteText(f.path, "[Display0]\n[Display1]\n");
+    {
+        auto backend = f.Start();
+        EXPECT_EQ(f.State().displays.at(1).messages, 0u) << "each display has its section from the start";
+        Bus* bus = backend->Open("Display1");
+        const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x04, 0x00, 0, 0, 0, 0, 0, 0, 0x04, 0x00,
+                              0, 0, 0, 0, 0, 0, 0x04, 0x00};
+        ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(matrix)), 0);
+        ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(Bytes{0x03, 0x10, 0x00, 0xC8})), 0);
+        EXPECT_EQ(backend->InstallDriver(0, 1), 0);
+        const SimulationState state = f.State();
+        EXPECT_EQ(state.installDriverCalls, 1u);
+        const SimDisplayState& d = state.displays.at(1);
+        EXPECT_EQ(d.messages, 2u);
+        EXPECT_EQ(d.matrixWrites, 1u);
+        EXPECT_EQ(d.matrix, (std::array<uint16_t, 9>{1024, 0, 0, 0, 1024, 0, 0, 0, 1024}));
+        EXPECT_EQ(d.vcp.at(0x10), 200);
+        EXPECT_FALSE(state.displays.at(0).matrix);
+    }
+    const std::string text = ReadText(f.path + ".state");
+    EXPECT_NE(text.find("Matrix=1024 0 0 0 1024 0 0 0 1024\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("VCP10=200\n"), std::string::npos) << text;
+
+    auto again = f.Start();
+    ASSERT_EQ(again->Open("Display1")->Write(0x37, ddcci::EncodeHostMessage(Bytes{0x03, 0x12, 0x00, 0x01})), 0);
+    const SimulationState state = f.State();
+    EXPECT_EQ(state.displays.at(1).messages, 3u) << "counts go on from the state file";
+    EXPECT_EQ(state.displays.at(1).matrixWrites, 1u);
+    EXPECT_EQ(state.installDriverCalls, 1u);
+}
+
+TEST(SimulationBackend, TakesUpStateWrittenByAnotherProcess) {
+    Fixture f;
+    WriteText(f.path, "[Display0]\n");
+    auto mine = f.Start();
+    auto other = f.Start();
+    ASSERT_EQ(other->Open("Display0")->Write(0x37, ddcci::EncodeHostMessage(Bytes{0x03, 0x10, 0x00, 0x05})), 0);
+    ASSERT_EQ(mine->Open("Display0")->Write(0x37, ddcci::EncodeHostMessage(Bytes{0x03, 0x12, 0x00, 0x06})), 0);
+    const SimDisplayState d = f.State().displays.at(0);
+    EXPECT_EQ(d.messages, 2u);
+    EXPECT_EQ(d.vcp.at(0x10), 5);
+    EXPECT_EQ(d.vcp.at(0x12), 6);
+}
+
+TEST(SimulationBackend, UnwritableStateIsReportedOnceAndTheDisplayStillAnswers) {
+    Fixture f;
+    std::filesystem::create_directory(f.path + ".state");  // a folder where the file should go
+    WriteText(f.path, "[Display0]\n");
+    auto backend = f.Start();
+    EXPECT_EQ(RedCount(*backend), 300);
+    EXPECT_EQ(RedCount(*backend), 300);
+    EXPECT_EQ(f.reports.size(), 1u);
+}
