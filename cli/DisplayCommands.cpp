@@ -1,6 +1,7 @@
 // ltkctl list | edid | sensor: the displays, their EDID and the ambient sensor,
 // reached through the monitor link exactly as the tray program reaches them.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -63,6 +64,11 @@ public:
 };
 
 bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "'" + path + "' is a folder, not an EDID file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open '" + path + "'";
@@ -99,8 +105,8 @@ int RunListCommand(const std::vector<std::string>& args) {
     for (int32_t i = 0; i < MonitorTable.count; ++i) {
         const int32_t handle = MonitorTable.handles[i];
         ReadMonitorEdid(0, handle, edid.data);
-        std::printf("%d: handle %d, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n",
-                    i, handle, Printable(EdidManufacturer(edid)).c_str(),
+        std::printf("%d: handle 0x%08X, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n",
+                    i, static_cast<unsigned>(handle), Printable(EdidManufacturer(edid)).c_str(),
                     EdidProductCode(edid).c_str(), Printable(EdidMonitorName(edid)).c_str(),
                     Printable(EdidSerialNumber(edid)).c_str());
     }
