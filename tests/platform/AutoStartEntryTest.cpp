@@ -16,7 +16,7 @@ const QString kName = QStringLiteral("Velk LumenToneKeeper");
 class AutoStartEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("HOME", QFile::encodeName(folder.Path("home")));
+        UseAsHome(folder);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.Path("config")));
     }
     QString EntryPath() const { return folder.Path("config/autostart/Velk-LumenToneKeeper.desktop"); }
