@@ -1,5 +1,6 @@
 #include "IniDocument.h"
 
+#include <QStringDecoder>
 #include <cstring>
 #include <utility>
 
@@ -29,9 +30,15 @@ qsizetype Find(const QByteArray& bytes, char c, Range r) {
     return hit == nullptr ? -1 : static_cast<const char*>(hit) - bytes.constData();
 }
 
+// Like QString::fromUtf8, but a U+FEFF at the start of a name or value is
+// kept: only the one at the start of the file is a byte-order mark.
 QString Decode(const QByteArray& bytes, Range r) {
-    return QString::fromUtf8(bytes.constData() + r.begin, r.end - r.begin);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.constData() + r.begin, r.end - r.begin));
 }
+
+bool EndsWithLineBreak(const QByteArray& bytes, qsizetype end) { return end > 0 && bytes[end - 1] == '\n'; }
 
 enum class LineKind { Other, Section, Key };
 
@@ -152,7 +159,7 @@ void IniDocument::SetValue(QStringView section, QStringView key, QStringView val
             if (inFirstSection) {
                 sectionSeen = true;
                 insertAt = line.end;
-                insertNeedsBreak = line.end == line.contentEnd;
+                insertNeedsBreak = !EndsWithLineBreak(bytes_, line.end);
             }
             continue;
         }
@@ -163,13 +170,17 @@ void IniDocument::SetValue(QStringView section, QStringView key, QStringView val
         }
         if (inFirstSection) {
             insertAt = line.end;
-            insertNeedsBreak = line.end == line.contentEnd;
+            insertNeedsBreak = !EndsWithLineBreak(bytes_, line.end);
         }
     }
 
     const QByteArray keyLine = wantedKey.toUtf8() + '=' + encodedValue + eol;
     if (sectionSeen) {
-        bytes_.insert(insertAt, (insertNeedsBreak ? eol : QByteArray()) + keyLine);
+        QByteArray inserted = (insertNeedsBreak ? eol : QByteArray()) + keyLine;
+        // At the very start, a key beginning with U+FEFF would read as a
+        // byte-order mark; a real mark in front keeps it part of the key.
+        if (insertAt == 0 && inserted.startsWith(kBom)) inserted.prepend(kBom);
+        bytes_.insert(insertAt, inserted);
         return;
     }
     if (!bytes_.isEmpty() && !bytes_.endsWith('\n')) bytes_.append(eol);

@@ -12,6 +12,8 @@
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
 #include "Dialogs.h"
+#include <QLineEdit>
+#include <QTest>
 #include "FakeDisplayBus.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
