@@ -1,0 +1,66 @@
+#include "AutoStartEntry.h"
+
+#include "AtomicFile.h"
+#include "DesktopEntryText.h"
+#include "XdgDirs.h"
+
+#include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+QString AutoStartFolder() { return XdgConfigHome() + QStringLiteral("/autostart"); }
+
+bool IsFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates the missing folders of `path` one level at a time, private to
+// the user as the base-directory convention asks.
+bool MakeFolders(const QByteArray& path) {
+    if (path.isEmpty() || IsFolder(path)) return !path.isEmpty();
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0 && !MakeFolders(path.left(slash))) return false;
+    if (::mkdir(path.constData(), 0700) == 0) return true;
+    return errno == EEXIST && IsFolder(path);
+}
+
+}  // namespace
+
+AutoStartEntry::AutoStartEntry(QString name) : name_(std::move(name)) {}
+
+bool AutoStartEntry::Open() {
+    const QByteArray folder = QFile::encodeName(AutoStartFolder());
+    return MakeFolders(folder) && ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+bool AutoStartEntry::Exists() const {
+    struct stat st {};
+    return ::stat(QFile::encodeName(FilePath()).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool AutoStartEntry::Write(const QString& programPath) {
+    if (!Open()) return false;
+    const QString text = QStringLiteral(
+                             "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=%1\n"
+                             "Exec=%2\n"
+                             "Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n")
+                             .arg(DesktopStringValue(name_), DesktopExecValue(programPath));
+    return ReplaceFileAtomically(FilePath(), text.toUtf8(), 0644);
+}
+
+bool AutoStartEntry::Delete() {
+    if (::unlink(QFile::encodeName(FilePath()).constData()) == 0) return true;
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
+QString AutoStartEntry::FilePath() const {
+    return AutoStartFolder() + QLatin1Char('/') + DesktopFileNameFor(name_);
+}
