@@ -42,7 +42,6 @@ int RunLumenToneKeeper(int argc, char** argv) {
         const std::unique_ptr<DesktopLock> lock = HoldDesktopLockUnlessX11();
         if (!lock) return 0;
         QApplication::setApplicationName(ApplicationTitleText);
-        QApplication::setApplicationDisplayName(ApplicationTitleText);
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setWindowIcon(ProgramIcon());
         SetApplicationTitle(ApplicationTitleText);
