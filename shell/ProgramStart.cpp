@@ -9,6 +9,7 @@
 #include "MonitorChannel.h"
 #include "ProgramIcon.h"
 #include "ShellTexts.h"
+#include "TerminationSignals.h"
 #include "VelkStyle.h"
 #include "WindowSearch.h"
 
@@ -47,6 +48,7 @@ int RunLumenToneKeeper(int argc, char** argv) {
         SetApplicationTitle(ApplicationTitleText);
         RegisterVelkStyle();
         SetProcessMessagesHook(&ProcessQtEvents);
+        QuitOnTerminationSignals(&application);
 
         try {
             TLumenToneKeeperForm form(nullptr);

@@ -113,7 +113,7 @@ TEST_F(ProgramE2ETest, StartWhileBlackListedWindowExistsEndsWithoutStartingTheLi
 }
 
 TEST_F(ProgramE2ETest, NoVelkDisplayShowsTheMessageAndEndsOnceItIsClosed) {
-    Begin(true, OtherDisplay);
+    Begin(false, OtherDisplay);  // the tray icon would carry the message box's title too
     QProcess& program = session->StartProgram();
     QStringList boxes;
     ASSERT_TRUE(WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));

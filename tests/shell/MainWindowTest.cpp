@@ -3,6 +3,9 @@
 
 #include "FormTestFixture.h"
 #include "SystemCommandFilter.h"
+#include "TerminationSignals.h"
+
+#include <csignal>
 
 namespace {
 
@@ -110,6 +113,18 @@ TEST_F(FormTest, QuitRequestClosesTheWindowForReal) {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormTest, TerminationSignalEndsTheProgramThroughItsLoop) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=97\n");
+    StartForm();
+    QuitOnTerminationSignals(form.get());
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(StoredColorMode(), "97");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
 }
 
 }  // namespace
