@@ -8,7 +8,7 @@ cmake --build build -j "$(nproc)"
 
 usage() {
   cat <<'EOF'
-usage: bash scripts/demo.sh [--keep] [--xvfb] [--shots DIR]
+usage: bash scripts/demo.sh [--keep] [--xvfb] [--shots DIR] [--language NAME]
 
 Starts the tray program on a simulated Velk display with fresh settings in
 automatic mode, changes the simulated room light a few times and shows what
@@ -17,16 +17,21 @@ the display receives. Ends by itself after about a minute.
   --keep       keep the program running after the light changes, until Ctrl+C
   --xvfb       use a private virtual desktop (Xvfb) even when one is there
   --shots DIR  where the screenshots go (default: build/demo-screenshots)
+  --language NAME
+               the interface language: English, 繁體中文, 简体中文 or 日本語
+               (screenshots then end in -en, -tc, -sc or -ja)
 EOF
 }
 
 keep=0
 force_xvfb=0
+language=""
 shots="$PWD/build/demo-screenshots"
 while [ $# -gt 0 ]; do
   case "$1" in
     --keep) keep=1 ;;
     --xvfb) force_xvfb=1 ;;
+    --language) shift; language="${1:?--language needs a name}" ;;
     --shots) shift; shots="$(mkdir -p "${1:?--shots needs a folder}" && cd "$1" && pwd)" ;;
     -h|--help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
@@ -102,6 +107,13 @@ settings="$home/Public/Lumen Tone Keeper"
 mkdir -p "$settings" "$home/.config" "$work/run"
 chmod 700 "$work/run"
 printf '[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n' > "$settings/UserSettings.ini"
+suffix=""
+if [ -n "$language" ]; then
+  printf '[CurrentLanguageSettings]\nCurrentLanguage=%s\n' "$language" >> "$settings/UserSettings.ini"
+  case "$language" in
+    English) suffix=-en ;; 繁體中文) suffix=-tc ;; 简体中文) suffix=-sc ;; 日本語) suffix=-ja ;;
+  esac
+fi
 
 program_env=(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
              XDG_CACHE_HOME="$home/.cache" DDCHELPER_SIMULATION="$sim")
@@ -151,7 +163,8 @@ mkdir -p "$shots"
 taken=()
 grab() {  # name [x y w h]
   [ "$own_desktop" = 1 ] && [ -x "$helper" ] || return 0
-  if "$helper" grab "$shots/$1" "${@:2}" 2>/dev/null; then taken+=("$shots/$1"); fi
+  local file="$shots/${1%.png}$suffix.png"
+  if "$helper" grab "$file" "${@:2}" 2>/dev/null; then taken+=("$file"); fi
 }
 window_box() {  # title -> "x y w h" of its mapped window
   local id
