@@ -128,4 +128,21 @@ TEST_F(ProgramE2ETest, NoVelkDisplayShowsTheMessageAndEndsOnceItIsClosed) {
     EXPECT_EQ(session->StateValue("MatrixWrites").toInt(), 0) << "a colour matrix went to a display of another maker";
 }
 
+TEST_F(ProgramE2ETest, StartUpErrorIsShownInTheErrorBoxAndTheProgramEnds) {
+    Begin(false, VelkDisplay);
+    // A file where the public folder should be: the settings cannot be written.
+    QDir(session->Path("home/Public")).removeRecursively();
+    session->WriteFile(session->Path("home/Public"), "not a folder");
+    QProcess& program = session->StartProgram();
+    QStringList boxes;
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));
+    EXPECT_TRUE(session->Windows(MainTitle, false).isEmpty()) << "the main window was created";
+
+    session->Run("xdotool", {"windowfocus", "--sync", boxes.first()});
+    session->Run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(Ended(program, 20s));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 }  // namespace
