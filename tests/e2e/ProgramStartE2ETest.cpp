@@ -47,10 +47,10 @@ protected:
         return !session->Windows(MainTitle, false).isEmpty() && session->StateValue("MatrixWrites").toInt() >= 1;
     }
 
-    std::unique_ptr<QProcess> OpenBlackListedWindow() {
-        auto window = session->Start(X11Helper, {QStringLiteral("window"), BlackListedTitle});
+    std::unique_ptr<QProcess> OpenWindowTitled(const QString& title) {
+        auto window = session->Start(X11Helper, {QStringLiteral("window"), title});
         EXPECT_TRUE(window->waitForReadyRead(20000));
-        EXPECT_TRUE(WaitFor([&] { return !session->Windows(BlackListedTitle, false).isEmpty(); }, 10s));
+        EXPECT_TRUE(WaitFor([&] { return !session->Windows(title, false).isEmpty(); }, 10s));
         return window;
     }
 
@@ -90,7 +90,7 @@ TEST_F(ProgramE2ETest, BlackListedWindowOpenedWhileRunningEndsTheProgram) {
     QProcess& program = session->StartProgram();
     ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
 
-    const auto window = OpenBlackListedWindow();
+    const auto window = OpenWindowTitled(BlackListedTitle);
     ASSERT_TRUE(Ended(program, 25s)) << "still running 25 s after Hue Workshop opened";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -100,16 +100,19 @@ TEST_F(ProgramE2ETest, BlackListedWindowOpenedWhileRunningEndsTheProgram) {
     EXPECT_TRUE(session->ReadFile(session->SettingsFile()).contains("ColorMode=0\n"));
 }
 
-TEST_F(ProgramE2ETest, StartWhileBlackListedWindowExistsEndsWithoutStartingTheLink) {
-    Begin(false, VelkDisplay);
-    const auto window = OpenBlackListedWindow();
-    QProcess& program = session->StartProgram();
-    ASSERT_TRUE(Ended(program, 20s));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_FALSE(QFile::exists(session->SimulationFile() + ".state")) << "the monitor link was started";
-    EXPECT_FALSE(QDir(session->Path("home/Public/Lumen Tone Keeper")).exists()) << "the panel was created";
-    EXPECT_TRUE(session->Windows(MainTitle, false).isEmpty());
+TEST_F(ProgramE2ETest, StartWhileHueWorkshopOrAnyWindowWithOurTitleExistsEndsWithoutStartingTheLink) {
+    for (const QString& title : {BlackListedTitle, MainTitle}) {
+        SCOPED_TRACE(title.toStdString());
+        Begin(false, VelkDisplay);
+        const auto window = OpenWindowTitled(title);
+        QProcess& program = session->StartProgram();
+        ASSERT_TRUE(Ended(program, 20s));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(session->SimulationFile() + ".state")) << "the monitor link was started";
+        EXPECT_FALSE(QDir(session->Path("home/Public/Lumen Tone Keeper")).exists()) << "the panel was created";
+        EXPECT_EQ(session->Windows(MainTitle, false).size(), title == MainTitle ? 1 : 0);
+    }
 }
 
 TEST_F(ProgramE2ETest, NoVelkDisplayShowsTheMessageAndEndsOnceItIsClosed) {
