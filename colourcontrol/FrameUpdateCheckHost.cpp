@@ -1,0 +1,42 @@
+#include "FrameUpdateCheckHost.h"
+
+#include <QCoreApplication>
+
+#include "Dialogs.h"
+#include "LumenToneKeeperFrameUnit.h"
+#include "UserSettings.h"
+
+void FrameUpdateCheckHost::AppendToInformationMemo(const QString& text)
+{
+    frame_.InformationMemo->AddLine(text);
+}
+
+QString FrameUpdateCheckHost::InformationMemoLine(int index) const
+{
+    return frame_.InformationMemo->Line(index);
+}
+
+QString FrameUpdateCheckHost::Message(int entry) const
+{
+    return entry >= 1 && entry <= 5 ? MessageTable[size_t(entry)] : QString();
+}
+
+void FrameUpdateCheckHost::WriteLastUpdateCheckTime(const QDateTime& now)
+{
+    UserSettings::WriteLastUpdateCheckTime(*frame_.UserSettingsIniFile, now);
+}
+
+void FrameUpdateCheckHost::ShowMessage(const QString& text)
+{
+    ::ShowMessage(text);
+}
+
+bool FrameUpdateCheckHost::AskYesCancel(const QString& text)
+{
+    return ::AskYesCancel(text);
+}
+
+void FrameUpdateCheckHost::TerminateApplication()
+{
+    QCoreApplication::quit();
+}

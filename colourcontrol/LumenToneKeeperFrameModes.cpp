@@ -1,0 +1,299 @@
+// The three colour modes of the control panel: the automatic loop with its
+// debounce, the gain computation, the manual presets and the disabled mode,
+// and the drawing of the tabs.
+#include <cstdlib>
+
+#include "Dialogs.h"
+#include "LumenToneKeeperFrameUnit.h"
+#include "MonitorChannel.h"
+#include "StyleManager.h"
+#include "SysUtils.h"
+#include "UserSettings.h"
+#include "VendorCommands.h"
+
+namespace {
+
+// Automatic loop.
+constexpr uint32_t kTurnWait = 500;
+constexpr int32_t kLowLightWhite = 10;
+constexpr int kFurtherLowLightReads = 4;
+constexpr uint32_t kFurtherReadWait = 300;
+constexpr int32_t kDarkCount = 1;
+constexpr int64_t kChangePercent = 5;
+constexpr int32_t kDebounceChanged = 256;
+constexpr int32_t kDebounceDue = 259;
+
+// Gain computation.
+constexpr int kDefaultAmbientLevel = 500;
+constexpr int kDefaultWhiteLevel = 300;
+constexpr double kGainOne = 1024.0;
+
+// Manual presets: red, green, blue per illuminant (A, D50, D65) and the white
+// count per lux group (1, 64, 350 lux); preset code = 5 x group + illuminant.
+constexpr int32_t kIlluminantCounts[3][3] = {{1429, 1001, 569}, {1103, 1013, 884}, {1000, 1000, 1000}};
+constexpr int32_t kLuxGroupWhite[3] = {10, 640, 3500};
+constexpr int kPresetCodeBase[3] = {0, 5, 10};
+
+constexpr uint8_t kBrightnessVcpCode = 0x10;
+
+constexpr int ModeOf(int32_t colorMode) { return colorMode & 0xF; }
+
+// Restores the automatic loop's guard however the loop is left.
+class AutoLoopScope {
+public:
+    explicit AutoLoopScope(SensorReading& reference) : reference_(reference) { AutoLoopDepth = 1; }
+    ~AutoLoopScope()
+    {
+        AutoLoopDepth = 0;
+        reference_ = {0, 0, 0, 0};
+    }
+    AutoLoopScope(const AutoLoopScope&) = delete;
+    AutoLoopScope& operator=(const AutoLoopScope&) = delete;
+
+private:
+    SensorReading& reference_;
+};
+
+bool ChannelChanged(int32_t current, int32_t reference)
+{
+    if (reference <= kDarkCount)
+        return true;
+    const int64_t percent = std::llabs(int64_t(current) - reference) * 100 / reference;
+    return percent > kChangePercent;
+}
+
+}  // namespace
+
+void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender)
+{
+    if (PumpedDelayDepth != 0)
+        return;
+    AutoChangeColorStartTimer->SetEnabled(false);
+    switch (ModeOf(ColorMode)) {
+    case 0:
+        AutoColorMode(Sender);
+        break;
+    case 1:
+        ManulColorMode(Sender);
+        break;
+    default:
+        DisableColorMode();
+        break;
+    }
+}
+
+void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender)
+{
+    if (AutoLoopDepth != 0)
+        return;
+    const AutoLoopScope scope(ReferenceReading);
+    while (ModeOf(ColorMode) == 0) {
+        GetAndUpdateAmbientSensorValue();
+        if (CheckIfAmbientLightIsOverThreshold() == 1) {
+            GetRGBGainButtonClick(Sender);
+            SetRGBGainButtonClick();
+        }
+        TStyleManager::TrySetStyle(VelkStyleName, true);
+        PumpedDelay(kTurnWait);
+    }
+}
+
+void TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
+{
+    int32_t status = ReadAmbientSensor(AmbientReading);
+    if (AmbientReading.white < kLowLightWhite) {
+        // A further read that fails adds nothing: the mean is over the reads
+        // that completed, the first one included.
+        SensorReading sum = AmbientReading;
+        int32_t completed = 1;
+        for (int n = 0; n < kFurtherLowLightReads && ModeOf(ColorMode) == 0 && status >= 0; ++n) {
+            PumpedDelay(kFurtherReadWait);
+            SensorReading further;
+            status = ReadAmbientSensor(further);
+            if (status < 0)
+                break;
+            sum.red += further.red;
+            sum.green += further.green;
+            sum.blue += further.blue;
+            sum.white += further.white;
+            ++completed;
+        }
+        AmbientReading = {sum.red / completed, sum.green / completed, sum.blue / completed, sum.white / completed};
+    }
+    GivenRLabeledEdit->SetText(QString::number(AmbientReading.red));
+    GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
+    GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
+    GivenLuminanceLabeledEdit->SetText(QString::number(AmbientReading.white));
+}
+
+int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold()
+{
+    const int32_t current[4] = {AmbientReading.red, AmbientReading.green, AmbientReading.blue, AmbientReading.white};
+    const int32_t reference[4] = {ReferenceReading.red, ReferenceReading.green, ReferenceReading.blue,
+                                  ReferenceReading.white};
+    for (int32_t count : current)
+        if (count <= kDarkCount)
+            return 0;
+
+    bool changed = false;
+    for (int channel = 0; channel < 4 && !changed; ++channel)
+        changed = ChannelChanged(current[channel], reference[channel]);
+
+    if (changed) {
+        DebounceCounter = kDebounceChanged;
+        ReferenceReading = AmbientReading;
+    } else if (DebounceCounter >= kDebounceChanged) {
+        ++DebounceCounter;
+    }
+    if (DebounceCounter >= kDebounceDue) {
+        DebounceCounter = 0;
+        return 1;
+    }
+    return 0;
+}
+
+void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    ResultSettingMemo->ClearLines();
+    for (int row = 0; row < 3; ++row) {
+        ColorTriple primary{0, 0, 0};
+        primary[size_t(row)] = kGainOne;
+        const int ambientLevel = StrToIntDef(GivenLuminanceLabeledEdit->Text(), kDefaultAmbientLevel);
+        const int whiteLevel = StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
+        const double blue = StrToFloat(GivenBLabeledEdit->Text());
+        const double green = StrToFloat(GivenGLabeledEdit->Text());
+        const double red = StrToFloat(GivenRLabeledEdit->Text());
+        GainRow& gains = (*Gains)[size_t(row)];
+        ComputeGainRow(primary, red, green, blue, double(whiteLevel), double(ambientLevel), &gains[0], &gains[1],
+                       &gains[2]);
+        ResultSettingMemo->AddLine(
+            QString::asprintf("RGain = %f, GGain = %f, BGain = %f", gains[0], gains[1], gains[2]));
+    }
+}
+
+int TLumenToneKeeperFrame::SetRGBGainButtonClick()
+{
+    return WriteColorMatrix(*Gains, kGainOne);
+}
+
+void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    const int index = ColorChangeRadioGroup->ItemIndex();
+    if (index < 0)
+        return;
+    ColorModeMemoPageControl->SetActivePageIndex(index);
+    ColorMode = (ColorMode & 0xFFF0) + index;
+    UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+    AutoChangeColorStartTimer->SetEnabled(true);
+}
+
+void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
+{
+    int group = -1;
+    for (int g = 0; g < 3; ++g)
+        if (Sender == PresetCheckBox(g))
+            group = g;
+    if (group < 0)
+        return;
+    // A row whose list shows no preset (typed text, or an index from a stored
+    // code beyond the items) applies nothing: the previous choice stays,
+    // ticks included, and no ColorMode outside the preset codes is stored.
+    const int illuminant = PresetComboBox(group)->ItemIndex();
+    if (illuminant < 0 || illuminant > 2) {
+        ShowPresetRowOfColorMode();
+        return;
+    }
+
+    for (int g = 2; g >= 0; --g)
+        PresetCheckBox(g)->OnClick = nullptr;
+    for (int g = 2; g >= 0; --g)
+        PresetCheckBox(g)->SetChecked(false);
+    PresetCheckBox(group)->SetChecked(true);
+    for (int g = 0; g < 3; ++g)
+        PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
+
+    ManulColorMode(Sender);
+    UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+}
+
+void TLumenToneKeeperFrame::Lux1ComboBoxChange(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    ManualChangeColorCheckBoxClick(Lux1CheckBox);
+}
+
+void TLumenToneKeeperFrame::Lux64ComboBoxChange(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    ManualChangeColorCheckBoxClick(Lux64CheckBox);
+}
+
+void TLumenToneKeeperFrame::Lux350ComboBoxChange(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    ManualChangeColorCheckBoxClick(Lux350CheckBox);
+}
+
+void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender)
+{
+    for (int group = 0; group < 3; ++group) {
+        if (!PresetCheckBox(group)->Checked())
+            continue;
+        const int illuminant = PresetComboBox(group)->ItemIndex();
+        if (illuminant < 0 || illuminant > 2)
+            return;  // no preset selected in the row: nothing new is applied
+        AmbientReading.white = kLuxGroupWhite[group];
+        AmbientReading.red = kIlluminantCounts[illuminant][0];
+        AmbientReading.green = kIlluminantCounts[illuminant][1];
+        AmbientReading.blue = kIlluminantCounts[illuminant][2];
+        ColorMode = (illuminant + kPresetCodeBase[group]) * 16 + 1;
+        break;
+    }
+    GivenRLabeledEdit->SetText(QString::number(AmbientReading.red));
+    GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
+    GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
+    GivenLuminanceLabeledEdit->SetText(QString::number(AmbientReading.white));
+    GetRGBGainButtonClick(Sender);
+    SetRGBGainButtonClick();
+}
+
+void TLumenToneKeeperFrame::DisableColorMode()
+{
+    *Gains = GainMatrix{GainRow{kGainOne, 0, 0}, GainRow{0, kGainOne, 0}, GainRow{0, 0, kGainOne}};
+    SetRGBGainButtonClick();
+    ColorMode = (ColorMode & 0xFFF0) + 2;
+}
+
+void TLumenToneKeeperFrame::BrightnessTrackBarChange(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    // Without a selected display the transfer is skipped rather than sent to
+    // a handle outside the table.
+    const int32_t selected = MonitorTable.selected;
+    const bool haveDisplay = selected >= 0 && selected < MonitorTableSlots;
+    SetVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1, kBrightnessVcpCode,
+                  uint16_t(BrightnessTrackBar->Position()));
+}
+
+void TLumenToneKeeperFrame::LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex,
+                                                              const QRect& Rect, bool Active)
+{
+    Q_UNUSED(Control);
+    static const QColor purple = QColor(126, 100, 158);
+    Canvas.Font.setPointSize(10);
+    Canvas.Font.setBold(true);
+    Canvas.Font.setItalic(false);
+    Canvas.Font.setUnderline(false);
+    Canvas.Font.setStrikeOut(false);
+    const QString caption = LumenToneKeeperPageControl->Pages(TabIndex)->Caption();
+    const int width = Canvas.TextWidth(caption);
+    const int height = Canvas.TextHeight(caption);
+    Canvas.BrushColor = Active ? purple : QColor(Qt::white);
+    Canvas.FontColor = Active ? QColor(Qt::white) : purple;
+    Canvas.FillRect(Rect);
+    // Whole-number halves truncated toward zero: a caption wider than the tab
+    // starts left of it.
+    Canvas.TextOut(Rect.left() + (Rect.width() - width) / 2, Rect.top() + (Rect.height() - height) / 2, caption);
+}

@@ -1,0 +1,203 @@
+// The control panel's start-up and shutdown, its settings, language, start
+// at login and the two service buttons.
+#include "LumenToneKeeperFrameUnit.h"
+
+#include <QCoreApplication>
+
+#include "AutoStartEntry.h"
+#include "AutoStartSetting.h"
+#include "DDCHelper.h"
+#include "Dialogs.h"
+#include "Edidclass.h"
+#include "Localization.h"
+#include "MonitorChannel.h"
+#include "ProgramPaths.h"
+#include "UserSettings.h"
+
+#ifdef LTK_HAVE_SERVICES
+#include "FrameUpdateCheckHost.h"
+#include "HelpDocument.h"
+#include "UpdateCheck.h"
+#endif
+
+int32_t AutoLoopDepth = 0;
+int32_t DebounceCounter = DebounceCounterAtStart;
+FolderFunction PanelProgramFolder = &ProgramFolder;
+
+namespace {
+const QString kLogFileName = QStringLiteral("IIC_Log.txt");
+const QString kLanguageFileName = QStringLiteral("Language.ini");
+const QString kAutoStartError = QStringLiteral("Unable to set auto start.");
+}  // namespace
+
+TLumenToneKeeperFrame::TLumenToneKeeperFrame(QWidget* Owner) : QWidget(Owner)
+{
+    setObjectName(QStringLiteral("LumenToneKeeperFrame"));
+    CreateControls();
+    BindDesignEvents();
+    StartUp();
+}
+
+void TLumenToneKeeperFrame::StartUp()
+{
+    const QString settingsFolder = SettingsFolderFor(ApplicationTitle());
+    StartMonitorLink();
+    try {
+        EnableLog((PanelProgramFolder() + kLogFileName).toLocal8Bit().constData(), 1);
+        MonitorTable.count = EnumerateMonitors();
+        MonitorTable.selected =
+            SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+        EnsureSettingsFolder(settingsFolder);
+        UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
+        LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
+        UserSettings::RestampVersion(*UserSettingsIniFile);
+
+        // EDID texts hold one character per byte.
+        ManufactureLabeledEdit->SetText(QString::fromLatin1(EdidManufacturer(*MonitorEdid)));
+        ProductCodeLabeledEdit->SetText(QString::fromLatin1(EdidProductCode(*MonitorEdid)));
+        MonitorNameLabeledEdit->SetText(QString::fromLatin1(EdidMonitorName(*MonitorEdid)));
+        SerialNumberLabeledEdit->SetText(QString::fromLatin1(EdidSerialNumber(*MonitorEdid)));
+
+        UpdateInterfaceByPreviousLanguage(this);
+        UpdateUserSettingsByPreviousSettings(this);
+
+        Gains = std::make_unique<GainMatrix>();
+        AmbientReading = {1, 1, 1, 0};
+        ReferenceReading = {1, 1, 1, 0};
+    } catch (...) {
+        // The destructor does not run for a panel whose start-up failed.
+        AutoChangeColorStartTimer->SetEnabled(false);
+        StopMonitorLink();
+        throw;
+    }
+}
+
+TLumenToneKeeperFrame::~TLumenToneKeeperFrame()
+{
+    AutoChangeColorStartTimer->SetEnabled(false);
+    Gains.reset();
+    StopMonitorLink();
+    UserSettingsIniFile.reset();
+    LanguageIniFile.reset();
+}
+
+int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
+{
+    if (MonitorTable.selected >= 0)
+        return 1;
+    ShowMessage(MessageTable[1]);
+    return 0;
+}
+
+QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory()
+{
+    return ::GetPublicDocumentsDirectory();
+}
+
+TCheckBox* TLumenToneKeeperFrame::PresetCheckBox(int luxGroup) const
+{
+    TCheckBox* const boxes[3] = {Lux1CheckBox, Lux64CheckBox, Lux350CheckBox};
+    return boxes[luxGroup];
+}
+
+TComboBox* TLumenToneKeeperFrame::PresetComboBox(int luxGroup) const
+{
+    TComboBox* const lists[3] = {Lux1ComboBox, Lux64ComboBox, Lux350ComboBox};
+    return lists[luxGroup];
+}
+
+void TLumenToneKeeperFrame::UpdateUserSettingsByPreviousSettings(QObject* Sender)
+{
+    ColorChangeRadioGroup->OnClick = nullptr;
+    ColorMode = UserSettings::ReadColorMode(*UserSettingsIniFile);
+    ColorChangeRadioGroup->SetItemIndex(ColorMode & 0xF);
+    ColorModeMemoPageControl->SetActivePageIndex(ColorChangeRadioGroup->ItemIndex());
+    ColorChangeRadioGroup->OnClick = Handler(&TLumenToneKeeperFrame::ColorChangeRadioGroupClick);
+
+    ShowPresetRowOfColorMode();
+
+    AutoStartChecked = UserSettings::ReadAutoStartEnabled(*UserSettingsIniFile);
+    AutoStartCheckBox->SetChecked(AutoStartChecked);  // runs AutoStartCheckBoxClick on a change
+    AutoStartCheckBoxClick(Sender);
+}
+
+// Ticks the preset row that bits 4-7 of ColorMode name and selects its list
+// item; an index beyond the items leaves the list without a selection.
+void TLumenToneKeeperFrame::ShowPresetRowOfColorMode()
+{
+    for (int group = 2; group >= 0; --group) {
+        PresetCheckBox(group)->OnClick = nullptr;
+        PresetCheckBox(group)->SetChecked(false);
+    }
+    const int slot = (ColorMode >> 4) & 0xF;
+    const int group = slot <= 4 ? 0 : (slot > 9 ? 2 : 1);
+    const TNotifyEvent listHandlers[3] = {Handler(&TLumenToneKeeperFrame::Lux1ComboBoxChange),
+                                          Handler(&TLumenToneKeeperFrame::Lux64ComboBoxChange),
+                                          Handler(&TLumenToneKeeperFrame::Lux350ComboBoxChange)};
+    PresetCheckBox(group)->SetChecked(true);
+    PresetComboBox(group)->OnChange = nullptr;
+    PresetComboBox(group)->SetItemIndex(slot - 5 * group);
+    PresetComboBox(group)->OnChange = listHandlers[group];
+    for (int g = 0; g < 3; ++g)
+        PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
+}
+
+void TLumenToneKeeperFrame::UpdateInterfaceByPreviousLanguage(QObject* Owner)
+{
+    LanguageComboBox->OnChange = nullptr;
+    const QString stored = UserSettings::ReadCurrentLanguage(*UserSettingsIniFile);
+    const QStringList languages = ReadSupportedLanguages(*LanguageIniFile, LanguageComboBox->objectName());
+    LanguageComboBox->SetItems(languages);
+    const int index = int(languages.indexOf(stored));
+    LanguageComboBox->SetItemIndex(index >= 0 ? index : (languages.isEmpty() ? -1 : 0));
+    UpdateInterfaceByLanguage(Owner, stored);
+    LanguageComboBox->OnChange = Handler(&TLumenToneKeeperFrame::LanguageComboBoxChange);
+}
+
+void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QString& Language)
+{
+    Q_UNUSED(Sender);
+    LocalizeComponents(*LanguageIniFile, Language, Components);
+    LocalizeProgramTexts(*LanguageIniFile, Language);
+}
+
+void TLumenToneKeeperFrame::LanguageComboBoxChange(QObject* Sender)
+{
+    const int index = LanguageComboBox->ItemIndex();
+    const QString language = index >= 0 ? LanguageComboBox->Item(index) : QString();
+    UserSettings::WriteCurrentLanguage(*UserSettingsIniFile, language);
+    UpdateInterfaceByLanguage(Sender, language);
+}
+
+void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    AutoStartEntry entry(AutoStartEntryName);
+    if (AutoStartCheckBox->Checked()) {
+        if (!EnableAutoStart(entry, ProgramFilePath())) {
+            ShowErrorMessage(kAutoStartError);
+            AutoStartCheckBox->SetChecked(false);  // runs this handler for the unticked box first
+        }
+    } else {
+        DisableAutoStart(entry);
+    }
+    AutoStartChecked = AutoStartCheckBox->Checked();
+    UserSettings::WriteAutoStartEnabled(*UserSettingsIniFile, AutoStartChecked);
+}
+
+void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+#ifdef LTK_HAVE_SERVICES
+    FrameUpdateCheckHost host(*this);
+    CheckForUpdates(host);
+#endif
+}
+
+void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+#ifdef LTK_HAVE_SERVICES
+    OpenHelpDocument(CurrentHelpFileName);
+#endif
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "AmbientAdaptation.h"
+#include "Button.h"
+#include "CheckBox.h"
+#include "ComboBox.h"
+#include "ComponentList.h"
+#include "Image.h"
+#include "IniFile.h"
+#include "Label.h"
+#include "LabeledEdit.h"
+#include "Memo.h"
+#include "PageControl.h"
+#include "Panel.h"
+#include "ProgramTexts.h"  // MessageTable, CurrentHelpFileName
+#include "RadioGroup.h"
+#include "SensorReading.h"
+#include "Timer.h"
+#include "TrackBar.h"
+
+// Program-wide state of the colour mode control (one control panel exists).
+// 1 while AutoColorMode runs.
+extern int32_t AutoLoopDepth;
+// Debounce state: 0 settled, 256..258 counting steady turns after a change,
+// 259 and more due (the value at program start).
+extern int32_t DebounceCounter;
+constexpr int32_t DebounceCounterAtStart = 259;
+
+// The folder of Language.ini and of the helper library's log: the program's
+// folder (ProgramFolder()). Tests point it at a folder of their own.
+using FolderFunction = QString (*)();
+extern FolderFunction PanelProgramFolder;
+
+// The name of the visual style re-applied on every automatic turn.
+inline const QString VelkStyleName = QStringLiteral("Velk LTK");
+
+// The control panel: the controls of the three colour modes, the settings,
+// the language and the readings. Its constructor is the program's start-up
+// (monitor link, display selection, settings, language); its destructor
+// stops the monitor link. Controls and handlers are public, as the main
+// window binds and drives them.
+class TLumenToneKeeperFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLumenToneKeeperFrame(QWidget* Owner);
+    ~TLumenToneKeeperFrame() override;
+
+    // Every component in creation order; the language file walks it.
+    TComponentList Components;
+
+    TPageControl* LumenToneKeeperPageControl = nullptr;
+    TTabSheet* ColorModeTabSheet = nullptr;
+    TPanel* ColorModePanel = nullptr;
+    TRadioGroup* ColorChangeRadioGroup = nullptr;
+    TTrackBar* BrightnessTrackBar = nullptr;
+    TPageControl* ColorModeMemoPageControl = nullptr;
+    TTabSheet* AutoChangeColorTabSheet = nullptr;
+    TPanel* Panel1 = nullptr;
+    TMemo* ColorModeMemo = nullptr;
+    TTabSheet* ManualChangeTabSheet = nullptr;
+    TPanel* Panel2 = nullptr;
+    TPanel* ManualChangePanel = nullptr;
+    TLabel* ColorTempAmbientLightLabel = nullptr;
+    TCheckBox* Lux1CheckBox = nullptr;
+    TComboBox* Lux1ComboBox = nullptr;
+    TCheckBox* Lux64CheckBox = nullptr;
+    TComboBox* Lux64ComboBox = nullptr;
+    TCheckBox* Lux350CheckBox = nullptr;
+    TComboBox* Lux350ComboBox = nullptr;
+    TTabSheet* DisableTabSheet = nullptr;
+    TTabSheet* DebugTabSheet = nullptr;
+    TLabeledEdit* GivenRLabeledEdit = nullptr;
+    TLabeledEdit* GivenGLabeledEdit = nullptr;
+    TLabeledEdit* GivenBLabeledEdit = nullptr;
+    TLabeledEdit* GivenWLabeledEdit = nullptr;
+    TLabeledEdit* GivenLuminanceLabeledEdit = nullptr;
+    TButton* GetRGBGainButton = nullptr;
+    TMemo* ResultSettingMemo = nullptr;
+    TLabeledEdit* DigitalRLabeledEdit = nullptr;
+    TLabeledEdit* DigitalGLabeledEdit = nullptr;
+    TLabeledEdit* DigitalBLabeledEdit = nullptr;
+    TLabeledEdit* ManufactureLabeledEdit = nullptr;
+    TLabeledEdit* ProductCodeLabeledEdit = nullptr;
+    TLabeledEdit* MonitorNameLabeledEdit = nullptr;
+    TLabeledEdit* SerialNumberLabeledEdit = nullptr;
+    TLabeledEdit* DebounceThresholdLabeledEdit = nullptr;
+    TLabeledEdit* DebounceTimesLabeledEdit = nullptr;
+    TLabeledEdit* LowBoundLuminanceLabeledEdit = nullptr;
+    TTabSheet* SystemTabSheet = nullptr;
+    TPanel* SystemPanel = nullptr;
+    TLabel* SelectLanguageLabel = nullptr;
+    TComboBox* LanguageComboBox = nullptr;
+    TCheckBox* AutoStartCheckBox = nullptr;
+    TButton* CheckForUpdateButton = nullptr;
+    TButton* HelpButton = nullptr;
+    TImage* SplitterImage = nullptr;
+    TLabel* TitleAboutLumenToneKeeperLabel = nullptr;
+    TImage* ADImage = nullptr;
+    TMemo* AboutLumenToneKeeperMemo = nullptr;
+    TMemo* InformationMemo = nullptr;
+    TPanel* SplitterPanel = nullptr;
+    TTimer* AutoChangeColorStartTimer = nullptr;
+
+    std::unique_ptr<IniFile> UserSettingsIniFile;
+    std::unique_ptr<IniFile> LanguageIniFile;
+    SensorReading AmbientReading;
+    SensorReading ReferenceReading;
+    std::unique_ptr<GainMatrix> Gains;
+    // Bits 0-3 the mode (0 automatic, 1 manual, 2 disabled, other values act
+    // as disabled), bits 4-7 the preset code (5 x lux group + illuminant).
+    int32_t ColorMode = 0;
+    bool AutoStartChecked = false;
+
+    // Start-up and the display check.
+    int CheckIfMonitorIsValid();
+
+    // Settings, language, start at login.
+    QString GetPublicDocumentsDirectory();
+    void UpdateUserSettingsByPreviousSettings(QObject* Sender);
+    void UpdateInterfaceByPreviousLanguage(QObject* Owner);
+    void UpdateInterfaceByLanguage(QObject* Sender, const QString& Language);
+    void LanguageComboBoxChange(QObject* Sender);
+    void AutoStartCheckBoxClick(QObject* Sender);
+    void CheckForUpdateButtonClick(QObject* Sender);
+    void HelpButtonClick(QObject* Sender);
+
+    // Automatic mode.
+    void AutoChangeColorStartTimerTimer(QObject* Sender);
+    void AutoColorMode(QObject* Sender);
+    void GetAndUpdateAmbientSensorValue();
+    int CheckIfAmbientLightIsOverThreshold();
+
+    // Gain computation.
+    void GetRGBGainButtonClick(QObject* Sender);
+    int SetRGBGainButtonClick();
+
+    // Manual and disabled modes.
+    void ColorChangeRadioGroupClick(QObject* Sender);
+    void ManualChangeColorCheckBoxClick(QObject* Sender);
+    void Lux1ComboBoxChange(QObject* Sender);
+    void Lux64ComboBoxChange(QObject* Sender);
+    void Lux350ComboBoxChange(QObject* Sender);
+    void ManulColorMode(QObject* Sender);
+    void DisableColorMode();
+    void BrightnessTrackBarChange(QObject* Sender);
+
+    // Tab appearance.
+    void LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex, const QRect& Rect,
+                                           bool Active);
+
+private:
+    void CreateControls();
+    void BindDesignEvents();
+    void StartUp();
+    TNotifyEvent Handler(void (TLumenToneKeeperFrame::*member)(QObject*));
+    TCheckBox* PresetCheckBox(int luxGroup) const;
+    TComboBox* PresetComboBox(int luxGroup) const;
+    void ShowPresetRowOfColorMode();
+};

@@ -1,0 +1,6 @@
+#include "Button.h"
+
+TButton::TButton(QWidget* parent) : QPushButton(parent)
+{
+    connect(this, &QPushButton::clicked, this, [this] { DispatchEvent(OnClick, this); });
+}

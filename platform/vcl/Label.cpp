@@ -1,0 +1,3 @@
+#include "Label.h"
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QTabBar>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "Canvas.h"
+
+class QStackedWidget;
+class TPageControl;
+
+// One page of a TPageControl; its caption is the page's tab text.
+class TTabSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTabSheet(QWidget* parent);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+
+private:
+    friend class TPageControl;
+    QString caption_;
+    TPageControl* pageControl_ = nullptr;
+};
+
+// OnDrawTab(control, canvas, tab index, tab rectangle, active).
+using TDrawTabEvent =
+    std::function<void(TPageControl* Control, TCanvas& Canvas, int TabIndex, const QRect& Rect, bool Active)>;
+
+// A tab strip over a stack of pages. With OwnerDraw set and OnDrawTab
+// attached, every tab is painted by the event on a canvas prepared with the
+// control's font.
+class TPageControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPageControl(QWidget* parent);
+
+    void AddPage(TTabSheet* page);
+    int PageCount() const { return int(pages_.size()); }
+    TTabSheet* Pages(int index) const { return pages_.at(size_t(index)); }
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int index);
+
+    void SetShowTabs(bool show);
+    void SetTabSize(int width, int height);
+    void SetOwnerDraw(bool ownerDraw);
+    bool OwnerDraw() const { return ownerDraw_; }
+    QTabBar* TabBar() const { return tabBar_; }
+
+    TDrawTabEvent OnDrawTab;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class TTabSheet;
+    friend class TOwnerDrawTabBar;
+    void UpdateTab(TTabSheet* page);
+    void Arrange();
+
+    std::vector<TTabSheet*> pages_;
+    QTabBar* tabBar_;
+    QStackedWidget* stack_;
+    bool showTabs_ = true;
+    bool ownerDraw_ = false;
+    QSize tabSize_;
+};
+
+class TOwnerDrawTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    explicit TOwnerDrawTabBar(TPageControl* control);
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TPageControl* control_;
+};

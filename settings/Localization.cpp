@@ -1,0 +1,109 @@
+#include "Localization.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include "CheckBox.h"
+#include "ComponentList.h"
+#include "IniFile.h"
+#include "LabeledEdit.h"
+#include "Label.h"
+#include "Memo.h"
+#include "PageControl.h"
+#include "ProgramTexts.h"
+#include "RadioGroup.h"
+#include "Button.h"
+
+namespace {
+
+const QString kDefaultFontName = QStringLiteral("Tahoma");
+constexpr int kDefaultMemoFontSize = 8;
+
+// The chosen language, then "English", then the text shown now.
+QString LookUp(const IniFile& file, const QString& language, const QString& key, const QString& current)
+{
+    const QString english = file.ReadString(FallbackLanguage, key, current);
+    return file.ReadString(language, key, english);
+}
+
+void SetFontName(QWidget* widget, const QString& family)
+{
+    QFont font = widget->font();
+    font.setFamily(family);
+    widget->setFont(font);
+}
+
+template <class T>
+void LocalizeCaption(const IniFile& file, const QString& language, const QString& fontName, T* component)
+{
+    SetFontName(component, fontName);
+    component->SetCaption(
+        LookUp(file, language, component->objectName() + QStringLiteral(".Caption"), component->Caption()));
+}
+
+}  // namespace
+
+QStringList ReadSupportedLanguages(const IniFile& languageFile, const QString& listName)
+{
+    QStringList languages;
+    for (int n = 0;; ++n) {
+        const QString name = languageFile.ReadString(SupportedLanguagesSection,
+                                                     listName + QStringLiteral(".Items.") + QString::number(n), {});
+        if (name.isEmpty())
+            return languages;
+        languages << name;
+    }
+}
+
+void LocalizeComponents(const IniFile& file, const QString& language, const TComponentList& components)
+{
+    const QString fontName = file.ReadString(language, QStringLiteral("Font.Name"), kDefaultFontName);
+    const int memoFontSize = file.ReadInteger(language, QStringLiteral("Font.Size"), kDefaultMemoFontSize);
+
+    for (int i = 0; i < components.ComponentCount(); ++i) {
+        QObject* component = components.Components(i);
+        if (!component)
+            continue;
+        const QString kind = ClassName(component);
+        const QString name = component->objectName();
+        if (kind == u"TLabel") {
+            LocalizeCaption(file, language, fontName, static_cast<TLabel*>(component));
+        } else if (kind == u"TButton") {
+            LocalizeCaption(file, language, fontName, static_cast<TButton*>(component));
+        } else if (kind == u"TTabSheet") {
+            LocalizeCaption(file, language, fontName, static_cast<TTabSheet*>(component));
+        } else if (kind == u"TCheckBox") {
+            LocalizeCaption(file, language, fontName, static_cast<TCheckBox*>(component));
+        } else if (kind == u"TLabeledEdit") {
+            auto* edit = static_cast<TLabeledEdit*>(component);
+            SetFontName(edit->Edit(), fontName);
+            edit->EditLabel()->setText(
+                LookUp(file, language, name + QStringLiteral(".EditLabel.Caption"), edit->EditLabel()->text()));
+        } else if (kind == u"TRadioGroup") {
+            auto* group = static_cast<TRadioGroup*>(component);
+            LocalizeCaption(file, language, fontName, group);
+            for (int item = 0; item < group->ItemCount(); ++item)
+                group->SetItem(item, LookUp(file, language, name + QStringLiteral(".Items.") + QString::number(item),
+                                            group->Item(item)));
+        } else if (kind == u"TMemo") {
+            auto* memo = static_cast<TMemo*>(component);
+            QFont font = memo->font();
+            font.setFamily(fontName);
+            if (memoFontSize > 0)
+                font.setPointSize(memoFontSize);
+            memo->setFont(font);
+            memo->ClearLines();
+            memo->AddLine(LookUp(file, language, name + QStringLiteral(".Lines.0"), QString()));
+        }
+    }
+}
+
+void LocalizeProgramTexts(const IniFile& file, const QString& language)
+{
+    for (int n = 1; n <= 5; ++n)
+        MessageTable[size_t(n)] =
+            file.ReadString(language, QString::asprintf("Message%02d", n), MessageTable[size_t(n)]);
+    const QString english =
+        file.ReadString(FallbackLanguage, QStringLiteral("HelpFileName"), QStringLiteral("Lumen_Tone_Keeper_UG-en.pdf"));
+    CurrentHelpFileName = file.ReadString(language, QStringLiteral("HelpFileName"), english);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class IniFile;
+class TComponentList;
+
+// Language.ini: section "SupportedLanguages" lists the languages under
+// <listName>.Items.0, .1, ... up to the first missing or empty value; one
+// section of texts per language, "English" being the fallback.
+inline const QString SupportedLanguagesSection = QStringLiteral("SupportedLanguages");
+inline const QString FallbackLanguage = QStringLiteral("English");
+
+QStringList ReadSupportedLanguages(const IniFile& languageFile, const QString& listName);
+
+// Gives every component whose class is exactly TLabel, TButton, TTabSheet,
+// TCheckBox, TRadioGroup, TLabeledEdit or TMemo its texts and font family in
+// `language`, in creation order; other components are left alone.
+void LocalizeComponents(const IniFile& languageFile, const QString& language, const TComponentList& components);
+// MessageTable from Message01..Message05 (the language only) and
+// CurrentHelpFileName ("English", then the language).
+void LocalizeProgramTexts(const IniFile& languageFile, const QString& language);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DdcApi.h"
+#include "LinkClock.h"
+#include "SensorReading.h"
+
+// A display as the fake helper library shows it.
+struct FakeDisplay {
+    std::string manufacturer = "VLK";  // three letters A-Z
+    uint16_t productCode = 0x2701;
+    std::string name = "Velk LTK27";
+    std::string serial = "SN0001";
+    SensorReading light{1436, 1249, 677, 254};
+};
+
+// A fake helper library behind the monitor link's DdcApi table: displays with
+// EDIDs, sensor replies from their light, failures on demand, and a record of
+// every matrix and VCP write. One instance at a time.
+class FakeDisplayBus {
+public:
+    FakeDisplayBus();
+    ~FakeDisplayBus();
+
+    std::vector<FakeDisplay> displays;
+    // Whether a sensor read (DDCCIRead of a sensor query) fails, by its
+    // 0-based number counted over the whole test, retries included.
+    std::function<bool(int readNumber)> failSensorRead;
+    // Called before every sensor reply with the read's number.
+    std::function<void(int readNumber)> onSensorRead;
+
+    std::vector<std::array<uint16_t, 9>> matrices;  // as sent: column by column
+    std::vector<std::vector<uint8_t>> vcpWrites;
+    int sensorReads = 0;
+    int writes = 0;
+
+    static std::vector<uint8_t> EdidOf(const FakeDisplay& display);
+    // The matrix of rows r, elements c, as the display received it.
+    static std::array<std::array<uint16_t, 3>, 3> Rows(const std::array<uint16_t, 9>& sent);
+
+private:
+    static FakeDisplayBus* current_;
+    static int32_t Init();
+    static int32_t Option(int32_t, int32_t);
+    static int32_t First(int32_t* handle);
+    static int32_t Next(int32_t* handle);
+    static int32_t ReadEdid(int32_t handle, uint8_t* buffer);
+    static int32_t Write(int32_t handle, const uint8_t* body, uint8_t length);
+    static int32_t Read(int32_t handle, uint8_t* buffer, uint8_t* length);
+    static int32_t Install(int32_t, int32_t);
+    static int32_t Deinit();
+
+    DdcApi api_;
+    int enumerated_ = 0;
+    int pendingChannel_ = -1;
+    int32_t pendingHandle_ = 0;
+};
+
+// Time of the monitor link that passes only when it sleeps, so waits cost
+// nothing; `onSleep` sees the time after every sleep.
+class FakeLinkClock : public LinkClock {
+public:
+    FakeLinkClock() { SetLinkClock(this); }
+    ~FakeLinkClock() override { SetLinkClock(nullptr); }
+    uint32_t TickCount() override { return now; }
+    void Sleep(uint32_t ms) override
+    {
+        now += ms;
+        if (onSleep)
+            onSleep(now);
+    }
+    uint32_t now = 0;
+    std::function<void(uint32_t now)> onSleep;
+};

@@ -1,0 +1,137 @@
+// Start-up of the control panel: display selection, identity, settings
+// folder, version stamp, readings, and the display check.
+#include "FrameTestFixture.h"
+
+namespace {
+
+using StartupTest = FrameTest;
+
+TEST_F(StartupTest, NoDisplayShowsTheZeroEdidAndTheCheckFails)
+{
+    bus.displays.clear();
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_EQ(MonitorTable.count, 0);
+    EXPECT_EQ(MonitorTable.selected, -1);
+    EXPECT_EQ(panel.ManufactureLabeledEdit->Text(), "@@@");
+    EXPECT_EQ(panel.ProductCodeLabeledEdit->Text(), "0000");
+    EXPECT_EQ(panel.MonitorNameLabeledEdit->Text(), "");
+    EXPECT_EQ(panel.SerialNumberLabeledEdit->Text(), "00000000");
+
+    EXPECT_EQ(panel.CheckIfMonitorIsValid(), 0);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].first, DialogKind::Information);
+    EXPECT_EQ(dialogs[0].second, "Failed to find any of the supported Velk displays.");
+    EXPECT_TRUE(bus.matrices.empty());
+}
+
+TEST_F(StartupTest, SelectsTheFirstVelkDisplayAndShowsItsIdentity)
+{
+    FakeDisplay other{"DEL", 0x1234, "DELL U2720Q", "ABC123", {}};
+    FakeDisplay velk{"VLK", 0x27AB, "Velk LTK27", "VLK0042", {}};
+    struct Case {
+        std::vector<FakeDisplay> displays;
+        int selected;
+        FakeDisplay shown;
+    };
+    const Case cases[] = {
+        {{other, velk}, 1, velk},
+        {{other, other}, -1, other},  // none of the maker: the last one examined is shown
+    };
+    for (const Case& c : cases) {
+        bus.displays = c.displays;
+        TLumenToneKeeperFrame& panel = Start();
+        EXPECT_EQ(MonitorTable.count, 2);
+        EXPECT_EQ(MonitorTable.selected, c.selected);
+        EXPECT_EQ(panel.ManufactureLabeledEdit->Text().toStdString(), c.shown.manufacturer);
+        EXPECT_EQ(panel.ProductCodeLabeledEdit->Text(), QString::asprintf("%04X", c.shown.productCode));
+        EXPECT_EQ(panel.MonitorNameLabeledEdit->Text().toStdString(), c.shown.name);
+        EXPECT_EQ(panel.SerialNumberLabeledEdit->Text().toStdString(), c.shown.serial);
+        EXPECT_EQ(panel.CheckIfMonitorIsValid(), c.selected >= 0 ? 1 : 0);
+        frame.reset();
+    }
+}
+
+TEST_F(StartupTest, FirstStartCreatesTheFolderAndSendsNothing)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_TRUE(QDir(SettingsFolder()).exists());
+    const QByteArray settings = ReadSettings();
+    EXPECT_FALSE(settings.contains("VersionInfo"));
+    EXPECT_TRUE(settings.contains("AutoStartEnabled=1"));
+
+    EXPECT_EQ(panel.ColorMode, 2);
+    const SensorReading start{1, 1, 1, 0};
+    for (const SensorReading* reading : {&panel.AmbientReading, &panel.ReferenceReading}) {
+        EXPECT_EQ(reading->red, start.red);
+        EXPECT_EQ(reading->green, start.green);
+        EXPECT_EQ(reading->blue, start.blue);
+        EXPECT_EQ(reading->white, start.white);
+    }
+    EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled());
+    EXPECT_EQ(bus.sensorReads, 0);
+    EXPECT_TRUE(bus.matrices.empty());
+    EXPECT_TRUE(bus.vcpWrites.empty());
+}
+
+TEST_F(StartupTest, AnOtherVersionStampIsReplaced)
+{
+    WriteSettings("[CurrentUserSettings]\nVersionInfo=1\nColorMode=81\n");
+    Start();
+    const QByteArray settings = ReadSettings();
+    EXPECT_TRUE(settings.contains("VersionInfo=20140915"));
+    EXPECT_TRUE(settings.contains("ColorMode=81"));
+}
+
+TEST_F(StartupTest, AnUnwritableSettingsFolderStopsTheStartUpWithTheWriteError)
+{
+    QDir(home).rmdir("Public");  // the settings folder cannot be created one level down
+    try {
+        Start();
+        FAIL() << "the panel started";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), "Unable to write to " + SettingsPath());
+    }
+    // The link was stopped again: a new panel starts cleanly.
+    EXPECT_EQ(MonitorEdid, nullptr);
+    QDir().mkpath(home + "/Public");
+    EXPECT_NO_THROW(Start());
+}
+
+TEST_F(StartupTest, TheDisplayCheckShowsTheLanguagesMessage)
+{
+    bus.displays.clear();
+    WriteSettings(QString("[CurrentLanguageSettings]\nCurrentLanguage=日本語\n").toUtf8());
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_EQ(panel.CheckIfMonitorIsValid(), 0);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].second, QString("サポートされている Velk ディスプレイが見つかりません。"));
+}
+
+TEST_F(StartupTest, PanelCarriesTheDesignedControls)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_EQ(panel.size(), QSize(695, 417));
+    EXPECT_EQ(panel.ColorChangeRadioGroup->objectName(), "ColorChangeRadioGroup");
+    EXPECT_EQ(panel.AutoChangeColorStartTimer->Interval(), 200);
+    EXPECT_EQ(panel.SplitterPanel->geometry(), QRect(0, 41, 695, 3));
+    EXPECT_EQ(panel.BrightnessTrackBar->maximum(), 255);
+    EXPECT_FALSE(panel.BrightnessTrackBar->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.HelpButton->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.CheckForUpdateButton->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.InformationMemo->isVisibleTo(&panel));
+    EXPECT_EQ(panel.GivenRLabeledEdit->Text(), "1436");
+    EXPECT_EQ(panel.GivenWLabeledEdit->Text(), "200");
+    EXPECT_EQ(panel.DebounceThresholdLabeledEdit->EditLabel()->text(), "Debounce (%)");
+    EXPECT_EQ(panel.Lux64ComboBox->Item(1), "64Lux / D50");
+    EXPECT_TRUE(panel.ManufactureLabeledEdit->Edit()->isReadOnly());
+    // Every component is named and listed once, in creation order.
+    QStringList names;
+    for (int i = 0; i < panel.Components.ComponentCount(); ++i)
+        names << panel.Components.Components(i)->objectName();
+    EXPECT_EQ(names.first(), "LumenToneKeeperPageControl");
+    EXPECT_EQ(names.last(), "AutoChangeColorStartTimer");
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    EXPECT_TRUE(names.contains("LowBoundLuminanceLabeledEdit"));
+}
+
+}  // namespace

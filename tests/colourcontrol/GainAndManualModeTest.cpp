@@ -1,0 +1,220 @@
+// The gain computation, the manual presets, the disabled mode and the
+// brightness control.
+#include <QLineEdit>
+
+#include "FrameTestFixture.h"
+
+namespace {
+
+using Matrix = std::array<std::array<uint16_t, 3>, 3>;
+
+// What the display receives for a gain matrix: each entry rounded, halves up,
+// negatives as 0.
+Matrix Sent(const GainMatrix& gains)
+{
+    Matrix sent{};
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t c = 0; c < 3; ++c)
+            sent[r][c] = gains[r][c] < 0 ? 0 : uint16_t(gains[r][c] + 0.5);
+    return sent;
+}
+
+const Matrix kNeutral = {{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}};
+
+class GainTest : public FrameTest {};
+
+TEST_F(GainTest, GetComputesThreeLinesFromTheEdits)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    const QStringList expected = {"RGain = 1029.241467, GGain = 58.938891, BGain = 54.767136",
+                                  "RGain = 59.283603, GGain = 977.482739, BGain = 53.704224",
+                                  "RGain = 37.311467, GGain = 34.950388, BGain = 896.549826"};
+    panel.GetRGBGainButton->click();
+    EXPECT_EQ(panel.ResultSettingMemo->Lines(), expected);
+    panel.GetRGBGainButton->click();
+    EXPECT_EQ(panel.ResultSettingMemo->Lines(), expected);
+    EXPECT_TRUE(bus.matrices.empty());  // Get only computes
+}
+
+TEST_F(GainTest, UnreadableWhiteAndLuminanceFallBackToTheirDefaults)
+{
+    struct Case {
+        QString red, white, luminance;
+        double redValue;
+        int whiteLevel, ambientLevel;
+    };
+    const Case cases[] = {
+        {"1436", "", "254", 1436, 300, 254},
+        {"1436", "abc", "254", 1436, 300, 254},
+        {"1436", "200", "", 1436, 200, 500},
+        {"1436.5", "200", "254", 1436.5, 200, 254},
+    };
+    TLumenToneKeeperFrame& panel = Start();
+    for (const Case& c : cases) {
+        panel.GivenRLabeledEdit->SetText(c.red);
+        panel.GivenWLabeledEdit->SetText(c.white);
+        panel.GivenLuminanceLabeledEdit->SetText(c.luminance);
+        panel.GetRGBGainButtonClick(nullptr);
+        const GainMatrix expected = ComputeGainMatrix(c.redValue, 1249, 677, c.whiteLevel, c.ambientLevel);
+        for (size_t r = 0; r < 3; ++r)
+            for (size_t e = 0; e < 3; ++e)
+                EXPECT_DOUBLE_EQ((*panel.Gains)[r][e], expected[r][e]) << c.red.toStdString();
+    }
+}
+
+TEST_F(GainTest, LettersInRStopTheComputationWithAConversionError)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    panel.GetRGBGainButtonClick(nullptr);
+    const GainMatrix before = *panel.Gains;
+    panel.GivenRLabeledEdit->SetText("abc");
+    panel.GetRGBGainButton->click();  // the user's click: the error box shows the message
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].first, DialogKind::Error);
+    EXPECT_EQ(dialogs[0].second, "'abc' is not a valid floating point value");
+    EXPECT_EQ(panel.ResultSettingMemo->LineCount(), 0);
+    EXPECT_EQ(*panel.Gains, before);
+}
+
+TEST_F(GainTest, DisableSendsTheNeutralMatrix)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    panel.ColorMode = 0x51;
+    panel.DisableColorMode();
+    ASSERT_EQ(bus.matrices.size(), 1u);
+    EXPECT_EQ(LastMatrix(), kNeutral);
+    EXPECT_EQ(panel.ColorMode, 0x52);
+    EXPECT_EQ(panel.SetRGBGainButtonClick(), 0);
+    EXPECT_EQ(LastMatrix(), kNeutral);
+    EXPECT_EQ(panel.ResultSettingMemo->LineCount(), 1);  // not touched: the empty line of the language
+}
+
+class ManualModeTest : public FrameTest {};
+
+TEST_F(ManualModeTest, ClickingA64LuxBoxAppliesAndStoresItsPreset)
+{
+    WriteSettings("[CurrentUserSettings]\nColorMode=161\n");
+    TLumenToneKeeperFrame& panel = Start();
+    ASSERT_TRUE(panel.Lux350CheckBox->Checked());
+    panel.Lux64CheckBox->click();
+    EXPECT_FALSE(panel.Lux1CheckBox->Checked());
+    EXPECT_TRUE(panel.Lux64CheckBox->Checked());
+    EXPECT_FALSE(panel.Lux350CheckBox->Checked());
+    EXPECT_EQ(panel.AmbientReading.red, 1429);
+    EXPECT_EQ(panel.AmbientReading.green, 1001);
+    EXPECT_EQ(panel.AmbientReading.blue, 569);
+    EXPECT_EQ(panel.AmbientReading.white, 640);
+    EXPECT_EQ(panel.GivenLuminanceLabeledEdit->Text(), "640");
+    EXPECT_EQ(panel.ColorMode, 81);
+    EXPECT_TRUE(ReadSettings().contains("ColorMode=81"));
+    ASSERT_EQ(bus.matrices.size(), 1u);
+    EXPECT_EQ(LastMatrix(), Sent(ComputeGainMatrix(1429, 1001, 569, 200, 640)));
+
+    // Clicking the ticked box keeps it ticked and applies it again.
+    panel.Lux64CheckBox->click();
+    EXPECT_TRUE(panel.Lux64CheckBox->Checked());
+    EXPECT_EQ(bus.matrices.size(), 2u);
+}
+
+TEST_F(ManualModeTest, Choosing350LuxD65GivesItsWorkedMatrix)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    panel.Lux350ComboBox->SetItemIndex(2);
+    panel.Lux350ComboBox->activated(2);  // the user's choice in the list
+    EXPECT_EQ(panel.ColorMode, 193);
+    EXPECT_TRUE(panel.Lux350CheckBox->Checked());
+    EXPECT_FALSE(panel.Lux1CheckBox->Checked());
+    EXPECT_EQ(panel.ResultSettingMemo->Lines(),
+              (QStringList{"RGain = 984.712979, GGain = 68.797046, BGain = 72.644160",
+                           "RGain = 173.644531, GGain = 1061.075748, BGain = 181.030090",
+                           "RGain = 16.958521, GGain = 15.995234, BGain = 965.813784"}));
+    EXPECT_EQ(LastMatrix(), (Matrix{{{985, 69, 73}, {174, 1061, 181}, {17, 16, 966}}}));
+}
+
+TEST_F(ManualModeTest, ModeChoicesStoreAtOnceAndRunOnTheNextTick)
+{
+    WriteSettings("[CurrentUserSettings]\nColorMode=97\n");
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_EQ(panel.ColorChangeRadioGroup->ItemIndex(), 1);
+
+    panel.ColorChangeRadioGroup->SetItemIndex(2);
+    EXPECT_EQ(panel.ColorMode, 98);
+    EXPECT_TRUE(ReadSettings().contains("ColorMode=98"));
+    EXPECT_EQ(panel.ColorModeMemoPageControl->ActivePageIndex(), 2);
+    EXPECT_TRUE(panel.AutoChangeColorStartTimer->Enabled());
+    EXPECT_TRUE(bus.matrices.empty());  // the choice itself sends nothing
+    panel.AutoChangeColorStartTimerTimer(nullptr);
+    EXPECT_EQ(LastMatrix(), kNeutral);
+
+    panel.ColorChangeRadioGroup->SetItemIndex(1);
+    EXPECT_TRUE(ReadSettings().contains("ColorMode=97"));
+    panel.AutoChangeColorStartTimerTimer(nullptr);
+    EXPECT_EQ(panel.ColorMode, 97);
+    EXPECT_EQ(LastMatrix(), Sent(ComputeGainMatrix(1103, 1013, 884, 200, 640)));
+    EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled());
+}
+
+TEST_F(ManualModeTest, TheRealTimerStartsTheChosenMode)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    panel.ColorChangeRadioGroup->SetItemIndex(1);  // stored 2 -> 1: manual, 1 lux under A
+    for (int i = 0; i < 100 && panel.AutoChangeColorStartTimer->Enabled(); ++i)
+        QTest::qWait(20);
+    EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled());
+    EXPECT_EQ(panel.ColorMode, 1);
+    EXPECT_EQ(LastMatrix(), Sent(ComputeGainMatrix(1429, 1001, 569, 200, 10)));
+}
+
+TEST_F(ManualModeTest, ARowWithoutASelectedPresetAppliesAndStoresNothing)
+{
+    struct Case {
+        const char* what;
+        QByteArray stored;
+        std::function<void(TLumenToneKeeperFrame&)> act;
+        int colorMode;
+    };
+    const Case cases[] = {
+        {"typed text in the 1 lux list", "ColorMode=81",
+         [](TLumenToneKeeperFrame& p) {
+             p.Lux1ComboBox->lineEdit()->selectAll();
+             QTest::keyClicks(p.Lux1ComboBox->lineEdit(), "x");
+         },
+         81},
+        {"stored slot 3 and a click on its box", "ColorMode=50",
+         [](TLumenToneKeeperFrame& p) { p.Lux1CheckBox->click(); }, 50},
+        {"stored slot 14 and a click on its box", "ColorMode=225",
+         [](TLumenToneKeeperFrame& p) { p.Lux350CheckBox->click(); }, 225},
+        {"the manual mode started on such a row", "ColorMode=49",
+         [](TLumenToneKeeperFrame& p) { p.AutoChangeColorStartTimerTimer(nullptr); }, 49},
+    };
+    for (const Case& c : cases) {
+        WriteSettings("[CurrentUserSettings]\n" + c.stored + "\n");
+        bus.matrices.clear();
+        TLumenToneKeeperFrame& panel = Start();
+        const bool ticks[3] = {panel.Lux1CheckBox->Checked(), panel.Lux64CheckBox->Checked(),
+                               panel.Lux350CheckBox->Checked()};
+        c.act(panel);
+        EXPECT_EQ(panel.ColorMode, c.colorMode) << c.what;
+        EXPECT_TRUE(ReadSettings().contains(c.stored)) << c.what;
+        EXPECT_TRUE(bus.matrices.empty()) << c.what;
+        EXPECT_EQ(panel.Lux1CheckBox->Checked(), ticks[0]) << c.what;
+        EXPECT_EQ(panel.Lux64CheckBox->Checked(), ticks[1]) << c.what;
+        EXPECT_EQ(panel.Lux350CheckBox->Checked(), ticks[2]) << c.what;
+        frame.reset();
+    }
+}
+
+TEST_F(ManualModeTest, BrightnessGoesToTheSelectedDisplay)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    panel.BrightnessTrackBar->SetPosition(200);
+    ASSERT_EQ(bus.vcpWrites.size(), 1u);
+    EXPECT_EQ(bus.vcpWrites[0], (std::vector<uint8_t>{0x03, 0x10, 0x00, 0xC8}));
+
+    frame.reset();
+    bus.displays.clear();
+    Start().BrightnessTrackBar->SetPosition(100);  // no display: nothing is sent
+    EXPECT_EQ(bus.vcpWrites.size(), 1u);
+}
+
+}  // namespace

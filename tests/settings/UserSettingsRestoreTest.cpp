@@ -1,0 +1,111 @@
+// UserSettings.ini: defaults, the restoration of the stored mode and preset,
+// start at login, and the stored language.
+#include <QFileInfo>
+
+#include "FrameTestFixture.h"
+#include "ProgramPaths.h"
+
+namespace {
+
+using UserSettingsTest = FrameTest;
+
+struct RestoreCase {
+    const char* stored;  // the ColorMode line, or nullptr for none
+    int colorMode;
+    int radioIndex;
+    int tickedRow;  // 0 = 1 lux, 1 = 64 lux, 2 = 350 lux
+    int listIndex;
+};
+
+TEST_F(UserSettingsTest, StoredColorModeIsShownWithoutApplyingIt)
+{
+    const RestoreCase cases[] = {
+        {nullptr, 2, 2, 0, 0},         {"ColorMode=81", 81, 1, 1, 0}, {"ColorMode=160", 160, 0, 2, 0},
+        {"ColorMode=7", 7, 2, 0, 0},   {"ColorMode=0x51", 81, 1, 1, 0}, {"ColorMode=50", 50, 2, 0, -1},
+        {"ColorMode=34", 34, 2, 0, 2}, {"ColorMode=145", 145, 1, 1, -1}, {"ColorMode=-15", -15, 1, 2, -1},
+        {"ColorMode=abc", 2, 2, 0, 0},
+    };
+    for (const RestoreCase& c : cases) {
+        WriteSettings(QByteArray("[CurrentUserSettings]\n") + (c.stored ? c.stored : "") + "\n");
+        TLumenToneKeeperFrame& panel = Start();
+        const std::string what = c.stored ? c.stored : "no ColorMode";
+        EXPECT_EQ(panel.ColorMode, c.colorMode) << what;
+        EXPECT_EQ(panel.ColorChangeRadioGroup->ItemIndex(), c.radioIndex) << what;
+        EXPECT_EQ(panel.ColorModeMemoPageControl->ActivePageIndex(), c.radioIndex) << what;
+        TCheckBox* boxes[3] = {panel.Lux1CheckBox, panel.Lux64CheckBox, panel.Lux350CheckBox};
+        TComboBox* lists[3] = {panel.Lux1ComboBox, panel.Lux64ComboBox, panel.Lux350ComboBox};
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(boxes[row]->Checked(), row == c.tickedRow) << what << " row " << row;
+        EXPECT_EQ(lists[c.tickedRow]->ItemIndex(), c.listIndex) << what;
+        EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled()) << what;
+        frame.reset();
+    }
+    EXPECT_TRUE(bus.matrices.empty());
+}
+
+TEST_F(UserSettingsTest, FirstStartWritesOnlyTheAutoStartChoiceAndTheEntry)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_EQ(ReadSettings().trimmed(), "[CurrentUserSettings]\nAutoStartEnabled=1");
+    EXPECT_TRUE(panel.AutoStartCheckBox->Checked());
+    EXPECT_TRUE(panel.AutoStartChecked);
+    const QByteArray entry = ReadFile(AutoStartPath());
+    EXPECT_TRUE(entry.contains("Exec=" + QFile::encodeName(ProgramFilePath()) + "\n")) << entry.toStdString();
+    EXPECT_EQ(panel.LanguageComboBox->Text(), "English");
+    EXPECT_EQ(panel.AutoStartCheckBox->Caption(), "Start Lumen Tone Keeper when I log in");
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(UserSettingsTest, AStoredNoRemovesTheEntryAtStartUp)
+{
+    Start();  // writes the entry
+    frame.reset();
+    ASSERT_TRUE(QFileInfo::exists(AutoStartPath()));
+    WriteSettings("[CurrentUserSettings]\nAutoStartEnabled=0\n");
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_FALSE(panel.AutoStartCheckBox->Checked());
+    EXPECT_FALSE(QFileInfo::exists(AutoStartPath()));
+    EXPECT_TRUE(ReadSettings().contains("AutoStartEnabled=0"));
+
+    // Ticking and unticking by the user follow at once; a missing entry is no error.
+    panel.AutoStartCheckBox->click();
+    EXPECT_TRUE(QFileInfo::exists(AutoStartPath()));
+    EXPECT_TRUE(ReadSettings().contains("AutoStartEnabled=1"));
+    panel.AutoStartCheckBox->click();
+    QFile::remove(AutoStartPath());
+    panel.AutoStartCheckBoxClick(nullptr);
+    EXPECT_TRUE(ReadSettings().contains("AutoStartEnabled=0"));
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(UserSettingsTest, AnAutostartFolderThatCannotBeMadeUnticksTheBox)
+{
+    QDir().mkpath(home + "/.config");
+    WriteFile(home + "/.config/autostart", "not a folder");
+    TLumenToneKeeperFrame& panel = Start();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].first, DialogKind::Error);
+    EXPECT_EQ(dialogs[0].second, "Unable to set auto start.");
+    EXPECT_FALSE(panel.AutoStartCheckBox->Checked());
+    EXPECT_FALSE(panel.AutoStartChecked);
+    EXPECT_TRUE(ReadSettings().contains("AutoStartEnabled=0"));
+}
+
+TEST_F(UserSettingsTest, AChosenLanguageReadsBackUnchanged)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    ASSERT_EQ(panel.LanguageComboBox->ItemCount(), 4);
+    panel.LanguageComboBox->SetItemIndex(2);
+    panel.LanguageComboBox->activated(2);  // the user's choice
+    EXPECT_TRUE(ReadSettings().contains(QString("CurrentLanguage=简体中文").toUtf8()));
+    EXPECT_EQ(panel.SystemTabSheet->Caption(), QString("系统"));
+    frame.reset();
+
+    TLumenToneKeeperFrame& again = Start();
+    EXPECT_EQ(again.LanguageComboBox->Text(), QString("简体中文"));
+    EXPECT_EQ(again.ColorChangeRadioGroup->Item(0), QString("自动调整色彩"));
+    EXPECT_EQ(again.SystemTabSheet->font().family(), "Noto Sans CJK SC");
+    EXPECT_EQ(CurrentHelpFileName, "Lumen_Tone_Keeper_UG-sc.pdf");
+}
+
+}  // namespace
