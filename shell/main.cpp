@@ -1,2 +1,4 @@
-// Placeholder entry of the tray program until the shell is built.
-int main() { return 0; }
+// LumenToneKeeperProject1: the tray program.
+#include "ProgramStart.h"
+
+int main(int argc, char** argv) { return RunLumenToneKeeper(argc, argv); }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
+
+#include "UpdateRequest.h"
 
 // What the update check needs from the control panel that runs it.
 class UpdateCheckHost {
@@ -23,3 +26,16 @@ public:
 
 // The whole check: request, memo, version, messages, the updater offer.
 void CheckForUpdates(UpdateCheckHost& host);
+
+// Where and how the check asks, and how it starts the updater.
+struct UpdateCheckOptions {
+    UpdateRequest request;
+    std::function<void(const QString& commandLine)> startProgram;
+};
+
+// UpdateServerBaseUrl (the build's, or $LTK_UPDATE_SERVER when set) + the
+// update file's path, the 15 s bound, 64 KiB, StartExternalProgram.
+UpdateCheckOptions DefaultUpdateCheckOptions();
+QUrl UpdateFileUrl(const QString& serverBaseUrl);
+
+void CheckForUpdates(UpdateCheckHost& host, const UpdateCheckOptions& options);

@@ -1,0 +1,26 @@
+#include "HelpDocument.h"
+
+#include <QDir>
+
+#include "ExternalProgram.h"
+
+namespace {
+
+bool IsPlainFileName(const QString& name) {
+    if (name == u"." || name == u"..") return false;
+    return !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+std::optional<QString> HelpDocumentPath(const QString& helpFileName, const QString& currentDirectory) {
+    if (helpFileName.isEmpty()) return QDir(currentDirectory).absoluteFilePath(QStringLiteral("Help"));
+    if (!IsPlainFileName(helpFileName)) return std::nullopt;
+    return QDir(currentDirectory).absoluteFilePath(QStringLiteral("Help/") + helpFileName);
+}
+
+void OpenHelpDocument(const QString& helpFileName) {
+    // Resolved here, so the document is looked for under the directory the
+    // program was started in, whatever the desktop's opener does with paths.
+    if (const auto path = HelpDocumentPath(helpFileName, QDir::currentPath())) OpenWithDesktop(*path);
+}

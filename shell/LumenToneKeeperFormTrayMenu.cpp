@@ -1,0 +1,220 @@
+// The main window's tray menu: its items, captions and check marks, and the
+// forwarders bound to the panel's mode and preset controls.
+#include <QMenu>
+#include <QRadioButton>
+
+#include "LumenToneKeeperFormUnit.h"
+#include "ProgramTexts.h"
+
+namespace {
+
+// Preset codes (5 x lux group + illuminant) of the nine preset items.
+constexpr int LuxGroups = 3;
+constexpr int Illuminants = 3;
+constexpr int PresetCode(int luxGroup, int illuminant) { return 5 * luxGroup + illuminant; }
+
+}  // namespace
+
+QAction* TLumenToneKeeperForm::AddItem(QMenu* menu, const char* name, const QString& caption,
+                                       void (TLumenToneKeeperForm::*click)(QObject*)) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    item->setCheckable(true);
+    item->setChecked(false);
+    if (click)
+        connect(item, &QAction::triggered, this, [this, item, click] { RunGuarded([&] { (this->*click)(item); }); });
+    return item;
+}
+
+QMenu* TLumenToneKeeperForm::AddSubmenu(QMenu* menu, const char* name, const QString& caption, QAction** item) {
+    QMenu* submenu = menu->addMenu(caption);
+    submenu->setLayoutDirection(Qt::LeftToRight);
+    *item = submenu->menuAction();
+    (*item)->setObjectName(QLatin1String(name));
+    (*item)->setCheckable(true);
+    (*item)->setChecked(false);
+    return submenu;
+}
+
+void TLumenToneKeeperForm::CreateTrayMenu() {
+    TrayIconPopupMenu = new QMenu(this);
+    TrayIconPopupMenu->setObjectName(QStringLiteral("TrayIconPopupMenu"));
+    TrayIconPopupMenu->setLayoutDirection(Qt::LeftToRight);
+    connect(TrayIconPopupMenu, &QMenu::aboutToShow, this,
+            [this] { RunGuarded([&] { TrayIconPopupMenuPopup(TrayIconPopupMenu); }); });
+
+    QMenu* menu = TrayIconPopupMenu;
+    AutoChangeColorMenuItem = AddItem(menu, "AutoChangeColorMenuItem", QStringLiteral("Auto-change olor"),
+                                      &TLumenToneKeeperForm::AutoChangeColorMenuItemClick);
+    QMenu* manual = AddSubmenu(menu, "ManualChangeColorMenuItem", QStringLiteral("Manual-change color"),
+                               &ManualChangeColorMenuItem);
+    connect(ManualChangeColorMenuItem, &QAction::triggered, this,
+            [this] { RunGuarded([&] { ManualChangeColorMenuItemClick(ManualChangeColorMenuItem); }); });
+
+    QMenu* lux1 = AddSubmenu(manual, "Lux1MenuItem", QStringLiteral("1Lux"), &Lux1MenuItem);
+    Lux1AMenuItem = AddItem(lux1, "Lux1AMenuItem", QStringLiteral("A"), &TLumenToneKeeperForm::Lux1AMenuItemClick);
+    Lux1D50MenuItem =
+        AddItem(lux1, "Lux1D50MenuItem", QStringLiteral("D50"), &TLumenToneKeeperForm::Lux1D50MenuItemClick);
+    Lux1D65MenuItem =
+        AddItem(lux1, "Lux1D65MenuItem", QStringLiteral("D65"), &TLumenToneKeeperForm::Lux1D65MenuItemClick);
+    QMenu* lux64 = AddSubmenu(manual, "Lux64MenuItem", QStringLiteral("64Lux"), &Lux64MenuItem);
+    Lux64AMenuItem =
+        AddItem(lux64, "Lux64AMenuItem", QStringLiteral("A"), &TLumenToneKeeperForm::Lux64AMenuItemClick);
+    Lux64D50MenuItem =
+        AddItem(lux64, "Lux64D50MenuItem", QStringLiteral("D50"), &TLumenToneKeeperForm::Lux64D50MenuItemClick);
+    Lux64D65MenuItem =
+        AddItem(lux64, "Lux64D65MenuItem", QStringLiteral("D65"), &TLumenToneKeeperForm::Lux64D65MenuItemClick);
+    QMenu* lux350 = AddSubmenu(manual, "Lux350MenuItem", QStringLiteral("350Lux"), &Lux350MenuItem);
+    Lux350AMenuItem =
+        AddItem(lux350, "Lux350AMenuItem", QStringLiteral("A"), &TLumenToneKeeperForm::Lux350AMenuItemClick);
+    Lux350D50MenuItem =
+        AddItem(lux350, "Lux350D50MenuItem", QStringLiteral("D50"), &TLumenToneKeeperForm::Lux350D50MenuItemClick);
+    Lux350D65MenuItem =
+        AddItem(lux350, "Lux350D65MenuItem", QStringLiteral("D65"), &TLumenToneKeeperForm::Lux350D65MenuItemClick);
+
+    DisableMenuItem =
+        AddItem(menu, "DisableMenuItem", QStringLiteral("Disable"), &TLumenToneKeeperForm::DisableMenuItemClick);
+    N1 = menu->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    HelpMenuItem = AddItem(menu, "HelpMenuItem", QStringLiteral("Help"), &TLumenToneKeeperForm::HelpMenuItemClick);
+    CheckForUpdateMenuItem = AddItem(menu, "CheckForUpdateMenuItem", QStringLiteral("Check for update"),
+                                     &TLumenToneKeeperForm::CheckForUpdateMenuItemClick);
+    CheckForUpdateMenuItem->setEnabled(false);
+    CheckForUpdateMenuItem->setVisible(false);
+    CloseMenuItem = AddItem(menu, "CloseMenuItem", QStringLiteral("Exit"), &TLumenToneKeeperForm::CloseMenuItemClick);
+}
+
+void TLumenToneKeeperForm::UpdatePopUpMenuItem() {
+    TLumenToneKeeperFrame* frame = LumenToneKeeperFrame1;
+    TRadioGroup* modes = frame->ColorChangeRadioGroup;
+    AutoChangeColorMenuItem->setText(modes->Item(0));
+    ManualChangeColorMenuItem->setText(modes->Item(1));
+    DisableMenuItem->setText(modes->Item(2));
+    HelpMenuItem->setText(frame->HelpButton->Caption());
+    CheckForUpdateMenuItem->setText(frame->CheckForUpdateButton->Caption());
+    CloseMenuItem->setText(MessageTable[4]);
+
+    AutoChangeColorMenuItem->setChecked(false);
+    ManualChangeColorMenuItem->setChecked(false);
+    DisableMenuItem->setChecked(false);
+
+    const int mode = frame->ColorMode & 0xF;
+    if (mode == 0) {
+        AutoChangeColorMenuItem->setChecked(true);
+    } else if (mode == 1) {
+        ManualChangeColorMenuItem->setChecked(true);
+        QAction* const luxItems[LuxGroups] = {Lux1MenuItem, Lux64MenuItem, Lux350MenuItem};
+        QAction* const presetItems[LuxGroups][Illuminants] = {{Lux1AMenuItem, Lux1D50MenuItem, Lux1D65MenuItem},
+                                                               {Lux64AMenuItem, Lux64D50MenuItem, Lux64D65MenuItem},
+                                                               {Lux350AMenuItem, Lux350D50MenuItem, Lux350D65MenuItem}};
+        const int preset = (frame->ColorMode >> 4) & 0xF;
+        for (int group = 0; group < LuxGroups; ++group) {
+            luxItems[group]->setChecked(false);
+            for (int illuminant = 0; illuminant < Illuminants; ++illuminant) {
+                const bool chosen = preset == PresetCode(group, illuminant);
+                presetItems[group][illuminant]->setChecked(chosen);
+                if (chosen) luxItems[group]->setChecked(true);
+            }
+        }
+    } else if (mode == 2) {
+        DisableMenuItem->setChecked(true);
+    }
+}
+
+void TLumenToneKeeperForm::TrayIconPopupMenuPopup(QObject* Sender) {
+    Q_UNUSED(Sender);
+    UpdatePopUpMenuItem();
+}
+
+void TLumenToneKeeperForm::AutoChangeColorMenuItemClick(QObject* Sender) {
+    // When the index changes, the group's click has already run the
+    // forwarder once; the panel's handler then runs twice, to the same end.
+    LumenToneKeeperFrame1->ColorChangeRadioGroup->SetItemIndex(0);
+    LumenToneKeeperFrame1ColorChangeRadioGroupClick(Sender);
+}
+
+void TLumenToneKeeperForm::ManualChangeColorMenuItemClick(QObject* Sender) {
+    Q_UNUSED(Sender);  // the item only opens its submenu
+}
+
+void TLumenToneKeeperForm::DisableMenuItemClick(QObject* Sender) {
+    LumenToneKeeperFrame1->ColorChangeRadioGroup->SetItemIndex(2);
+    LumenToneKeeperFrame1ColorChangeRadioGroupClick(Sender);
+}
+
+void TLumenToneKeeperForm::SelectPreset(TComboBox* list, int illuminant,
+                                        void (TLumenToneKeeperFrame::*change)(QObject*), QObject* Sender) {
+    // A change of the group's index runs its click (the forwarder), which
+    // stores the manual mode and enables the start timer.
+    LumenToneKeeperFrame1->ColorChangeRadioGroup->SetItemIndex(1);
+    list->SetItemIndex(illuminant);
+    (LumenToneKeeperFrame1->*change)(Sender);
+}
+
+void TLumenToneKeeperForm::Lux1AMenuItemClick(QObject* Sender) {
+    SelectPreset(LumenToneKeeperFrame1->Lux1ComboBox, 0, &TLumenToneKeeperFrame::Lux1ComboBoxChange, Sender);
+}
+void TLumenToneKeeperForm::Lux1D50MenuItemClick(QObject* Sender) {
+    SelectPreset(LumenToneKeeperFrame1->Lux1ComboBox, 1, &TLumenToneKeeperFrame::Lux1ComboBoxChange, Sender);
+}
+void TLumenToneKeeperForm::Lux1D65MenuItemClick(QObject* Sender) {
+    SelectPreset(LumenToneKeeperFrame1->Lux1ComboBox, 2, &TLumenToneKeeperFrame::Lux1ComboBoxChange, Sender);
+}
+void TLumenToneKeeperForm::Lux64AMenuItemClick(QObject* Sender) {
+    SelectPreset(LumenToneKeeperFrame1->Lux64ComboBox, 0, &TLumenToneKeeperFrame::Lux64ComboBoxChange, Sender);
+}
+void TLumenToneKeeperForm::Lux64D50MenuItemClick(QObject* Sender) {
+    SelectPreset(LumenToneKeeperFrame1->Lux64ComboBox, 1, &TLumenToneKeeperFrame::Lux64ComboBoxChange, Sender);
+}
+void TLumenToneKeeperForm::Lux64D65MenuItemClick(QObject* Sender) {
+    SelectPreset(LumenToneKeeperFrame1->Lux64ComboBox, 2, &TLumenToneKeeperFrame::Lux64ComboBoxChange, Sender);
+}
+void TLumenToneKeeperForm::Lux350AMenuItemClick(QObject* Sender) {
+    SelectPreset(LumenToneKeeperFrame1->Lux350ComboBox, 0, &TLumenToneKeeperFrame::Lux350ComboBoxChange, Sender);
+}
+void TLumenToneKeeperForm::Lux350D50MenuItemClick(QObject* Sender) {
+    SelectPreset(LumenToneKeeperFrame1->Lux350ComboBox, 1, &TLumenToneKeeperFrame::Lux350ComboBoxChange, Sender);
+}
+void TLumenToneKeeperForm::Lux350D65MenuItemClick(QObject* Sender) {
+    SelectPreset(LumenToneKeeperFrame1->Lux350ComboBox, 2, &TLumenToneKeeperFrame::Lux350ComboBoxChange, Sender);
+}
+
+void TLumenToneKeeperForm::HelpMenuItemClick(QObject* Sender) { LumenToneKeeperFrame1->HelpButtonClick(Sender); }
+
+void TLumenToneKeeperForm::CheckForUpdateMenuItemClick(QObject* Sender) {
+    LumenToneKeeperFrame1->CheckForUpdateButtonClick(Sender);
+}
+
+void TLumenToneKeeperForm::CloseMenuItemClick(QObject* Sender) {
+    Q_UNUSED(Sender);
+    // In memory only: the stored mode stays the user's choice for the next
+    // start, and a running automatic loop ends at its next turn.
+    LumenToneKeeperFrame1->ColorMode = 2;
+    CloseMainWindow();
+}
+
+void TLumenToneKeeperForm::LumenToneKeeperFrame1ColorChangeRadioGroupClick(QObject* Sender) {
+    TRadioGroup* modes = LumenToneKeeperFrame1->ColorChangeRadioGroup;
+    LumenToneKeeperFrame1->ColorChangeRadioGroupClick(Sender);
+    const QList<QRadioButton*> buttons = modes->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    const int index = modes->ItemIndex();
+    if (index < 0 || index >= buttons.size()) return;
+    QRadioButton* selected = buttons[index];
+    // isVisible/isEnabled hold only when every control up to the window does.
+    if (selected->isVisible() && selected->isEnabled() && selected->focusPolicy() != Qt::NoFocus)
+        selected->setFocus();
+}
+
+void TLumenToneKeeperForm::LumenToneKeeperFrame1ManualChangeCheckBoxClick(QObject* Sender) {
+    LumenToneKeeperFrame1->ManualChangeColorCheckBoxClick(Sender);
+}
+
+void TLumenToneKeeperForm::LumenToneKeeperFrame1Lux1ComboBoxChange(QObject* Sender) {
+    LumenToneKeeperFrame1->Lux1ComboBoxChange(Sender);
+}
+void TLumenToneKeeperForm::LumenToneKeeperFrame1Lux64ComboBoxChange(QObject* Sender) {
+    LumenToneKeeperFrame1->Lux64ComboBoxChange(Sender);
+}
+void TLumenToneKeeperForm::LumenToneKeeperFrame1Lux350ComboBoxChange(QObject* Sender) {
+    LumenToneKeeperFrame1->Lux350ComboBoxChange(Sender);
+}

@@ -1,0 +1,255 @@
+// The main window: creation with the splash, hiding into the tray, the
+// start-up step and the black-list timer.
+#include "LumenToneKeeperFormUnit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QWindow>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+#include "Dialogs.h"
+#include "LTKGreetingFormUnit.h"
+#include "ProgramIcon.h"
+#include "ProgramStart.h"
+#include "ShellTexts.h"
+#include "StyleManager.h"
+#include "SystemCommandFilter.h"
+
+TLumenToneKeeperForm* LumenToneKeeperForm = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 695;
+constexpr int ClientHeight = 417;
+constexpr double WindowOpacity = 244.0 / 255.0;
+constexpr TColor WindowColor = 0x3F3F3F;
+constexpr TColor FrameColor = 0x4A4A4A;
+constexpr int AutoMinizeInterval = 1000;
+constexpr int BlackListInterval = 20000;
+// Longest wait for the splash to reach the screen before its fixed wait;
+// below the start-up timer's interval, so no timer of ours can fire.
+constexpr int SplashExposeBound = 500;
+
+bool DesktopHasTray() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+[[noreturn]] void ExitNow() {
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+void SetWindowColor(QWidget* widget, TColor color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, ToQColor(color));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+TLumenToneKeeperForm::TrayAvailability TLumenToneKeeperForm::SystemTrayAvailable = &DesktopHasTray;
+TLumenToneKeeperForm::ProcessExit TLumenToneKeeperForm::EndProcessAtOnce = &ExitNow;
+
+TLumenToneKeeperForm::TLumenToneKeeperForm(QWidget* Owner, std::chrono::milliseconds splashTime)
+    : QWidget(Owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("LumenToneKeeperForm"));
+    // A request to end the application (the updater offer, the end of the
+    // session) closes this window for real instead of hiding it.
+    qApp->installEventFilter(this);
+    CreateComponents();
+
+    LTKGreetingForm = new TLTKGreetingForm(nullptr);
+    ShowSplash(splashTime);
+    delete LTKGreetingForm;
+    LTKGreetingForm = nullptr;
+
+    TStyleManager::TrySetStyle(VelkStyleName, true);
+    LumenToneKeeperFrame1->LumenToneKeeperPageControl->SetOwnerDraw(true);
+    GoHide();
+    UpdatePopUpMenuItem();
+}
+
+TLumenToneKeeperForm::~TLumenToneKeeperForm() {
+    if (LumenToneKeeperForm == this) LumenToneKeeperForm = nullptr;
+    AutoMinizeTimer->SetEnabled(false);
+    AutoCheckBlackListTimer->SetEnabled(false);
+    // The panel goes first, as the window's first component: it stops the
+    // monitor link while the rest of the window still exists.
+    delete LumenToneKeeperFrame1;
+    LumenToneKeeperFrame1 = nullptr;
+}
+
+void TLumenToneKeeperForm::CreateComponents() {
+    setWindowTitle(MainWindowTitle);
+    setWindowIcon(ProgramIcon());
+    setFixedSize(ClientWidth, ClientHeight);
+    setWindowOpacity(WindowOpacity);
+    SetWindowColor(this, WindowColor);
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    setFont(font);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    // The panel's constructor is the system's start-up; it runs before the
+    // tray icon, the menu and the timers exist.
+    LumenToneKeeperFrame1 = new TLumenToneKeeperFrame(this);
+    LumenToneKeeperFrame1->setObjectName(QStringLiteral("LumenToneKeeperFrame1"));
+    LumenToneKeeperFrame1->setGeometry(0, 0, ClientWidth, ClientHeight);
+    SetWindowColor(LumenToneKeeperFrame1, FrameColor);
+    BindPanelForwarders();
+
+    // The native window exists, hidden, from now on: the single-instance
+    // test of a second copy looks for its title.
+    (void)winId();
+
+    LumenToneKeeperCTrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
+    LumenToneKeeperCTrayIcon->setObjectName(QStringLiteral("LumenToneKeeperCTrayIcon"));
+    CreateTrayMenu();
+    LumenToneKeeperCTrayIcon->setContextMenu(TrayIconPopupMenu);
+    connect(LumenToneKeeperCTrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick)
+                    RunGuarded([&] { LumenToneKeeperCTrayIconRestore(LumenToneKeeperCTrayIcon); });
+            });
+    LumenToneKeeperCTrayIcon->show();
+
+    AutoMinizeTimer = new TTimer(this);
+    AutoMinizeTimer->setObjectName(QStringLiteral("AutoMinizeTimer"));
+    AutoMinizeTimer->SetInterval(AutoMinizeInterval);
+    AutoMinizeTimer->OnTimer = [this](QObject* sender) { AutoMinizeTimerTimer(sender); };
+    AutoMinizeTimer->SetEnabled(true);
+
+    AutoCheckBlackListTimer = new TTimer(this);
+    AutoCheckBlackListTimer->setObjectName(QStringLiteral("AutoCheckBlackListTimer"));
+    AutoCheckBlackListTimer->SetInterval(BlackListInterval);
+    AutoCheckBlackListTimer->OnTimer = [this](QObject* sender) { AutoCheckBlackListTimerTimer(sender); };
+    AutoCheckBlackListTimer->SetEnabled(true);
+}
+
+void TLumenToneKeeperForm::BindPanelForwarders() {
+    TLumenToneKeeperFrame* frame = LumenToneKeeperFrame1;
+    frame->ColorChangeRadioGroup->OnClick = [this](QObject* s) { LumenToneKeeperFrame1ColorChangeRadioGroupClick(s); };
+    const TNotifyEvent boxes = [this](QObject* s) { LumenToneKeeperFrame1ManualChangeCheckBoxClick(s); };
+    frame->Lux1CheckBox->OnClick = boxes;
+    frame->Lux64CheckBox->OnClick = boxes;
+    frame->Lux350CheckBox->OnClick = boxes;
+    frame->Lux1ComboBox->OnChange = [this](QObject* s) { LumenToneKeeperFrame1Lux1ComboBoxChange(s); };
+    frame->Lux64ComboBox->OnChange = [this](QObject* s) { LumenToneKeeperFrame1Lux64ComboBoxChange(s); };
+    frame->Lux350ComboBox->OnChange = [this](QObject* s) { LumenToneKeeperFrame1Lux350ComboBoxChange(s); };
+}
+
+void TLumenToneKeeperForm::ShowSplash(std::chrono::milliseconds splashTime) {
+    QElapsedTimer shown;
+    shown.start();
+    LTKGreetingForm->show();
+    // Let the window system map the splash (nothing the user does is taken),
+    // then hold it there without handling anything, as the start-up does.
+    while (splashTime.count() > 0 && shown.elapsed() < SplashExposeBound &&
+           !(LTKGreetingForm->windowHandle() && LTKGreetingForm->windowHandle()->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    LTKGreetingForm->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const auto rest = splashTime - std::chrono::milliseconds(shown.elapsed());
+    if (rest.count() > 0) std::this_thread::sleep_for(rest);
+}
+
+void TLumenToneKeeperForm::GoHide() {
+    if (!SystemTrayAvailable()) {
+        ShowInsteadOfHiding();
+        return;
+    }
+    hiding_ = true;
+    hide();
+    setWindowState(windowState() | Qt::WindowMinimized);
+    hiding_ = false;
+}
+
+// Without a notification area nothing would lead back to a hidden window.
+void TLumenToneKeeperForm::ShowInsteadOfHiding() {
+    hiding_ = true;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    hiding_ = false;
+}
+
+bool TLumenToneKeeperForm::WndProc(uint32_t message, uintptr_t wParam) {
+    if (!IsHideIntoTrayCommand(message, wParam)) return false;
+    if (wParam == SC_CLOSE && !SystemTrayAvailable()) {
+        // The close box is then the only way out: it ends the program as
+        // "Exit" does.
+        CloseMenuItemClick(this);
+        return true;
+    }
+    GoHide();
+    return true;
+}
+
+bool TLumenToneKeeperForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::Quit) closing_ = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TLumenToneKeeperForm::closeEvent(QCloseEvent* event) {
+    // A close the program did not ask for is the close box, Alt+F4 or the
+    // window manager's close: SC_CLOSE. One it asked for ("Exit", a failed
+    // start-up step, the end of the application or of the desktop session)
+    // ends the program.
+    const bool closeCommand = !closing_ && !qApp->isSavingSession();
+    if (closeCommand) {
+        RunGuarded([&] { WndProc(WM_SYSCOMMAND, SC_CLOSE); });
+        // Without a notification area the command was "Exit": this very
+        // close then goes through.
+        if (!closing_) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void TLumenToneKeeperForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || hiding_ || closing_) return;
+    if (windowState() & Qt::WindowMinimized)
+        RunGuarded([&] { WndProc(WM_SYSCOMMAND, SC_MINIMIZE); });
+}
+
+void TLumenToneKeeperForm::CloseMainWindow() {
+    closing_ = true;
+    close();
+}
+
+void TLumenToneKeeperForm::LumenToneKeeperCTrayIconRestore(QObject* Sender) {
+    Q_UNUSED(Sender);
+    hiding_ = true;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    hiding_ = false;
+    raise();
+    activateWindow();
+}
+
+void TLumenToneKeeperForm::AutoMinizeTimerTimer(QObject* Sender) {
+    AutoMinizeTimer->SetEnabled(false);
+    if (LumenToneKeeperFrame1->CheckIfMonitorIsValid() != 1) {
+        CloseMainWindow();
+        return;
+    }
+    GoHide();
+    LumenToneKeeperFrame1->AutoChangeColorStartTimerTimer(Sender);
+}
+
+void TLumenToneKeeperForm::AutoCheckBlackListTimerTimer(QObject* Sender) {
+    Q_UNUSED(Sender);
+    if (IsBlackListedProgramRunning() > 0) EndProcessAtOnce();
+}

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "HelpDocument.h"
+
+namespace {
+
+struct HelpCase {
+    const char* name;
+    const char* expected;  // nullptr: nothing is opened
+};
+
+TEST(HelpDocumentPath, PlainNamesOpenUnderTheCurrentDirectorysHelpFolder) {
+    const QString cwd = QStringLiteral("/home/user/start here");
+    const HelpCase cases[] = {
+        {"Lumen_Tone_Keeper_UG-en.pdf", "/home/user/start here/Help/Lumen_Tone_Keeper_UG-en.pdf"},
+        {"UG ja (2014).pdf", "/home/user/start here/Help/UG ja (2014).pdf"},
+        {"-rf.pdf", "/home/user/start here/Help/-rf.pdf"},
+        {"a..b.pdf", "/home/user/start here/Help/a..b.pdf"},
+        {"", "/home/user/start here/Help"},
+        {"..", nullptr},
+        {".", nullptr},
+        {"../secret.pdf", nullptr},
+        {"sub/guide.pdf", nullptr},
+        {"/etc/passwd", nullptr},
+        {"..\\guide.pdf", nullptr},
+    };
+    for (const HelpCase& c : cases) {
+        const auto path = HelpDocumentPath(QString::fromUtf8(c.name), cwd);
+        if (c.expected) {
+            ASSERT_TRUE(path.has_value()) << c.name;
+            EXPECT_EQ(*path, QString::fromUtf8(c.expected)) << c.name;
+        } else {
+            EXPECT_FALSE(path.has_value()) << c.name;
+        }
+    }
+}
+
+}  // namespace
