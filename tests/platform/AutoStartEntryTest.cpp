@@ -46,6 +46,7 @@ TEST_F(AutoStartEntryTest, WriteTestAndRemove) {
               "Type=Application\n"
               "Name=Velk LumenToneKeeper\n"
               "Exec=/opt/velk/LumenToneKeeperProject1\n"
+              "Path=/opt/velk\n"
               "Terminal=false\n"
               "X-GNOME-Autostart-enabled=true\n");
 
