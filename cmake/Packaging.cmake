@@ -33,7 +33,13 @@ file(CREATE_LINK ../${LTK_PROGRAM_FOLDER}/LumenToneKeeperProject1 ${LTK_LINK_DIR
 file(CREATE_LINK ../${LTK_PROGRAM_FOLDER}/ltkctl ${LTK_LINK_DIR}/ltkctl SYMBOLIC)
 install(FILES ${LTK_LINK_DIR}/lumen-tone-keeper ${LTK_LINK_DIR}/ltkctl DESTINATION bin)
 
-install(FILES ${LTK_PACKAGING_DIR}/lumen-tone-keeper.desktop DESTINATION share/applications)
+# The desktop entry starts the program in its own folder: the help documents
+# are looked up under ./Help/ of the current directory.
+install(CODE "
+  file(READ \"${LTK_PACKAGING_DIR}/lumen-tone-keeper.desktop\" entry)
+  string(APPEND entry \"Path=\${CMAKE_INSTALL_PREFIX}/${LTK_PROGRAM_FOLDER}\\n\")
+  file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/lumen-tone-keeper.desktop\" \"\${entry}\")
+")
 
 # The tray icon's picture, installed under the name the desktop entry uses.
 set(LTK_APP_ICON ${PROJECT_SOURCE_DIR}/resources/icons/lumen-tone-keeper.png CACHE FILEPATH

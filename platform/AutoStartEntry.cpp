@@ -5,6 +5,7 @@
 #include "XdgDirs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,9 +51,11 @@ bool AutoStartEntry::Write(const QString& programPath) {
                              "Type=Application\n"
                              "Name=%1\n"
                              "Exec=%2\n"
+                             "Path=%3\n"
                              "Terminal=false\n"
                              "X-GNOME-Autostart-enabled=true\n")
-                             .arg(DesktopStringValue(name_), DesktopExecValue(programPath));
+                             .arg(DesktopStringValue(name_), DesktopExecValue(programPath),
+                                  DesktopStringValue(QFileInfo(programPath).absolutePath()));
     return ReplaceFileAtomically(FilePath(), text.toUtf8(), 0644);
 }
 

@@ -13,7 +13,8 @@ public:
     // created or written.
     bool Open();
     bool Exists() const;
-    // Writes the entry starting exactly `programPath`; false on failure.
+    // Writes the entry starting exactly `programPath`, in the program's own
+    // folder (its help documents lie under ./Help/ there); false on failure.
     bool Write(const QString& programPath);
     // Removes the entry; a missing entry is no error.
     bool Delete();

@@ -10,7 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libgl-dev libglx-dev
   qt6-qpa-plugins
   libxcb1-dev
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool trayer
+  libglib2.0-bin
   fonts-noto-cjk fonts-dejavu-core
   poppler-utils
   python3

@@ -2,6 +2,7 @@
 // start-up step and the black-list timer.
 #include "LumenToneKeeperFormUnit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,6 +60,9 @@ TLumenToneKeeperForm::TLumenToneKeeperForm(QWidget* Owner, std::chrono::millisec
     : QWidget(Owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("LumenToneKeeperForm"));
+    // A request to end the application (the updater offer, the end of the
+    // session) closes this window for real instead of hiding it.
+    qApp->installEventFilter(this);
     CreateComponents();
 
     LTKGreetingForm = new TLTKGreetingForm(nullptr);
@@ -189,15 +193,25 @@ bool TLumenToneKeeperForm::WndProc(uint32_t message, uintptr_t wParam) {
     return true;
 }
 
+bool TLumenToneKeeperForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::Quit) closing_ = true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void TLumenToneKeeperForm::closeEvent(QCloseEvent* event) {
-    // The window manager's close (close box, Alt+F4) is SC_CLOSE; a close
-    // from the program itself, or at the end of the desktop session, ends
-    // the program.
-    const bool fromUser = event->spontaneous() && !closing_ && !qApp->isSavingSession();
-    if (fromUser) {
-        event->ignore();
+    // A close the program did not ask for is the close box, Alt+F4 or the
+    // window manager's close: SC_CLOSE. One it asked for ("Exit", a failed
+    // start-up step, the end of the application or of the desktop session)
+    // ends the program.
+    const bool closeCommand = !closing_ && !qApp->isSavingSession();
+    if (closeCommand) {
         RunGuarded([&] { WndProc(WM_SYSCOMMAND, SC_CLOSE); });
-        return;
+        // Without a notification area the command was "Exit": this very
+        // close then goes through.
+        if (!closing_) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
     QCoreApplication::exit(0);

@@ -90,6 +90,7 @@ public:
     static ProcessExit EndProcessAtOnce;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -10,6 +10,7 @@
 #include "MonitorChannel.h"
 #include "ProgramIcon.h"
 #include "ShellTexts.h"
+#include "TerminationSignals.h"
 #include "VelkStyle.h"
 #include "WindowSearch.h"
 
@@ -44,12 +45,12 @@ int RunLumenToneKeeper(int argc, char** argv) {
         const std::unique_ptr<DesktopLock> lock = HoldDesktopLockUnlessX11();
         if (!lock) return 0;
         QApplication::setApplicationName(ApplicationTitleText);
-        QApplication::setApplicationDisplayName(ApplicationTitleText);
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setWindowIcon(ProgramIcon());
         SetApplicationTitle(ApplicationTitleText);
         RegisterVelkStyle();
         SetProcessMessagesHook(&ProcessQtEvents);
+        QuitOnTerminationSignals(&application);
 
         try {
             TLumenToneKeeperForm form(nullptr);

@@ -1,6 +1,8 @@
 #include "HelpPdfWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QFont>
 #include <QPageLayout>
@@ -59,6 +61,34 @@ void ApplyGuideLook(QTextDocument& document) {
     }
 }
 
+// Widest picture on the page, in the document's pixels (the text column is
+// about 650 of them on A4 with these margins).
+constexpr qreal MaxPictureWidth = 520;
+
+// Loads every picture the guide names (relative to the guide's folder) into
+// the document, so the typeset copy has them, and narrows wide ones to the
+// column; a missing picture is an error.
+QString LoadPictures(QTextDocument& document, const QDir& guideFolder) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const QImage picture(guideFolder.filePath(format.name()));
+            if (picture.isNull()) return QStringLiteral("cannot read the picture %1").arg(format.name());
+            document.addResource(QTextDocument::ImageResource, QUrl(format.name()), picture);
+            const qreal width = qMin<qreal>(picture.width(), MaxPictureWidth);
+            format.setWidth(width);
+            format.setHeight(width * picture.height() / picture.width());
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 QString WriteHelpPdf(const HelpPdfJob& job) {
@@ -74,6 +104,8 @@ QString WriteHelpPdf(const HelpPdfJob& job) {
     document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
     if (document.isEmpty()) return QStringLiteral("%1 holds no text").arg(job.markdownPath);
     ApplyGuideLook(document);
+    if (const QString error = LoadPictures(document, QFileInfo(job.markdownPath).absoluteDir()); !error.isEmpty())
+        return error;
 
     QPdfWriter writer(job.pdfPath);
     writer.setResolution(300);

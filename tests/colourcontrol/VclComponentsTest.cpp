@@ -167,8 +167,6 @@ TEST_F(VclTest, ComponentListKeepsCreationOrderAndExactClassNames)
 
 TEST(SysUtilsTest, StrToFloatFollowsTheLocaleAndNamesBadText)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale::c());
     EXPECT_DOUBLE_EQ(StrToFloat(QLocale::system().toString(1436.5)), 1436.5);
     EXPECT_DOUBLE_EQ(StrToFloat("677"), 677.0);
     try {
@@ -178,7 +176,6 @@ TEST(SysUtilsTest, StrToFloatFollowsTheLocaleAndNamesBadText)
         EXPECT_STREQ(error.what(), "'abc' is not a valid floating point value");
     }
     EXPECT_THROW(StrToFloat(""), EConvertError);
-    QLocale::setDefault(saved);
 }
 
 TEST(SysUtilsTest, StrToIntDefReadsDecimalAndHexOrGivesTheDefault)

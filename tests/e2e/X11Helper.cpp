@@ -1,12 +1,15 @@
 // A small X11 companion for the end-to-end tests and the demo:
 //   ltk_x11_helper window TITLE     keeps a top-level window titled TITLE open
 //                                   until it is killed (prints "ready")
-//   ltk_x11_helper grab FILE.png    saves a picture of the whole screen
+//   ltk_x11_helper grab FILE.png [X Y W H]
+//                                   saves a picture of the screen, or of
+//                                   that rectangle of it
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
@@ -22,11 +25,14 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return QApplication::exec();
     }
-    if (argc == 3 && std::strcmp(argv[1], "grab") == 0) {
+    if ((argc == 3 || argc == 7) && std::strcmp(argv[1], "grab") == 0) {
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen) return 1;
-        return screen->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        int box[4] = {0, 0, -1, -1};
+        for (int i = 0; argc == 7 && i < 4; ++i) box[i] = std::atoi(argv[3 + i]);
+        const QPixmap picture = screen->grabWindow(0, box[0], box[1], box[2], box[3]);
+        return picture.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: ltk_x11_helper window TITLE | grab FILE.png\n");
+    std::fprintf(stderr, "usage: ltk_x11_helper window TITLE | grab FILE.png [X Y W H]\n");
     return 2;
 }

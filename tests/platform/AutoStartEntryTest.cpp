@@ -16,7 +16,7 @@ const QString kName = QStringLiteral("Velk LumenToneKeeper");
 class AutoStartEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("HOME", QFile::encodeName(folder.Path("home")));
+        UseAsHome(folder);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.Path("config")));
     }
     QString EntryPath() const { return folder.Path("config/autostart/Velk-LumenToneKeeper.desktop"); }
@@ -46,6 +46,7 @@ TEST_F(AutoStartEntryTest, WriteTestAndRemove) {
               "Type=Application\n"
               "Name=Velk LumenToneKeeper\n"
               "Exec=/opt/velk/LumenToneKeeperProject1\n"
+              "Path=/opt/velk\n"
               "Terminal=false\n"
               "X-GNOME-Autostart-enabled=true\n");
 

@@ -46,19 +46,24 @@ TEST_F(DesktopLockTest, AnotherProcessSeesTheLockHeld) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Without a usable runtime folder (none named, or it does not exist) the
+// lock lives in /tmp with the user's id in its name.
 TEST(DesktopLockFallbackTest, WithoutRuntimeFolderTheLockIsInTmpWithTheUserId) {
-    qunsetenv("XDG_RUNTIME_DIR");
     const QString title = QStringLiteral("ltk lock test %1").arg(getpid());
     const QString prefix = QStringLiteral("ltk-desktop-%1-").arg(getuid());
-    const QStringList before = QDir("/tmp").entryList({prefix + "*"}, QDir::Files);
-    auto lock = TryAcquireDesktopLock(title);
-    ASSERT_NE(lock, nullptr);
-    EXPECT_EQ(TryAcquireDesktopLock(title), nullptr);
-    QStringList added = QDir("/tmp").entryList({prefix + "*"}, QDir::Files);
-    for (const QString& f : before) added.removeAll(f);
-    ASSERT_EQ(added.size(), 1);
-    lock.reset();
-    QFile::remove("/tmp/" + added[0]);
+    for (const char* runtime : {static_cast<const char*>(nullptr), "/nonexistent/runtime"}) {
+        SCOPED_TRACE(runtime ? runtime : "unset");
+        if (runtime) qputenv("XDG_RUNTIME_DIR", runtime); else qunsetenv("XDG_RUNTIME_DIR");
+        const QStringList before = QDir("/tmp").entryList({prefix + "*"}, QDir::Files);
+        auto lock = TryAcquireDesktopLock(title);
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(TryAcquireDesktopLock(title), nullptr);
+        QStringList added = QDir("/tmp").entryList({prefix + "*"}, QDir::Files);
+        for (const QString& f : before) added.removeAll(f);
+        ASSERT_EQ(added.size(), 1);
+        lock.reset();
+        QFile::remove("/tmp/" + added[0]);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 class OpenWithDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        UseAsHome(folder);
         qputenv("DISPLAY", server.Display().toLatin1());
         for (const char* v : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
             qunsetenv(v);

@@ -42,6 +42,20 @@ private:
     QTemporaryDir dir_;
 };
 
+// Points HOME and the XDG folders into `folder`, so that whatever Qt, GLib
+// or fontconfig keep per user lands there.
+inline void UseAsHome(const TestFolder& folder) {
+    const char* subfolders[][2] = {{"HOME", "home"}, {"XDG_CONFIG_HOME", "home/.config"},
+                                   {"XDG_CACHE_HOME", "home/.cache"}, {"XDG_DATA_HOME", "home/.local/share"},
+                                   {"XDG_STATE_HOME", "home/.local/state"}, {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& [variable, relative] : subfolders) {
+        const QString path = folder.Path(QString::fromLatin1(relative));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(variable, QFile::encodeName(path));
+    }
+}
+
 // For events of other processes, which a test cannot step by a fake clock:
 // polls `done` until it holds or `limit` has passed.
 inline bool WaitUntil(const std::function<bool()>& done,

@@ -1,5 +1,6 @@
 #include "WindowSearch.h"
 
+#include "TestFolder.h"
 #include "XvfbServer.h"
 
 #include <QGuiApplication>
@@ -62,7 +63,11 @@ private:
 
 class WindowSearchTest : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("DISPLAY", server.Display().toLatin1()); }
+    void SetUp() override {
+        UseAsHome(home);
+        qputenv("DISPLAY", server.Display().toLatin1());
+    }
+    TestFolder home;
     XvfbServer server;
 };
 

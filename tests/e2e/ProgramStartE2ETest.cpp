@@ -1,0 +1,151 @@
+// The real tray program on its own X desktop and the simulated display.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include "DesktopSession.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString MainTitle = QStringLiteral("Velk - Lumen Tone Keeper");
+const QString BlackListedTitle = QStringLiteral("Hue Workshop");
+const QString MessageBoxTitle = QStringLiteral("Lumen Tone Keeper");
+const QString X11Helper = QStringLiteral(LTK_TEST_BIN_DIR "/ltk_x11_helper");
+
+const QByteArray VelkDisplay = "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\n"
+                               "SerialNumber=SN0001\nSensor=1436 1249 677 254\n";
+const QByteArray OtherDisplay = "[Display0]\nMonitorName=DELL U2720Q\nManufacturer=DEL\nProductCode=A0B1\n"
+                                "SerialNumber=X1\nSensor=1436 1249 677 254\n";
+
+// Generous bounds: the sanitizer build starts slowly.
+constexpr auto StartUpLimit = 60s;
+
+class ProgramE2ETest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "program_e2e_test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+
+    void Begin(bool withTray, const QByteArray& simulation) {
+        session = std::make_unique<DesktopSession>(withTray);
+        ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
+        session->WriteFile(session->SimulationFile(), simulation);
+    }
+
+    // The program has finished its start-up: its window exists and the
+    // stored mode (disabled by default) has reached the display.
+    bool StartedUp() const {
+        return !session->Windows(MainTitle, false).isEmpty() && session->StateValue("MatrixWrites").toInt() >= 1;
+    }
+
+    std::unique_ptr<QProcess> OpenWindowTitled(const QString& title) {
+        auto window = session->Start(X11Helper, {QStringLiteral("window"), title});
+        EXPECT_TRUE(window->waitForReadyRead(20000));
+        EXPECT_TRUE(WaitFor([&] { return !session->Windows(title, false).isEmpty(); }, 10s));
+        return window;
+    }
+
+    static bool Running(QProcess& program) {
+        return program.state() != QProcess::NotRunning && !program.waitForFinished(1);
+    }
+    static bool Ended(QProcess& program, std::chrono::milliseconds limit) {
+        return program.waitForFinished(int(limit.count()));
+    }
+
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(ProgramE2ETest, SecondStartEndsAtOnceWhileTheFirstRunsHidden) {
+    Begin(true, VelkDisplay);
+    QProcess& first = session->StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
+    EXPECT_TRUE(session->Windows(MainTitle, true).isEmpty()) << "the main window should be hidden in the tray";
+    const QString linkStarts = session->StateValue("InstallDriverCalls", "Simulation");
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess& second = session->StartProgram();
+    ASSERT_TRUE(Ended(second, 20s));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    // It ended before its splash would have gone (2.5 s) and without the link.
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_EQ(session->StateValue("InstallDriverCalls", "Simulation"), linkStarts);
+    EXPECT_TRUE(Running(first));
+}
+
+TEST_F(ProgramE2ETest, BlackListedWindowOpenedWhileRunningEndsTheProgram) {
+    Begin(true, VelkDisplay);
+    QDir().mkpath(session->Path("home/Public/Lumen Tone Keeper"));
+    session->WriteFile(session->SettingsFile(), "[CurrentUserSettings]\nColorMode=0\n");  // automatic
+    QProcess& program = session->StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
+
+    const auto window = OpenWindowTitled(BlackListedTitle);
+    ASSERT_TRUE(Ended(program, 25s)) << "still running 25 s after Hue Workshop opened";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString messages = session->StateValue("Messages");
+    QThread::msleep(1500);  // one automatic turn and more
+    EXPECT_EQ(session->StateValue("Messages"), messages) << "the display still received messages";
+    EXPECT_TRUE(session->ReadFile(session->SettingsFile()).contains("ColorMode=0\n"));
+}
+
+TEST_F(ProgramE2ETest, StartWhileHueWorkshopOrAnyWindowWithOurTitleExistsEndsWithoutStartingTheLink) {
+    for (const QString& title : {BlackListedTitle, MainTitle}) {
+        SCOPED_TRACE(title.toStdString());
+        Begin(false, VelkDisplay);
+        const auto window = OpenWindowTitled(title);
+        QProcess& program = session->StartProgram();
+        ASSERT_TRUE(Ended(program, 20s));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(session->SimulationFile() + ".state")) << "the monitor link was started";
+        EXPECT_FALSE(QDir(session->Path("home/Public/Lumen Tone Keeper")).exists()) << "the panel was created";
+        EXPECT_EQ(session->Windows(MainTitle, false).size(), title == MainTitle ? 1 : 0);
+    }
+}
+
+TEST_F(ProgramE2ETest, NoVelkDisplayShowsTheMessageAndEndsOnceItIsClosed) {
+    Begin(false, OtherDisplay);  // the tray icon would carry the message box's title too
+    QProcess& program = session->StartProgram();
+    QStringList boxes;
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));
+    QThread::msleep(500);
+    EXPECT_TRUE(Running(program)) << "ended before the message was closed";
+
+    session->Run("xdotool", {"windowfocus", "--sync", boxes.first()});
+    session->Run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(Ended(program, 20s)) << "still running after the message was closed";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(session->StateValue("MatrixWrites").toInt(), 0) << "a colour matrix went to a display of another maker";
+}
+
+TEST_F(ProgramE2ETest, StartUpErrorIsShownInTheErrorBoxAndTheProgramEnds) {
+    Begin(false, VelkDisplay);
+    // A file where the public folder should be: the settings cannot be written.
+    QDir(session->Path("home/Public")).removeRecursively();
+    session->WriteFile(session->Path("home/Public"), "not a folder");
+    QProcess& program = session->StartProgram();
+    QStringList boxes;
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));
+    EXPECT_TRUE(session->Windows(MainTitle, false).isEmpty()) << "the main window was created";
+
+    session->Run("xdotool", {"windowfocus", "--sync", boxes.first()});
+    session->Run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(Ended(program, 20s));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <memory>
+
+#include "FrameTestFixture.h"
+#include "LumenToneKeeperFormUnit.h"
+#include "QtTestPrinters.h"
+#include "VelkStyle.h"
+
+// Records what the desktop is asked to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+};
+
+// The real main window, with its real panel on the fake display library, on
+// the offscreen platform: no splash wait, a notification area unless a test
+// takes it away, and a process exit that is only recorded.
+class FormTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        trayAvailable = true;
+        processExits = 0;
+        TLumenToneKeeperForm::SystemTrayAvailable = [] { return trayAvailable; };
+        TLumenToneKeeperForm::EndProcessAtOnce = [] { ++processExits; };
+        RegisterVelkStyle();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    }
+    void TearDown() override {
+        form.reset();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        FrameTest::TearDown();
+    }
+
+    TLumenToneKeeperForm& StartForm() {
+        form = std::make_unique<TLumenToneKeeperForm>(nullptr, std::chrono::milliseconds(0));
+        return *form;
+    }
+    TLumenToneKeeperFrame& Panel() { return *form->LumenToneKeeperFrame1; }
+    QByteArray StoredColorMode() const {
+        const QByteArray text = ReadSettings();
+        const qsizetype at = text.indexOf("ColorMode=");
+        return at < 0 ? QByteArray() : text.mid(at + 10).split('\n').value(0).trimmed();
+    }
+
+    static inline bool trayAvailable = true;
+    static inline int processExits = 0;
+    OpenedUrls opened;
+    std::unique_ptr<TLumenToneKeeperForm> form;
+};

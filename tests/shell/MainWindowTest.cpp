@@ -1,0 +1,130 @@
+#include <QTimer>
+#include <QWindow>
+
+#include "FormTestFixture.h"
+#include "SystemCommandFilter.h"
+#include "TerminationSignals.h"
+
+#include <csignal>
+
+namespace {
+
+TEST(SystemCommandFilter, OnlyExactCloseAndMinimiseHideIntoTheTray) {
+    struct Case {
+        uint32_t message;
+        uintptr_t wParam;
+        bool hides;
+    };
+    const Case cases[] = {
+        {WM_SYSCOMMAND, SC_CLOSE, true},   {WM_SYSCOMMAND, SC_MINIMIZE, true},
+        {WM_SYSCOMMAND, 0xF061, false},    {WM_SYSCOMMAND, 0xF021, false},
+        {WM_SYSCOMMAND, 0xF030, false},    {WM_SYSCOMMAND, 0xF120, false},
+        {0x0010 /* WM_CLOSE */, SC_CLOSE, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsHideIntoTrayCommand(c.message, c.wParam), c.hides) << std::hex << c.message << " " << c.wParam;
+}
+
+TEST_F(FormTest, CreationLeavesTheTitledWindowHiddenInTheTray) {
+    StartForm();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+    ASSERT_NE(form->windowHandle(), nullptr);  // a second copy must find it
+    EXPECT_EQ(form->windowHandle()->title(), "Velk - Lumen Tone Keeper");
+    EXPECT_EQ(form->size(), QSize(695, 417));
+    EXPECT_EQ(form->LumenToneKeeperFrame1->geometry(), QRect(0, 0, 695, 417));
+    EXPECT_NEAR(form->windowOpacity(), 244.0 / 255.0, 0.01);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form->AutoMinizeTimer->Enabled());
+    EXPECT_EQ(form->AutoMinizeTimer->Interval(), 1000);
+    EXPECT_TRUE(form->AutoCheckBlackListTimer->Enabled());
+    EXPECT_EQ(form->AutoCheckBlackListTimer->Interval(), 20000);
+    EXPECT_EQ(TStyleManager::ActiveStyleName(), "Velk LTK");
+    EXPECT_TRUE(bus.matrices.empty());
+}
+
+TEST_F(FormTest, RestoreShowsTheWindowAndCloseOrMinimiseHideItAgain) {
+    StartForm();
+    form->LumenToneKeeperCTrayIconRestore(form->LumenToneKeeperCTrayIcon);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+
+    form->windowHandle()->close();  // as the close box or Alt+F4 deliver it
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);  // hidden into the tray, not closed
+
+    form->LumenToneKeeperCTrayIconRestore(form->LumenToneKeeperCTrayIcon);
+    form->setWindowState(Qt::WindowMinimized);  // the window manager's minimise
+    EXPECT_FALSE(form->isVisible());
+
+    form->LumenToneKeeperCTrayIconRestore(form->LumenToneKeeperCTrayIcon);
+    EXPECT_FALSE(form->WndProc(WM_SYSCOMMAND, 0xF061));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->WndProc(WM_SYSCOMMAND, SC_MINIMIZE));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Panel().ColorMode, 2);  // nothing of this touched the mode
+}
+
+TEST_F(FormTest, WithoutNotificationAreaTheWindowStaysShownAndItsCloseBoxExits) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=97\n");
+    trayAvailable = false;
+    StartForm();
+    EXPECT_TRUE(form->isVisible());
+    form->AutoMinizeTimer->OnTimer(form->AutoMinizeTimer);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->WndProc(WM_SYSCOMMAND, SC_MINIMIZE));
+    EXPECT_TRUE(form->isVisible());
+
+    QTimer::singleShot(0, [this] { form->windowHandle()->close(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);  // the same path as "Exit"
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Panel().ColorMode, 2);
+    EXPECT_EQ(StoredColorMode(), "97");
+}
+
+TEST_F(FormTest, StartUpStepChecksTheDisplayThenStartsTheStoredMode) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=193\n");
+    StartForm();
+    form->AutoMinizeTimer->OnTimer(form->AutoMinizeTimer);
+    EXPECT_FALSE(form->AutoMinizeTimer->Enabled());
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(bus.matrices.size(), 1u);  // the stored preset, applied once
+}
+
+TEST_F(FormTest, StartUpStepWithoutVelkDisplayShowsTheMessageAndCloses) {
+    bus.displays = {FakeDisplay{"DEL", 0x1234, "DELL U2720Q", "X1"}};
+    StartForm();
+    form->AutoMinizeTimer->OnTimer(form->AutoMinizeTimer);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].second, "Failed to find any of the supported Velk displays.");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(bus.matrices.empty());
+}
+
+TEST_F(FormTest, QuitRequestClosesTheWindowForReal) {
+    StartForm();
+    form->LumenToneKeeperCTrayIconRestore(nullptr);
+    // As the updater offer ends the application: the loop must return
+    // although a close from the window manager would only hide.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormTest, TerminationSignalEndsTheProgramThroughItsLoop) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=97\n");
+    StartForm();
+    QuitOnTerminationSignals(form.get());
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(StoredColorMode(), "97");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include <QMenu>
+#include <QTimer>
+
+#include "FormTestFixture.h"
+
+namespace {
+
+// The names of every checked item of the tray menu, in menu order.
+QStringList CheckedItems(const TLumenToneKeeperForm& form) {
+    QStringList names;
+    const QAction* items[] = {form.AutoChangeColorMenuItem, form.ManualChangeColorMenuItem,
+                              form.Lux1MenuItem,            form.Lux1AMenuItem,
+                              form.Lux1D50MenuItem,         form.Lux1D65MenuItem,
+                              form.Lux64MenuItem,           form.Lux64AMenuItem,
+                              form.Lux64D50MenuItem,        form.Lux64D65MenuItem,
+                              form.Lux350MenuItem,          form.Lux350AMenuItem,
+                              form.Lux350D50MenuItem,       form.Lux350D65MenuItem,
+                              form.DisableMenuItem,         form.HelpMenuItem,
+                              form.CheckForUpdateMenuItem,  form.CloseMenuItem};
+    for (const QAction* item : items)
+        if (item->isChecked()) names += item->objectName();
+    return names;
+}
+
+TEST_F(FormTest, CheckMarksFollowColorModeAtEachPopup) {
+    StartForm();
+    struct Step {
+        int32_t colorMode;
+        QStringList checked;
+    };
+    // In this order: the submenu keeps the marks of the last manual popup.
+    const Step steps[] = {
+        {0, {"AutoChangeColorMenuItem"}},
+        {97, {"ManualChangeColorMenuItem", "Lux64MenuItem", "Lux64D50MenuItem"}},
+        {98, {"Lux64MenuItem", "Lux64D50MenuItem", "DisableMenuItem"}},
+        {7, {"Lux64MenuItem", "Lux64D50MenuItem"}},
+        {49, {"ManualChangeColorMenuItem"}},
+        {193, {"ManualChangeColorMenuItem", "Lux350MenuItem", "Lux350D65MenuItem"}},
+        {16, {"AutoChangeColorMenuItem", "Lux350MenuItem", "Lux350D65MenuItem"}},
+        {1, {"ManualChangeColorMenuItem", "Lux1MenuItem", "Lux1AMenuItem"}},
+    };
+    for (const Step& step : steps) {
+        Panel().ColorMode = step.colorMode;
+        emit form->TrayIconPopupMenu->aboutToShow();
+        EXPECT_EQ(CheckedItems(*form), step.checked) << "ColorMode " << step.colorMode;
+    }
+}
+
+TEST_F(FormTest, MenuShowsTheItemsOfItsTableWithPanelCaptions) {
+    StartForm();
+    QStringList shown;
+    for (QAction* item : form->TrayIconPopupMenu->actions())
+        if (item->isVisible()) shown += item->isSeparator() ? QStringLiteral("-") : item->text();
+    EXPECT_EQ(shown, QStringList({"Auto-change Color", "Manual-change Color", "Disable", "-", "Help", "Exit"}));
+    EXPECT_FALSE(form->CheckForUpdateMenuItem->isVisible());
+    EXPECT_FALSE(form->CheckForUpdateMenuItem->isEnabled());
+    EXPECT_EQ(form->CheckForUpdateMenuItem->text(), "Check for updates");
+
+    QStringList presets;
+    for (QAction* lux : form->ManualChangeColorMenuItem->menu()->actions()) {
+        presets += lux->text();
+        for (QAction* item : lux->menu()->actions()) presets += item->text();
+    }
+    EXPECT_EQ(presets, QStringList({"1Lux", "A", "D50", "D65", "64Lux", "A", "D50", "D65", "350Lux", "A", "D50", "D65"}));
+}
+
+TEST_F(FormTest, LanguageReachesTheMenuAtItsNextPopupButNotThePresetItems) {
+    StartForm();
+    const int japanese = Panel().LanguageComboBox->findText(QStringLiteral("日本語"));
+    ASSERT_GE(japanese, 0);
+    Panel().LanguageComboBox->SetItemIndex(japanese);
+    Panel().LanguageComboBoxChange(Panel().LanguageComboBox);
+    EXPECT_EQ(form->AutoChangeColorMenuItem->text(), "Auto-change Color");  // not before the popup
+
+    emit form->TrayIconPopupMenu->aboutToShow();
+    EXPECT_EQ(form->AutoChangeColorMenuItem->text(), Panel().ColorChangeRadioGroup->Item(0));
+    EXPECT_EQ(form->ManualChangeColorMenuItem->text(), Panel().ColorChangeRadioGroup->Item(1));
+    EXPECT_EQ(form->DisableMenuItem->text(), Panel().ColorChangeRadioGroup->Item(2));
+    EXPECT_EQ(form->HelpMenuItem->text(), Panel().HelpButton->Caption());
+    EXPECT_EQ(form->CloseMenuItem->text(), MessageTable[4]);
+    EXPECT_NE(form->CloseMenuItem->text(), "Exit");
+    EXPECT_EQ(form->Lux350MenuItem->text(), "350Lux");
+    EXPECT_EQ(form->Lux350D65MenuItem->text(), "D65");
+}
+
+TEST_F(FormTest, PresetChosenWhileDisabledAppliesAtOnceAndAgainAtTheStartTimer) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=98\n");
+    StartForm();
+    form->Lux350D65MenuItem->trigger();
+
+    EXPECT_EQ(Panel().ColorChangeRadioGroup->ItemIndex(), 1);
+    EXPECT_FALSE(Panel().Lux1CheckBox->Checked());
+    EXPECT_FALSE(Panel().Lux64CheckBox->Checked());
+    EXPECT_TRUE(Panel().Lux350CheckBox->Checked());
+    EXPECT_EQ(Panel().Lux350ComboBox->Text(), "350Lux / D65");
+    EXPECT_EQ(Panel().ColorMode, 193);
+    EXPECT_EQ(StoredColorMode(), "193");
+    ASSERT_EQ(bus.matrices.size(), 1u);
+
+    ASSERT_TRUE(Panel().AutoChangeColorStartTimer->Enabled());
+    Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
+    ASSERT_EQ(bus.matrices.size(), 2u);
+    EXPECT_EQ(bus.matrices[1], bus.matrices[0]);
+}
+
+TEST_F(FormTest, PresetItemsSelectTheirRowAndStoreTheirCode) {
+    StartForm();
+    struct Preset {
+        QAction* item;
+        TComboBox* list;
+        int index;
+        int32_t colorMode;
+    };
+    const Preset presets[] = {
+        {form->Lux1AMenuItem, Panel().Lux1ComboBox, 0, 1},       {form->Lux1D50MenuItem, Panel().Lux1ComboBox, 1, 17},
+        {form->Lux1D65MenuItem, Panel().Lux1ComboBox, 2, 33},    {form->Lux64AMenuItem, Panel().Lux64ComboBox, 0, 81},
+        {form->Lux64D50MenuItem, Panel().Lux64ComboBox, 1, 97},  {form->Lux64D65MenuItem, Panel().Lux64ComboBox, 2, 113},
+        {form->Lux350AMenuItem, Panel().Lux350ComboBox, 0, 161}, {form->Lux350D50MenuItem, Panel().Lux350ComboBox, 1, 177},
+        {form->Lux350D65MenuItem, Panel().Lux350ComboBox, 2, 193},
+    };
+    for (const Preset& p : presets) {
+        p.item->trigger();
+        EXPECT_EQ(p.list->ItemIndex(), p.index) << p.item->objectName().toStdString();
+        EXPECT_EQ(Panel().ColorMode, p.colorMode) << p.item->objectName().toStdString();
+        EXPECT_EQ(StoredColorMode(), QByteArray::number(p.colorMode)) << p.item->objectName().toStdString();
+        emit form->TrayIconPopupMenu->aboutToShow();
+        EXPECT_TRUE(p.item->isChecked()) << p.item->objectName().toStdString();
+    }
+}
+
+TEST_F(FormTest, ModeItemsStoreTheModeAndStartItThroughTheTimer) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=97\n");
+    StartForm();
+
+    form->DisableMenuItem->trigger();
+    EXPECT_EQ(Panel().ColorChangeRadioGroup->ItemIndex(), 2);
+    EXPECT_EQ(StoredColorMode(), "98");
+    EXPECT_TRUE(bus.matrices.empty());  // the mode starts at the timer's tick
+    EXPECT_TRUE(Panel().AutoChangeColorStartTimer->Enabled());
+    Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
+    ASSERT_EQ(bus.matrices.size(), 1u);
+    EXPECT_EQ(LastMatrix()[0][0], 1024);
+
+    // Choosing the mode in force stores it again and enables the timer.
+    QFile::remove(SettingsPath());
+    form->DisableMenuItem->trigger();
+    EXPECT_EQ(StoredColorMode(), "98");
+    EXPECT_TRUE(Panel().AutoChangeColorStartTimer->Enabled());
+
+    form->AutoChangeColorMenuItem->trigger();
+    EXPECT_EQ(Panel().ColorChangeRadioGroup->ItemIndex(), 0);
+    EXPECT_EQ(StoredColorMode(), "96");
+}
+
+TEST_F(FormTest, ExitDisablesInMemoryOnlyAndEndsTheProgram) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=96\n");
+    StartForm();
+    QTimer::singleShot(0, [this] { form->CloseMenuItem->trigger(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);  // the message loop returned
+    EXPECT_EQ(Panel().ColorMode, 2);
+    EXPECT_EQ(StoredColorMode(), "96");  // the next start resumes the automatic mode
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(bus.matrices.empty());
+}
+
+TEST_F(FormTest, HelpOpensTheGuideOfTheLanguageInForce) {
+    StartForm();
+    form->HelpMenuItem->trigger();
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), QDir::current().absoluteFilePath("Help/Lumen_Tone_Keeper_UG-en.pdf"));
+
+    const int japanese = Panel().LanguageComboBox->findText(QStringLiteral("日本語"));
+    Panel().LanguageComboBox->SetItemIndex(japanese);
+    Panel().LanguageComboBoxChange(Panel().LanguageComboBox);
+    form->HelpMenuItem->trigger();
+    ASSERT_EQ(opened.urls.size(), 2);
+    EXPECT_EQ(opened.urls[1].toLocalFile(), QDir::current().absoluteFilePath("Help/Lumen_Tone_Keeper_UG-ja.pdf"));
+}
+
+}  // namespace
