@@ -171,7 +171,7 @@ class ProgramRun:
 
     SENSOR = (1436, 1249, 677, 254)
 
-    def __init__(self, build_dir, keep=False):
+    def __init__(self, build_dir, keep=False, tray=True):
         self.root = tempfile.mkdtemp(prefix="ltk-whole-program-")
         self.keep = keep
         self.bin_dir = os.path.join(build_dir, "bin")
@@ -197,6 +197,20 @@ class ProgramRun:
         self.xvfb = Xvfb()
         self.proc = None
         self.peer = None
+        self.tray = self.start_notification_area() if tray else None
+
+    def start_notification_area(self):
+        """trayer as the desktop's notification area, so the program hides into
+        it as on a desktop (without one its main window stays shown)."""
+        if not shutil.which("trayer"):
+            return None
+        env = self.environment(self.home)
+        tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                                 "120", "--height", "32", "--transparent", "false"], env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: subprocess.run(["xdotool", "search", "--class", "trayer"], env=env, capture_output=True,
+                                          text=True).stdout.strip() != "", 10, step=0.1)
+        return tray
 
     def environment(self, home):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "QT_", "DDCHELPER_", "LTK_"))}
@@ -251,7 +265,7 @@ class ProgramRun:
             return []
 
     def stop(self):
-        for proc in (self.proc, self.peer):
+        for proc in (self.proc, self.peer, self.tray):
             if proc is not None:
                 stop_process(proc)
         self.xvfb.stop()
