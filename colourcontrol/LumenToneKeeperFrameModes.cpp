@@ -88,8 +88,11 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender)
         return;
     const AutoLoopScope scope(ReferenceReading);
     while (ModeOf(ColorMode) == 0) {
-        GetAndUpdateAmbientSensorValue();
-        if (CheckIfAmbientLightIsOverThreshold() == 1) {
+        // A failed reading leaves old counts beside new ones; it neither
+        // counts as a steady turn nor detects a change, so no matrix is
+        // ever computed from it.
+        const bool readingComplete = GetAndUpdateAmbientSensorValue() == 0;
+        if (readingComplete && CheckIfAmbientLightIsOverThreshold() == 1) {
             GetRGBGainButtonClick(Sender);
             SetRGBGainButtonClick();
         }
@@ -98,7 +101,7 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender)
     }
 }
 
-void TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
+int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
 {
     int32_t status = ReadAmbientSensor(AmbientReading);
     if (AmbientReading.white < kLowLightWhite) {
@@ -124,6 +127,7 @@ void TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
     GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
     GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
     GivenLuminanceLabeledEdit->SetText(QString::number(AmbientReading.white));
+    return status < 0 ? -1 : 0;
 }
 
 int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold()

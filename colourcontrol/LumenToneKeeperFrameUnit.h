@@ -131,7 +131,8 @@ public:
     // Automatic mode.
     void AutoChangeColorStartTimerTimer(QObject* Sender);
     void AutoColorMode(QObject* Sender);
-    void GetAndUpdateAmbientSensorValue();
+    // 0, or -1 when a read of the sensor failed (its values are shown all the same).
+    int32_t GetAndUpdateAmbientSensorValue();
     int CheckIfAmbientLightIsOverThreshold();
 
     // Gain computation.

@@ -11,6 +11,7 @@ packages=(
   qt6-qpa-plugins
   libxcb1-dev
   xvfb xauth x11-utils xdotool trayer
+  ddcui
   libglib2.0-bin
   fonts-noto-cjk fonts-dejavu-core
   poppler-utils

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Dialogs.h"
+#include "EventStallMeter.h"
 #include "LumenToneKeeperFormUnit.h"
 #include "MonitorChannel.h"
 #include "ProgramIcon.h"
@@ -40,6 +41,7 @@ int RunLumenToneKeeper(int argc, char** argv) {
 
     try {
         QApplication application(argc, argv);
+        const auto stallMeter = EventStallMeter::FromEnvironment();
         const std::unique_ptr<DesktopLock> lock = HoldDesktopLockUnlessX11();
         if (!lock) return 0;
         QApplication::setApplicationName(ApplicationTitleText);

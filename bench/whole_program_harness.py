@@ -1,0 +1,282 @@
+"""Runs the real tray program on the simulated display under a private Xvfb,
+with fresh HOME/XDG folders, and reads what it and the display did.
+
+Used by bench/whole-program; it needs only the Python standard library.
+"""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass, field
+from datetime import datetime
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROGRAM = "LumenToneKeeperProject1"
+SHIPPED = [PROGRAM, "ltkctl", "libDDCHelper.so", "Language.ini", "Help"]
+BUILD_TARGETS = [PROGRAM, "ltkctl", "DDCHelper", "ltk_language_file", "ltk_help_documents",
+                 "whole_program_wait_cost"]
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def build(build_dir, jobs=8):
+    """Configures the build folder when needed and builds what the run uses."""
+    if not os.path.exists(os.path.join(build_dir, "build.ninja")):
+        subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-G", "Ninja"], check=True,
+                       stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j", str(jobs), "--target"] + BUILD_TARGETS,
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+# --- /proc --------------------------------------------------------------
+
+def cpu_seconds(pid):
+    """User + system time of the process, in seconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # fields[0] is the state (field 3): utime and stime are fields 14 and 15.
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK
+
+
+def status(pid):
+    values = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            values[key] = value.strip()
+    return values
+
+
+def kib(text):
+    return int(text.split()[0])
+
+
+@dataclass
+class Sample:
+    wall: float
+    cpu: float
+    voluntary: int
+    rss_kib: int
+    hwm_kib: int
+
+
+def sample(pid):
+    st = status(pid)
+    return Sample(time.monotonic(), cpu_seconds(pid), int(st["voluntary_ctxt_switches"]),
+                  kib(st["VmRSS"]), kib(st["VmHWM"]))
+
+
+# --- the library's log ------------------------------------------------------
+
+LOG_LINE = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) (\w+) handle=(\S+)(?: \[([^\]]*)\])? -> (\S+)")
+
+
+@dataclass
+class LogEntry:
+    time: float  # seconds since the epoch, local time as the library writes it
+    op: str
+    data: list = field(default_factory=list)
+    ok: bool = True
+
+    def is_sensor_query(self, channel=None):
+        d = self.data
+        return (self.op == "DDCCIWrite" and len(d) == 6 and d[:5] == [0x01, 0xFE, 0x0C, 0x00, 0x02]
+                and (channel is None or d[5] == channel))
+
+    def is_matrix_write(self):
+        return self.op == "DDCCIWrite" and len(self.data) == 23 and self.data[:5] == [0x03, 0xFE, 0x08, 0x00, 0x05]
+
+
+def parse_log(path):
+    entries = []
+    if not os.path.exists(path):
+        return entries
+    with open(path, errors="replace") as f:
+        for line in f:
+            m = LOG_LINE.match(line)
+            if not m:
+                continue
+            stamp = datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()
+            data = []
+            if m.group(4):
+                try:
+                    data = [int(b, 16) for b in m.group(4).split() if b != "..."]
+                except ValueError:
+                    data = []
+            entries.append(LogEntry(stamp, m.group(2), data, m.group(5) == "0"))
+    return entries
+
+
+def read_ini(path):
+    """{section: {key: value}} of a small INI file (the display's state file)."""
+    sections, current = {}, None
+    try:
+        with open(path, errors="replace") as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    current = sections.setdefault(line[1:-1], {})
+                elif "=" in line and current is not None:
+                    k, _, v = line.partition("=")
+                    current[k.strip()] = v.strip()
+    except FileNotFoundError:
+        pass
+    return sections
+
+
+# --- processes --------------------------------------------------------------
+
+class Xvfb:
+    """A private X server; -displayfd gives the first free display number."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.endswith(b"\n"):
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        stop_process(self.proc)
+
+
+def stop_process(proc, grace=5.0):
+    if proc.poll() is not None:
+        return proc.returncode
+    proc.terminate()
+    try:
+        return proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        return proc.wait()
+
+
+class ProgramRun:
+    """The shipped files copied into a private program folder (so the library's
+    log IIC_Log.txt is this run's own), fresh HOME/XDG folders and a
+    simulation file; UserSettings.ini selects the automatic mode."""
+
+    SENSOR = (1436, 1249, 677, 254)
+
+    def __init__(self, build_dir, keep=False, tray=True):
+        self.root = tempfile.mkdtemp(prefix="ltk-whole-program-")
+        self.keep = keep
+        self.bin_dir = os.path.join(build_dir, "bin")
+        self.program_dir = os.path.join(self.root, "program")
+        os.makedirs(self.program_dir)
+        for name in SHIPPED:
+            source = os.path.join(self.bin_dir, name)
+            target = os.path.join(self.program_dir, name)
+            (shutil.copytree if os.path.isdir(source) else shutil.copy2)(source, target)
+        self.home = os.path.join(self.root, "home")
+        self.runtime = os.path.join(self.root, "runtime")
+        os.makedirs(self.runtime, mode=0o700)
+        # Without XDG_PUBLICSHARE_DIR in user-dirs.dirs the settings folder is
+        # $HOME/Public/<application title>.
+        self.settings_dir = os.path.join(self.home, "Public", "Lumen Tone Keeper")
+        os.makedirs(self.settings_dir)
+        with open(os.path.join(self.settings_dir, "UserSettings.ini"), "w") as f:
+            f.write("[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n")
+        self.simulation = os.path.join(self.root, "display.sim")
+        self.write_simulation(self.SENSOR)
+        self.stall_log = os.path.join(self.root, "stall.txt")
+        self.log = os.path.join(self.program_dir, "IIC_Log.txt")
+        self.xvfb = Xvfb()
+        self.proc = None
+        self.peer = None
+        self.tray = self.start_notification_area() if tray else None
+
+    def start_notification_area(self):
+        """trayer as the desktop's notification area, so the program hides into
+        it as on a desktop (without one its main window stays shown)."""
+        if not shutil.which("trayer"):
+            return None
+        env = self.environment(self.home)
+        tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                                 "120", "--height", "32", "--transparent", "false"], env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: subprocess.run(["xdotool", "search", "--class", "trayer"], env=env, capture_output=True,
+                                          text=True).stdout.strip() != "", 10, step=0.1)
+        return tray
+
+    def environment(self, home):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "QT_", "DDCHELPER_", "LTK_"))}
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   XDG_RUNTIME_DIR=self.runtime, DISPLAY=self.xvfb.display, QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def write_simulation(self, sensor, faults=""):
+        text = ("[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=2701\nSerialNumber=SN0001\n"
+                "Sensor=%d %d %d %d\n" % tuple(sensor)) + faults
+        temp = self.simulation + ".new"
+        with open(temp, "w") as f:
+            f.write(text)
+        os.replace(temp, self.simulation)
+
+    def set_light(self, sensor):
+        """The light changes the way a user changes it: ltkctl sim set-light."""
+        subprocess.run([os.path.join(self.program_dir, "ltkctl"), "sim", "set-light"] + [str(v) for v in sensor]
+                       + ["--file", self.simulation], check=True, stdout=subprocess.DEVNULL)
+
+    def start(self, stall_meter=True):
+        env = self.environment(self.home)
+        env.update(DDCHELPER_SIMULATION=self.simulation)
+        if stall_meter:
+            env.update(LTK_EVENT_STALL_LOG=self.stall_log)
+        self.proc = subprocess.Popen([os.path.join(self.program_dir, PROGRAM)], cwd=self.root, env=env,
+                                     stdin=subprocess.DEVNULL, stdout=open(os.path.join(self.root, "program.out"), "w"),
+                                     stderr=subprocess.STDOUT)
+        return self.proc.pid
+
+    def start_peer(self, command):
+        """The peer idles under the same X server, with a home of its own."""
+        home = os.path.join(self.root, "peer-home")
+        os.makedirs(home, exist_ok=True)
+        self.peer = subprocess.Popen(command, cwd=self.root, env=self.environment(home), stdin=subprocess.DEVNULL,
+                                     stdout=open(os.path.join(self.root, "peer.out"), "w"), stderr=subprocess.STDOUT)
+        return self.peer.pid
+
+    def state(self):
+        return read_ini(self.simulation + ".state").get("Display0", {})
+
+    def matrix_writes(self):
+        return int(self.state().get("MatrixWrites", "0") or 0)
+
+    def stall_lines(self):
+        try:
+            with open(self.stall_log) as f:
+                return [[int(x) for x in line.split()] for line in f if len(line.split()) == 3]
+        except FileNotFoundError:
+            return []
+
+    def stop(self):
+        for proc in (self.proc, self.peer, self.tray):
+            if proc is not None:
+                stop_process(proc)
+        self.xvfb.stop()
+        if not self.keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def wait_until(predicate, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(step)
+    return predicate()
