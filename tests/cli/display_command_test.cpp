@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "LtkctlRunner.h"
+
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,26 +12,8 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
-
-// A fresh folder for one test, removed afterwards.
 class TempDir {
 public:
     TempDir() {
@@ -55,50 +37,12 @@ private:
     std::string path_;
 };
 
-// Runs build/bin/ltkctl with the words given and the simulation file (if
-// any); HOME points into the test's folder. The outputs are small, so reading
-// stdout to its end before stderr cannot block.
-RunResult RunLtkctl(const std::vector<std::string>& words, const std::string& simulation = "",
-                    const std::string& home = "/nonexistent") {
-    const std::string program = std::string(LTK_BIN_DIR) + "/ltkctl";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DDCHELPER_SIMULATION=", 0) == 0 || entry.rfind("HOME=", 0) == 0) continue;
-        env.push_back(entry);
-    }
-    env.push_back("HOME=" + home);
-    if (!simulation.empty()) env.push_back("DDCHELPER_SIMULATION=" + simulation);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-
-    RunResult result;
-    result.out = ReadAll(outPipe[0]);
-    result.err = ReadAll(errPipe[0]);
-    int wstatus = 0;
-    if (spawned == 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
-        result.status = WEXITSTATUS(wstatus);
-    }
-    return result;
+// ltkctl on the simulation file (if any), with HOME in the test's folder.
+LtkctlRun RunOnSimulation(const std::vector<std::string>& words, const std::string& simulation = "",
+                          const std::string& home = "/nonexistent") {
+    return RunLtkctl(words, {{"HOME", home},
+                             {"DDCHELPER_SIMULATION",
+                              simulation.empty() ? std::nullopt : std::optional<std::string>(simulation)}});
 }
 
 std::string SampleEdid(const std::string& name) {
@@ -120,7 +64,7 @@ void PrintTo(const EdidOutput& c, std::ostream* os) { *os << c.file; }
 class LtkctlEdidReport : public ::testing::TestWithParam<EdidOutput> {};
 
 TEST_P(LtkctlEdidReport, PrintsTheFourFieldsWithRawBytesEscaped) {
-    const RunResult r = RunLtkctl({"edid", SampleEdid(GetParam().file)});
+    const LtkctlRun r = RunOnSimulation({"edid", SampleEdid(GetParam().file)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, GetParam().expected);
     EXPECT_EQ(r.err, "");
@@ -157,7 +101,7 @@ TEST(LtkctlEdid, ReadsRawBinaryAndEscapesBackslashes) {
     edid[9] = '\x43';
     const std::string descriptor("\0\0\0\xFC\0A\\B\x01\x7F\n", 11);
     edid.replace(54, descriptor.size(), descriptor);
-    const RunResult r = RunLtkctl({"edid", dir.Write("raw.bin", edid)});
+    const LtkctlRun r = RunOnSimulation({"edid", dir.Write("raw.bin", edid)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Manufacture: ABC\nProduct Code: 0000\nMonitor Name: A\\\\B\\x01\\x7f\n"
                      "Serial Number: 00000000\n");
@@ -178,7 +122,7 @@ TEST(LtkctlEdid, RefusesBadArgumentsAndUnreadableFiles) {
                           Case{{"edid", dir.File("")}, "folder"},
                           Case{{"edid", prose}, "line 1 is not hex"},
                           Case{{"edid", shortFile}, "at least 128 bytes"}}) {
-        const RunResult r = RunLtkctl(c.words);
+        const LtkctlRun r = RunOnSimulation(c.words);
         EXPECT_EQ(r.status, 2) << c.words.back();
         EXPECT_EQ(r.out, "") << c.words.back();
         EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.words.back() << ": " << r.err;
@@ -206,7 +150,7 @@ constexpr char kTwoDisplays[] =
 
 TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
     TempDir dir;
-    const RunResult r = RunLtkctl({"list"}, dir.Write("sim.ini", kTwoDisplays), dir.File(""));
+    const LtkctlRun r = RunOnSimulation({"list"}, dir.Write("sim.ini", kTwoDisplays), dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     const std::regex expected(
         "displays found: 3\n"
@@ -223,26 +167,26 @@ TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
 TEST(LtkctlList, SaysWhenNoDisplayQualifies) {
     TempDir dir;
     const std::string sim = dir.Write("sim.ini", "[Display0]\nMonitorName=velk lower\n");
-    RunResult r = RunLtkctl({"list"}, sim, dir.File(""));
+    LtkctlRun r = RunOnSimulation({"list"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("displays found: 1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("selected: none"), std::string::npos) << r.out;
 
-    r = RunLtkctl({"list"}, dir.Write("empty.ini", ""), dir.File(""));
+    r = RunOnSimulation({"list"}, dir.Write("empty.ini", ""), dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("displays found: 0\nselected: none", 0), 0u) << r.out;
     // No display at the first try: the driver is installed a second time.
     EXPECT_NE(ReadText(dir.File("empty.ini.state")).find("InstallDriverCalls=2\n"), std::string::npos)
         << ReadText(dir.File("empty.ini.state"));
 
-    r = RunLtkctl({"list", "extra"}, sim, dir.File(""));
+    r = RunOnSimulation({"list", "extra"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 2);
 }
 
 TEST(LtkctlSensor, ReadsTheSelectedDisplaysFourChannels) {
     TempDir dir;
     const std::string sim = dir.Write("sim.ini", kTwoDisplays);
-    const RunResult r = RunLtkctl({"sensor"}, sim, dir.File(""));
+    const LtkctlRun r = RunOnSimulation({"sensor"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1436 1 677 254\n");  // a count of 0 reads as 1
     // Four queries to the selected display, none to the others.
@@ -269,7 +213,7 @@ TEST(LtkctlSensor, ExitStatusTellsWhatWasMissing) {
                           Case{"displayStopsAnswering", velk + "StopAnsweringAfter=2\n", {"sensor"}, 1,
                                "no complete reading"},
                           Case{"extraArgument", velk, {"sensor", "now"}, 2, "takes no arguments"}}) {
-        const RunResult r = RunLtkctl(c.words, dir.Write(std::string(c.what) + ".ini", c.simulation), dir.File(""));
+        const LtkctlRun r = RunOnSimulation(c.words, dir.Write(std::string(c.what) + ".ini", c.simulation), dir.File(""));
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.what << ": " << r.err;
@@ -280,7 +224,7 @@ TEST(LtkctlSensor, EveryOtherReadFailingStillGivesAReading) {
     TempDir dir;
     const std::string sim = dir.Write(
         "sim.ini", "[Display0]\nMonitorName=Velk VX27\nSensor=100 200 300 400\nFailEveryOtherRead=1\n");
-    const RunResult r = RunLtkctl({"sensor"}, sim, dir.File(""));
+    const LtkctlRun r = RunOnSimulation({"sensor"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "100 200 300 400\n");
 }

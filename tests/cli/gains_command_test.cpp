@@ -1,66 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "LtkctlRunner.h"
 
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
-
-// Runs build/bin/ltkctl with the words given; the outputs are small, so
-// reading stdout to its end before stderr cannot block.
-RunResult RunLtkctl(const std::vector<std::string>& words) {
-    const std::string program = std::string(LTK_BIN_DIR) + "/ltkctl";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-
-    RunResult result;
-    result.out = ReadAll(outPipe[0]);
-    result.err = ReadAll(errPipe[0]);
-    int wstatus = 0;
-    if (spawned == 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
-        result.status = WEXITSTATUS(wstatus);
-    }
-    return result;
-}
-
 TEST(LtkctlGains, PrintsTheThreeRowsAsTheDiagnosticsPageDoes) {
-    const RunResult r = RunLtkctl({"gains", "1436", "1249", "677", "200", "254"});
+    const LtkctlRun r = RunLtkctl({"gains", "1436", "1249", "677", "200", "254"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "RGain = 1029.241467, GGain = 58.938891, BGain = 54.767136\n"
@@ -71,7 +19,7 @@ TEST(LtkctlGains, PrintsTheThreeRowsAsTheDiagnosticsPageDoes) {
 
 TEST(LtkctlGains, ReadsFractionalSensorValues) {
     // Sensor values of 1 : 1.1 : 0.88 are the neutral colour ratios.
-    const RunResult r = RunLtkctl({"gains", "1", "1.1", "0.88", "100", "1"});
+    const LtkctlRun r = RunLtkctl({"gains", "1", "1.1", "0.88", "100", "1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "RGain = 997.633664, GGain = 2.748174, BGain = 2.147181\n"
@@ -96,7 +44,7 @@ TEST(LtkctlGains, BytesPrintsTheColourMatrixMessage) {
          "03 FE 08 00 05 03 E8 00 00 00 30 00 32 03 6C 00 2D 00 31 00 00 03 A7\n"},
     };
     for (const Case& c : cases) {
-        const RunResult r = RunLtkctl(c.words);
+        const LtkctlRun r = RunLtkctl(c.words);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.message);
     }
@@ -128,7 +76,7 @@ TEST(LtkctlGains, BadArgumentsExitWithStatus2AndSaySo) {
     for (const Case& c : cases) {
         std::vector<std::string> words{"gains"};
         words.insert(words.end(), c.values.begin(), c.values.end());
-        const RunResult r = RunLtkctl(words);
+        const LtkctlRun r = RunLtkctl(words);
         SCOPED_TRACE(c.complaint);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(c.complaint), std::string::npos) << r.err;

@@ -1,58 +1,18 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "../ddchelper/TempDir.h"
+#include "LtkctlRunner.h"
 #include "SimulationFile.h"
-
-extern char** environ;
 
 namespace {
 
-struct LtkctlRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs build/bin/ltkctl with `args`; DDCHELPER_SIMULATION is `simulation`
-// when given, else unset.
-LtkctlRun Ltkctl(const TempDir& dir, const std::vector<std::string>& args, const std::string& simulation = "") {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("DDCHELPER_SIMULATION=", 0) != 0) env.push_back(*e);
-    }
-    if (!simulation.empty()) env.push_back("DDCHELPER_SIMULATION=" + simulation);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> words = {"ltkctl", "sim"};
+// ltkctl sim with `args`; DDCHELPER_SIMULATION is `simulation` when given,
+// else unset.
+LtkctlRun Ltkctl(const TempDir&, const std::vector<std::string>& args, const std::string& simulation = "") {
+    std::vector<std::string> words = {"sim"};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    const std::string out = dir.File("stdout"), err = dir.File("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string program = std::string(LTK_BIN_DIR) + "/ltkctl";
-    pid_t pid = 0;
-    LtkctlRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadText(out);
-    run.err = ReadText(err);
-    return run;
+    return RunLtkctl(words, {{"DDCHELPER_SIMULATION",
+                              simulation.empty() ? std::nullopt : std::optional<std::string>(simulation)}});
 }
 
 const std::string File =
