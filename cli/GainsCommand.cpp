@@ -32,8 +32,9 @@ void ReportBadArgument(const char* name, const std::string& text, const char* pr
 
 // The whole text must be the number; std::from_chars reads the C locale's
 // notation whatever the user's locale says.
-std::optional<double> ParseNumber(const char* name, const std::string& text) {
-    double value = 0;
+template <typename Number>
+std::optional<Number> ParseWholeText(const char* name, const std::string& text, const char* notANumber) {
+    Number value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec == std::errc::result_out_of_range) {
@@ -41,10 +42,15 @@ std::optional<double> ParseNumber(const char* name, const std::string& text) {
         return std::nullopt;
     }
     if (ec != std::errc() || ptr != end || text.empty()) {
-        ReportBadArgument(name, text, "is not a number");
+        ReportBadArgument(name, text, notANumber);
         return std::nullopt;
     }
-    if (!std::isfinite(value)) {
+    return value;
+}
+
+std::optional<double> ParseNumber(const char* name, const std::string& text) {
+    const std::optional<double> value = ParseWholeText<double>(name, text, "is not a number");
+    if (value && !std::isfinite(*value)) {
         ReportBadArgument(name, text, "is not a finite number");
         return std::nullopt;
     }
@@ -52,18 +58,7 @@ std::optional<double> ParseNumber(const char* name, const std::string& text) {
 }
 
 std::optional<int> ParseWholeNumber(const char* name, const std::string& text) {
-    int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec == std::errc::result_out_of_range) {
-        ReportBadArgument(name, text, "is out of range");
-        return std::nullopt;
-    }
-    if (ec != std::errc() || ptr != end || text.empty()) {
-        ReportBadArgument(name, text, "is not a whole number");
-        return std::nullopt;
-    }
-    return value;
+    return ParseWholeText<int32_t>(name, text, "is not a whole number");
 }
 
 // nullopt after a message on stderr; the caller exits with status 2.
