@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "../ddchelper/TempDir.h"
 #include "LtkctlRunner.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,28 +12,11 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/ltkctl-display-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    std::string Write(const std::string& name, const std::string& contents) const {
-        std::ofstream(File(name), std::ios::binary) << contents;
-        return File(name);
-    }
-
-private:
-    std::string path_;
-};
+// Writes `contents` into the test's folder and gives the file's path.
+std::string Put(const TempDir& dir, const std::string& name, const std::string& contents) {
+    WriteText(dir.File(name), contents);
+    return dir.File(name);
+}
 
 // ltkctl on the simulation file (if any), with HOME in the test's folder.
 LtkctlRun RunOnSimulation(const std::vector<std::string>& words, const std::string& simulation = "",
@@ -47,11 +28,6 @@ LtkctlRun RunOnSimulation(const std::vector<std::string>& words, const std::stri
 
 std::string SampleEdid(const std::string& name) {
     return std::string(LTK_SOURCE_DIR) + "/tests/monitorlink/edid/" + name;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct EdidOutput {
@@ -101,7 +77,7 @@ TEST(LtkctlEdid, ReadsRawBinaryAndEscapesBackslashes) {
     edid[9] = '\x43';
     const std::string descriptor("\0\0\0\xFC\0A\\B\x01\x7F\n", 11);
     edid.replace(54, descriptor.size(), descriptor);
-    const LtkctlRun r = RunOnSimulation({"edid", dir.Write("raw.bin", edid)});
+    const LtkctlRun r = RunOnSimulation({"edid", Put(dir, "raw.bin", edid)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Manufacture: ABC\nProduct Code: 0000\nMonitor Name: A\\\\B\\x01\\x7f\n"
                      "Serial Number: 00000000\n");
@@ -113,8 +89,8 @@ TEST(LtkctlEdid, RefusesBadArgumentsAndUnreadableFiles) {
         std::vector<std::string> words;
         const char* errorPart;
     };
-    const std::string prose = dir.Write("prose.txt", "not an EDID at all\n");
-    const std::string shortFile = dir.Write("short.bin", std::string("\x00\xFF\xFF\xFF", 4));
+    const std::string prose = Put(dir, "prose.txt", "not an EDID at all\n");
+    const std::string shortFile = Put(dir, "short.bin", std::string("\x00\xFF\xFF\xFF", 4));
     const std::string missing = dir.File("missing.bin");
     for (const Case& c : {Case{{"edid"}, "usage: ltkctl edid FILE"},
                           Case{{"edid", prose, prose}, "usage: ltkctl edid FILE"},
@@ -150,7 +126,7 @@ constexpr char kTwoDisplays[] =
 
 TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
     TempDir dir;
-    const LtkctlRun r = RunOnSimulation({"list"}, dir.Write("sim.ini", kTwoDisplays), dir.File(""));
+    const LtkctlRun r = RunOnSimulation({"list"}, Put(dir, "sim.ini", kTwoDisplays), dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     const std::regex expected(
         "displays found: 3\n"
@@ -166,13 +142,13 @@ TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
 
 TEST(LtkctlList, SaysWhenNoDisplayQualifies) {
     TempDir dir;
-    const std::string sim = dir.Write("sim.ini", "[Display0]\nMonitorName=velk lower\n");
+    const std::string sim = Put(dir, "sim.ini", "[Display0]\nMonitorName=velk lower\n");
     LtkctlRun r = RunOnSimulation({"list"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("displays found: 1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("selected: none"), std::string::npos) << r.out;
 
-    r = RunOnSimulation({"list"}, dir.Write("empty.ini", ""), dir.File(""));
+    r = RunOnSimulation({"list"}, Put(dir, "empty.ini", ""), dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("displays found: 0\nselected: none", 0), 0u) << r.out;
     // No display at the first try: the driver is installed a second time.
@@ -185,7 +161,7 @@ TEST(LtkctlList, SaysWhenNoDisplayQualifies) {
 
 TEST(LtkctlSensor, ReadsTheSelectedDisplaysFourChannels) {
     TempDir dir;
-    const std::string sim = dir.Write("sim.ini", kTwoDisplays);
+    const std::string sim = Put(dir, "sim.ini", kTwoDisplays);
     const LtkctlRun r = RunOnSimulation({"sensor"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1436 1 677 254\n");  // a count of 0 reads as 1
@@ -213,7 +189,7 @@ TEST(LtkctlSensor, ExitStatusTellsWhatWasMissing) {
                           Case{"displayStopsAnswering", velk + "StopAnsweringAfter=2\n", {"sensor"}, 1,
                                "no complete reading"},
                           Case{"extraArgument", velk, {"sensor", "now"}, 2, "takes no arguments"}}) {
-        const LtkctlRun r = RunOnSimulation(c.words, dir.Write(std::string(c.what) + ".ini", c.simulation), dir.File(""));
+        const LtkctlRun r = RunOnSimulation(c.words, Put(dir, std::string(c.what) + ".ini", c.simulation), dir.File(""));
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.what << ": " << r.err;
@@ -222,7 +198,7 @@ TEST(LtkctlSensor, ExitStatusTellsWhatWasMissing) {
 
 TEST(LtkctlSensor, EveryOtherReadFailingStillGivesAReading) {
     TempDir dir;
-    const std::string sim = dir.Write(
+    const std::string sim = Put(dir, 
         "sim.ini", "[Display0]\nMonitorName=Velk VX27\nSensor=100 200 300 400\nFailEveryOtherRead=1\n");
     const LtkctlRun r = RunOnSimulation({"sensor"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
