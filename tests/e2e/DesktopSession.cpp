@@ -1,5 +1,9 @@
 #include "DesktopSession.h"
 
+#include <stdexcept>
+
+#include "XvfbServer.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,27 +45,17 @@ DesktopSession::DesktopSession(bool withNotificationArea) {
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    server_ = std::make_unique<QProcess>();
-    server_->setProcessChannelMode(QProcess::SeparateChannels);
-    server_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server_->waitForStarted(10000)) return;
-    QByteArray number;
-    WaitFor(
-        [&] {
-            server_->waitForReadyRead(50);
-            number += server_->readAllStandardOutput();
-            return number.contains('\n') || server_->state() == QProcess::NotRunning;
-        },
-        15s);
-    if (!number.contains('\n')) return;
+    try {
+        server_ = std::make_unique<XvfbServer>("1280x1024x24");
+    } catch (const std::runtime_error&) {
+        return;  // not Ready()
+    }
 
     environment_ = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM",
                              "LTK_UPDATE_SERVER", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         environment_.remove(QString::fromLatin1(name));
-    environment_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+    environment_.insert(QStringLiteral("DISPLAY"), server_->Display());
     environment_.insert(QStringLiteral("HOME"), home);
     environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -88,7 +82,6 @@ DesktopSession::DesktopSession(bool withNotificationArea) {
 DesktopSession::~DesktopSession() {
     for (auto& program : programs_) Stop(*program);
     if (tray_) Stop(*tray_);
-    if (server_) Stop(*server_);
 }
 
 void DesktopSession::WriteFile(const QString& path, const QByteArray& text) const {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class XvfbServer;
+
 // One user's desktop for a whole-program test: its own Xvfb (display chosen
 // by the server), optionally a notification area (trayer), a fresh HOME with
 // XDG folders, and a simulation file for the helper library. Programs
@@ -49,7 +51,7 @@ private:
     QTemporaryDir dir_;
     QString display_;
     QProcessEnvironment environment_;
-    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<QProcess> tray_;
     std::vector<std::unique_ptr<QProcess>> programs_;
 };

@@ -8,7 +8,9 @@
 // stopped with the object, and also when the test process dies.
 class XvfbServer {
 public:
-    XvfbServer();  // throws std::runtime_error when Xvfb does not come up
+    // `screen` as Xvfb takes it (WIDTHxHEIGHTxDEPTH); throws
+    // std::runtime_error when Xvfb does not come up.
+    explicit XvfbServer(const char* screen = "640x480x24");
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
     ~XvfbServer();
