@@ -23,8 +23,8 @@ namespace {
 // pause. Both are plain sleeps: no interface event may run inside them.
 constexpr uint32_t kReplyWait = 40;
 constexpr uint32_t kFailedTransferPause = 100;
-// PumpedDelay checks the clock after every sleep of this length and handles
-// interface events on every other check.
+// Without an event wait, PumpedDelay checks the clock after every sleep of
+// this length and handles interface events on every other check.
 constexpr uint32_t kPumpStep = 2;
 
 constexpr char kHelperLibraryName[] = "libDDCHelper.so";
@@ -32,6 +32,7 @@ constexpr char kInstallDriverEntry[] = "InstallDriver";
 const char kSupportedNamePrefix[] = "Velk";
 
 ProcessMessagesHook gProcessMessages = nullptr;
+EventWaitHook gEventWait = nullptr;
 
 void ReleaseLinkBuffers() {
     delete MonitorEdid;
@@ -208,6 +209,11 @@ uint32_t PumpedDelay(uint32_t ms) {
     LinkClock& clock = CurrentLinkClock();
     const uint32_t start = clock.TickCount();
     uint32_t elapsed = 0;
+    if (gEventWait != nullptr) {
+        // An early return (events were handled) waits again for the rest.
+        while ((elapsed = clock.TickCount() - start) < ms) gEventWait(ms - elapsed);
+        return elapsed;
+    }
     // Never on the first turn: a short wait returns without running events.
     for (uint32_t turn = 0; (elapsed = clock.TickCount() - start) < ms; ++turn) {
         if ((turn & 1u) != 0 && gProcessMessages != nullptr) gProcessMessages();
@@ -217,3 +223,5 @@ uint32_t PumpedDelay(uint32_t ms) {
 }
 
 void SetProcessMessagesHook(ProcessMessagesHook hook) { gProcessMessages = hook; }
+
+void SetEventWaitHook(EventWaitHook hook) { gEventWait = hook; }

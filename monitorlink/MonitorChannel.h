@@ -37,7 +37,14 @@ int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t l
                          uint8_t* replyLength);
 uint32_t PumpedDelay(uint32_t ms);
 
-// The interface's event processing, run on every other turn of PumpedDelay.
-// The application sets it to Qt's processEvents; nullptr handles nothing.
+// How PumpedDelay lets the interface handle its events. With an event wait in
+// place (the tray program's event loop) it waits there until the deadline or
+// the next events, whichever come first, and waits again for what is left.
+// Without one (ltkctl, tests on a fake clock) it sleeps in 2 ms steps and runs
+// the process-messages hook on every other step; nullptr handles nothing.
 using ProcessMessagesHook = void (*)();
 void SetProcessMessagesHook(ProcessMessagesHook hook);
+// Waits at most `ms` (> 0) milliseconds in the event loop, handling the
+// events that arrive; may return earlier, once it has handled some.
+using EventWaitHook = void (*)(uint32_t ms);
+void SetEventWaitHook(EventWaitHook hook);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Dialogs.h"
+#include "EventLoopWait.h"
 #include "EventStallMeter.h"
 #include "LumenToneKeeperFormUnit.h"
 #include "MonitorChannel.h"
@@ -15,8 +16,6 @@
 #include "WindowSearch.h"
 
 namespace {
-
-void ProcessQtEvents() { QCoreApplication::processEvents(); }
 
 // The window search sees X11 windows only. Where this program's windows are
 // not X11 windows (a Wayland session, no X server at all) a per-desktop lock
@@ -49,7 +48,7 @@ int RunLumenToneKeeper(int argc, char** argv) {
         QApplication::setWindowIcon(ProgramIcon());
         SetApplicationTitle(ApplicationTitleText);
         RegisterVelkStyle();
-        SetProcessMessagesHook(&ProcessQtEvents);
+        SetEventWaitHook(&WaitInEventLoop);
         QuitOnTerminationSignals(&application);
 
         try {
@@ -61,7 +60,7 @@ int RunLumenToneKeeper(int argc, char** argv) {
         } catch (...) {
             ShowStartError(QString());
         }
-        SetProcessMessagesHook(nullptr);
+        SetEventWaitHook(nullptr);
     } catch (...) {
         // Nothing can be shown without the application; the status stays 0.
     }

@@ -313,6 +313,99 @@ INSTANTIATE_TEST_SUITE_P(Cases, PumpedDelayTest,
                                            // The tick wraps during the wait.
                                            PumpCase{80, 0xFFFFFFF0u, 80, 40, 20}));
 
+// The event loop's wait, on the fake clock: each wait handles events for
+// `eventAfter` ms at most (an event arrives then) before it returns.
+class EventWaitTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        waits().clear();
+        eventAfter() = 0;
+        SetEventWaitHook(&FakeWait);
+    }
+    void TearDown() override {
+        SetEventWaitHook(nullptr);
+        LinkTest::TearDown();
+    }
+    static std::vector<uint32_t>& waits() {
+        static std::vector<uint32_t> w;
+        return w;
+    }
+    static uint32_t& eventAfter() {
+        static uint32_t ms = 0;
+        return ms;
+    }
+    static void FakeWait(uint32_t ms) {
+        waits().push_back(ms);
+        const uint32_t passed = eventAfter() != 0 && eventAfter() < ms ? eventAfter() : ms;
+        CurrentLinkClock().Sleep(passed);
+        RunEvents();
+    }
+};
+
+TEST_F(EventWaitTest, WaitsInTheEventLoopForWhatIsLeftWithoutSteppingOrOtherSleeps) {
+    struct Case {
+        uint32_t ms;
+        uint32_t eventAfter;  // 0: nothing arrives before the deadline
+        std::vector<uint32_t> expectedWaits;
+    };
+    const Case cases[] = {
+        {0, 0, {}},  // returns at once, handling nothing
+        {1, 0, {1}},
+        {500, 0, {500}},
+        {80, 30, {80, 50, 20}},  // events at 30 and 60 ms: handled then, the rest waited for
+        {5, 1, {5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ms << " ms, events every " << c.eventAfter << " ms");
+        waits().clear();
+        eventRuns() = 0;
+        eventAfter() = c.eventAfter;
+        clock.sleeps.clear();
+        const uint32_t start = clock.tick;
+        EXPECT_EQ(PumpedDelay(c.ms), c.ms);
+        EXPECT_EQ(Elapsed(start), c.ms);
+        EXPECT_EQ(waits(), c.expectedWaits);
+        EXPECT_EQ(eventRuns(), int(c.expectedWaits.size()));
+        // The only sleeps are the waits' own: no 2 ms steps beside them.
+        EXPECT_EQ(clock.sleeps.size(), c.expectedWaits.size());
+        EXPECT_EQ(PumpedDelayDepth, 0);
+    }
+}
+
+TEST_F(EventWaitTest, NestedWaitsCountTheirDepthAndTheOuterLastsItsFullTime) {
+    std::vector<int32_t> depths;
+    eventAfter() = 10;
+    onEvents() = [&] {
+        depths.push_back(PumpedDelayDepth);
+        if (depths.size() == 1) {
+            PumpedDelay(25);  // an event handled in the wait starts a wait of its own
+            depths.push_back(PumpedDelayDepth);
+        }
+    };
+    const uint32_t start = clock.tick;
+    // The nested 25 ms run past the outer deadline: the outer returns what passed.
+    EXPECT_EQ(PumpedDelay(30), 35u);
+    EXPECT_EQ(Elapsed(start), 35u);
+    EXPECT_EQ(PumpedDelayDepth, 0);
+    ASSERT_GE(depths.size(), 3u);
+    EXPECT_EQ(depths[0], 1);
+    EXPECT_EQ(depths[1], 2);
+    EXPECT_EQ(depths.back(), 1);
+}
+
+TEST_F(EventWaitTest, TheReplyWaitOfATransferStaysAPlainSleep) {
+    SelectDisplay(3);
+    uint8_t bytes[MessageBufferSize] = {0x01, 0x02};
+    uint8_t length = 8;
+    DisplayWriteRead(0, 3, bytes, 2, &length);
+    // The 40 ms between request and reply are slept, not waited in the event
+    // loop; only the settle pause after the read handles events.
+    ASSERT_EQ(fake->Count("DDCCIRead"), 1);
+    EXPECT_EQ(waits(), std::vector<uint32_t>{80});
+    EXPECT_EQ(clock.sleeps.front(), 40u);
+}
+
 TEST_F(LinkTest, NestedPumpedDelaysCountTheirDepth) {
     std::vector<int32_t> depths;
     onEvents() = [&] {
