@@ -1,5 +1,7 @@
 #include "EventStallMeter.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -7,21 +9,21 @@ constexpr qint64 kLineEveryNs = 1000LL * 1000 * 1000;
 constexpr qint64 kNsPerMs = 1000 * 1000;
 }  // namespace
 
-EventStallMeter::EventStallMeter(const QString& path, std::chrono::milliseconds interval)
-    : file_(path), intervalNs_(qint64(interval.count()) * kNsPerMs) {
+EventStallMeter::EventStallMeter(const QString& path) : file_(path) {
     (void)file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     clock_.start();
-    // A coarse timer may be moved by a few milliseconds on purpose; that
-    // would read as a stall.
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(interval);
-    connect(&timer_, &QTimer::timeout, this, &EventStallMeter::Tick);
-    timer_.start();
+    // The dispatcher tells when the thread enters it, not when it wakes: the
+    // first event it hands out after blocking marks the wake-up.
+    QCoreApplication::instance()->installEventFilter(this);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { InDispatcher(true); });
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { InDispatcher(false); });
+    }
 }
 
 EventStallMeter::~EventStallMeter() {
-    timer_.stop();
-    WriteLine();
+    if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
+    WriteLine(clock_.nsecsElapsed());
 }
 
 std::unique_ptr<EventStallMeter> EventStallMeter::FromEnvironment() {
@@ -30,19 +32,27 @@ std::unique_ptr<EventStallMeter> EventStallMeter::FromEnvironment() {
     return std::make_unique<EventStallMeter>(path);
 }
 
-void EventStallMeter::Tick() {
-    const qint64 now = clock_.nsecsElapsed();
-    if (lastTickNs_ >= 0) {
-        const qint64 stall = std::max<qint64>(0, now - lastTickNs_ - intervalNs_);
-        windowLongestNs_ = std::max(windowLongestNs_, stall);
-        longestNs_ = std::max(longestNs_, stall);
+bool EventStallMeter::eventFilter(QObject*, QEvent*) {
+    if (waiting_) {
+        waiting_ = false;
+        stretchStartNs_ = clock_.nsecsElapsed();
     }
-    lastTickNs_ = now;
-    if (now - lastLineNs_ >= kLineEveryNs) WriteLine();
+    return false;
 }
 
-void EventStallMeter::WriteLine() {
+void EventStallMeter::InDispatcher(bool blocking) {
     const qint64 now = clock_.nsecsElapsed();
+    if (!waiting_) {
+        const qint64 stall = now - stretchStartNs_;
+        windowLongestNs_ = std::max(windowLongestNs_, stall);
+        longestNs_ = std::max(longestNs_, stall);
+        if (now - lastLineNs_ >= kLineEveryNs) WriteLine(now);
+    }
+    waiting_ = blocking;
+    stretchStartNs_ = now;
+}
+
+void EventStallMeter::WriteLine(qint64 now) {
     lastLineNs_ = now;
     if (file_.isOpen()) {
         file_.write(QByteArray::number(now / kNsPerMs) + ' ' + QByteArray::number(windowLongestNs_ / kNsPerMs) + ' ' +

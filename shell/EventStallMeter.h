@@ -4,24 +4,24 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
-#include <QTimer>
-#include <chrono>
 #include <memory>
 
-// How long the interface went without handling events. A short repeating
-// timer can tick only when the event loop (or a processEvents call inside a
-// wait) runs, so the gap between two ticks, less the interval, is a stretch
-// in which no event was handled. Once a second, and when the meter ends, one
-// line goes to the file:
-//   <ms since the meter started> <longest stall of that second> <longest so far>
+class QEvent;
+
+// How long the interface went without handling events, measured without
+// waking the thread itself: a stretch runs from the first event handled after
+// the event loop blocked (the thread woke up) to the next moment the thread is
+// back in the event dispatcher (it blocks again, or a processEvents call
+// handles what is pending). Plain sleeps and work between those moments are
+// the stall. Once a second at most (at the end of a stretch, so an idle thread
+// writes nothing), and when the meter ends, one line goes to the file:
+//   <ms since the meter started> <longest stall since the last line> <longest so far>
 // all in whole milliseconds.
 class EventStallMeter final : public QObject {
 public:
-    static constexpr std::chrono::milliseconds DefaultInterval{5};
-
     // Appends to `path` (created when missing); a file that cannot be opened
-    // leaves the meter measuring without writing.
-    explicit EventStallMeter(const QString& path, std::chrono::milliseconds interval = DefaultInterval);
+    // leaves the meter measuring without writing. Needs the application object.
+    explicit EventStallMeter(const QString& path);
     ~EventStallMeter() override;
     EventStallMeter(const EventStallMeter&) = delete;
     EventStallMeter& operator=(const EventStallMeter&) = delete;
@@ -32,15 +32,18 @@ public:
 
     qint64 LongestStallMs() const { return longestNs_ / 1000000; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void Tick();
-    void WriteLine();
+    // The thread entered the event dispatcher; `blocking`: to wait there.
+    void InDispatcher(bool blocking);
+    void WriteLine(qint64 now);
 
     QFile file_;
-    QTimer timer_;
     QElapsedTimer clock_;
-    qint64 intervalNs_;
-    qint64 lastTickNs_ = -1;
+    bool waiting_ = false;  // blocked in the event loop, nothing handled since
+    qint64 stretchStartNs_ = 0;
     qint64 lastLineNs_ = 0;
     qint64 windowLongestNs_ = 0;
     qint64 longestNs_ = 0;

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <thread>
 
 #include "EventStallMeter.h"
@@ -59,6 +61,28 @@ TEST_F(EventStallMeterTest, ABlockedLoopIsRecordedAsItsLongestStall) {
     EXPECT_GE(lines.first()[0], 1000);
     EXPECT_EQ(lines.last()[2], longest);  // the final line holds the maximum
     EXPECT_GE(lines.last()[1], 140);      // and the window that held the stall
+}
+
+// The meter has no timer of its own: a thread that sleeps in the event loop
+// is not stalled, however long it sleeps; work and plain sleeps inside an
+// event handler are, from the moment the event was handed out.
+TEST_F(EventStallMeterTest, SleepingInTheEventLoopIsNoStallWorkInAHandlerIs) {
+    EventStallMeter meter(dir.filePath("idle.txt"));
+    QCoreApplication::processEvents();
+    const qint64 before = meter.LongestStallMs();
+    bool fired = false;
+    QTimer::singleShot(300, [&] { fired = true; });
+    while (!fired) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_LT(meter.LongestStallMs(), std::max<qint64>(before, 60));
+
+    bool done = false;
+    QTimer::singleShot(20, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(90));
+        done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    EXPECT_GE(meter.LongestStallMs(), 85);
 }
 
 TEST_F(EventStallMeterTest, OnlyTheEnvironmentVariableSwitchesItOn) {
