@@ -58,7 +58,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return contents;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
+                         Durability durability) {
+    const bool flush = durability == Durability::Flushed;
     static std::atomic<unsigned> sequence{0};
     const std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(sequence++);
 
@@ -75,7 +77,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
     int err = errno;
     // Keeps 0600 when the mode cannot be set: safe, so not fatal.
     if (ok) (void)::fchmod(fd, mode);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && flush && ::fsync(fd) != 0) {
         ok = false;
         err = errno;
     }
@@ -92,6 +94,6 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, std
         if (error) *error = SystemError("cannot write " + path, err);
         return false;
     }
-    SyncFolderOf(path);
+    if (flush) SyncFolderOf(path);
     return true;
 }

@@ -87,7 +87,11 @@ void SimulationBackend::ReloadStateIfChanged() {
 void SimulationBackend::SaveState() {
     for (const auto& [index, display] : displays_) state_.displays[index];  // every display gets its section
     std::string error;
-    if (!WriteFileAtomically(statePath_, FormatSimulationState(state_), &error)) {
+    // Rewritten after every message: tests and ltkctl read it while the
+    // program runs, so it must never be half-written, but it need not
+    // survive a crash of the machine, and waiting for the disk would make
+    // every simulated transfer sleep.
+    if (!WriteFileAtomically(statePath_, FormatSimulationState(state_), &error, Durability::RenameOnly)) {
         if (!stateWriteReported_) report_("DDCHelper: " + error);
         stateWriteReported_ = true;
         return;
