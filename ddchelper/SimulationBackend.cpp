@@ -1,10 +1,41 @@
 #include "SimulationBackend.h"
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdio>
 
 #include "AtomicFile.h"
 #include "SimulationFile.h"
+
+namespace {
+
+uint64_t ThreadCpuNanoseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+}  // namespace
+
+// Adds the processor time of one bus call to the state's account; the time of
+// a call's own state write is carried into the next write.
+class SimulationBackend::BusCpuAccount {
+public:
+    explicit BusCpuAccount(SimulationBackend& backend) : backend_(backend), start_(ThreadCpuNanoseconds()) {}
+    ~BusCpuAccount() {
+        backend_.busCpuNanoseconds_ += ThreadCpuNanoseconds() - start_;
+        const uint64_t whole = backend_.busCpuNanoseconds_ / 1000;
+        backend_.state_.busCpuMicroseconds += whole;
+        backend_.busCpuNanoseconds_ -= whole * 1000;
+    }
+    BusCpuAccount(const BusCpuAccount&) = delete;
+    BusCpuAccount& operator=(const BusCpuAccount&) = delete;
+
+private:
+    SimulationBackend& backend_;
+    uint64_t start_;
+};
 
 class SimulationBackend::DisplayBus final : public Bus {
 public:
@@ -103,6 +134,7 @@ void SimulationBackend::SaveState() {
 int SimulationBackend::BusWrite(int index, uint8_t address, std::span<const uint8_t> bytes) {
     auto it = displays_.find(index);
     if (it == displays_.end()) return -ENODEV;
+    const BusCpuAccount account(*this);
     ReloadStateIfChanged();
     SimDisplayState& memory = state_.displays[index];
     const uint64_t before = memory.messages;
@@ -114,6 +146,7 @@ int SimulationBackend::BusWrite(int index, uint8_t address, std::span<const uint
 int SimulationBackend::BusRead(int index, uint8_t address, std::span<uint8_t> buffer) {
     auto it = displays_.find(index);
     if (it == displays_.end()) return -ENODEV;
+    const BusCpuAccount account(*this);
     return it->second.Read(address, buffer);
 }
 

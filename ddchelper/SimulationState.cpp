@@ -59,6 +59,7 @@ std::string FormatSimulationState(const SimulationState& state) {
     std::string text = "[Simulation]\n";
     text += "InstallDriverCalls=" + std::to_string(state.installDriverCalls) + "\n";
     text += "UninstallDriverCalls=" + std::to_string(state.uninstallDriverCalls) + "\n";
+    text += "BusCpuMicroseconds=" + std::to_string(state.busCpuMicroseconds) + "\n";
     for (const auto& [index, d] : state.displays) {
         text += "\n[" + DisplaySectionName(index) + "]\n";
         text += "Messages=" + std::to_string(d.messages) + "\n";
@@ -89,6 +90,8 @@ SimulationState ParseSimulationState(std::string_view text) {
                 if (auto v = Number<uint64_t>(line.value)) state.installDriverCalls = *v;
             } else if (EqualNoCase(line.key, "UninstallDriverCalls")) {
                 if (auto v = Number<uint64_t>(line.value)) state.uninstallDriverCalls = *v;
+            } else if (EqualNoCase(line.key, "BusCpuMicroseconds")) {
+                if (auto v = Number<uint64_t>(line.value)) state.busCpuMicroseconds = *v;
             }
         } else if (const auto index = DisplaySectionIndex(line.section)) {
             ApplyDisplayKey(line, state.displays[*index]);

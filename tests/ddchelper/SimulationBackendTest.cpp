@@ -138,3 +138,18 @@ TEST(SimulationBackend, UnwritableStateIsReportedOnceAndTheDisplayStillAnswers) 
     EXPECT_EQ(RedCount(*backend), 300);
     EXPECT_EQ(f.reports.size(), 1u);
 }
+
+TEST(SimulationBackend, AccountsTheProcessorTimeOfItsBusCallsInTheStateFile) {
+    Fixture f;
+    WriteText(f.path, "[Display0]\nSensor=100 2 3 4\n");
+    auto backend = f.Start();
+    EXPECT_EQ(f.State().busCpuMicroseconds, 0u);
+    // Each query writes the state file: far more than a microsecond in all.
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(RedCount(*backend), 100);
+    const uint64_t spent = f.State().busCpuMicroseconds;
+    EXPECT_GT(spent, 0u);
+    // Kept across a restart, as every other count of the file.
+    backend = f.Start();
+    EXPECT_EQ(RedCount(*backend), 100);
+    EXPECT_GE(f.State().busCpuMicroseconds, spent);
+}
