@@ -56,7 +56,7 @@ def kib(text):
 class Sample:
     wall: float
     cpu: float
-    voluntary: int
+    voluntary: int  # of the main thread (/proc/PID/status is the main thread's)
     rss_kib: int
     hwm_kib: int
 
@@ -171,7 +171,7 @@ class ProgramRun:
 
     SENSOR = (1436, 1249, 677, 254)
 
-    def __init__(self, build_dir, keep=False, tray=True):
+    def __init__(self, build_dir, keep=False, tray=True, color_mode=0):
         self.root = tempfile.mkdtemp(prefix="ltk-whole-program-")
         self.keep = keep
         self.bin_dir = os.path.join(build_dir, "bin")
@@ -189,7 +189,7 @@ class ProgramRun:
         self.settings_dir = os.path.join(self.home, "Public", "Lumen Tone Keeper")
         os.makedirs(self.settings_dir)
         with open(os.path.join(self.settings_dir, "UserSettings.ini"), "w") as f:
-            f.write("[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n")
+            f.write("[CurrentUserSettings]\nColorMode=%d\nAutoStartEnabled=0\n" % color_mode)
         self.simulation = os.path.join(self.root, "display.sim")
         self.write_simulation(self.SENSOR)
         self.stall_log = os.path.join(self.root, "stall.txt")
@@ -253,6 +253,12 @@ class ProgramRun:
 
     def state(self):
         return read_ini(self.simulation + ".state").get("Display0", {})
+
+    def simulation_cpu_seconds(self):
+        """Processor time the simulated display spent in the program's bus
+        calls so far (the state file's BusCpuMicroseconds)."""
+        value = read_ini(self.simulation + ".state").get("Simulation", {}).get("BusCpuMicroseconds", "0")
+        return int(value or 0) / 1e6
 
     def matrix_writes(self):
         return int(self.state().get("MatrixWrites", "0") or 0)
