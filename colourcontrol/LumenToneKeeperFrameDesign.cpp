@@ -1,5 +1,7 @@
 // The control panel's controls with their design values and event bindings.
+#include <QAbstractItemView>
 #include <QLinearGradient>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,6 +9,15 @@
 #include "LumenToneKeeperFrameUnit.h"
 
 namespace {
+
+// Gives every row of a list the size of its first row.
+class FirstRowSizeDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index.siblingAtRow(0));
+    }
+};
 
 constexpr int kFrameWidth = 695;
 constexpr int kFrameHeight = 417;
@@ -240,6 +251,10 @@ void TLumenToneKeeperFrame::CreateControls()
     SelectLanguageLabel->SetCaption(QStringLiteral("Select Language:"));
     LanguageComboBox = c.Add(new TComboBox(SystemPanel), "LanguageComboBox");
     LanguageComboBox->setGeometry(210, 24, 180, 26);
+    // Every font change lays out the list's rows. Measured on the first name
+    // ("English") alone, they leave the fonts of the other languages' names
+    // unloaded until the list is shown.
+    LanguageComboBox->view()->setItemDelegate(new FirstRowSizeDelegate(LanguageComboBox));
     LanguageComboBox->SetItems({QStringLiteral("English"), QStringLiteral("繁體中文"), QStringLiteral("简体中文"),
                                 QStringLiteral("日本語")});
     LanguageComboBox->SetText(QStringLiteral("English"));

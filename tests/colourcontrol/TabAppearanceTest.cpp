@@ -1,4 +1,7 @@
 // The owner-drawn tabs of the panel, checked on rendered pixels.
+#include <QAbstractItemView>
+#include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 
@@ -23,6 +26,13 @@ QRect InkBox(const QImage& image, const QRect& area, const QColor& ink)
 }
 
 using TabAppearanceTest = FrameTest;
+
+// Whether a font file whose name holds `part` is open (FreeType maps it).
+bool FontFileMapped(const QByteArray& part)
+{
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
 
 TEST_F(TabAppearanceTest, TheActiveTabIsPurpleWithWhiteCentredTextAndSwapsWithTheSelection)
 {
@@ -82,6 +92,22 @@ TEST_F(TabAppearanceTest, ALanguageChangeShowsInTheTabs)
     panel.LanguageComboBox->activated(3);
     EXPECT_EQ(panel.LumenToneKeeperPageControl->TabBar()->tabText(0), QString("カラーモード"));
     EXPECT_EQ(panel.ColorModeTabSheet->Caption(), QString("カラーモード"));
+}
+
+TEST_F(TabAppearanceTest, TheOtherLanguagesFontLoadsOnlyOnceTheirNamesAreShown)
+{
+    if (!QFontDatabase::families().contains("Noto Sans CJK JP"))
+        GTEST_SKIP() << "no CJK font installed (fonts-noto-cjk)";
+    if (FontFileMapped("NotoSansCJK"))
+        GTEST_SKIP() << "an earlier test of this process loaded the CJK font";
+    TLumenToneKeeperFrame& panel = Start();
+    panel.LumenToneKeeperPageControl->SetActivePageIndex(1);  // the System tab, with the language list
+    (void)panel.grab();
+    EXPECT_FALSE(FontFileMapped("NotoSansCJK")) << "loaded for names in a closed list";
+    panel.LanguageComboBox->showPopup();
+    (void)panel.LanguageComboBox->view()->grab();
+    EXPECT_TRUE(FontFileMapped("NotoSansCJK")) << "the open list shows them";
+    panel.LanguageComboBox->hidePopup();
 }
 
 TEST_F(TabAppearanceTest, TheSplitterRunsUnderTheTabs)
