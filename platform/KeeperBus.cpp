@@ -26,6 +26,16 @@ QVariantMap RunningKeeper::Properties(QString* error) const {
         return {};
     }
     const QVariant first = reply.arguments().first();
-    if (first.canConvert<QDBusArgument>()) return qdbus_cast<QVariantMap>(first.value<QDBusArgument>());
-    return first.toMap();
+    QVariantMap properties =
+        first.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(first.value<QDBusArgument>()) : first.toMap();
+    // Arrays arrive still marshalled: the reading's counts and the matrix's gains.
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
+        if (!it->canConvert<QDBusArgument>()) continue;
+        const QDBusArgument array = it->value<QDBusArgument>();
+        if (array.currentSignature() == QLatin1String("ai"))
+            *it = QVariant::fromValue(qdbus_cast<QList<int>>(array));
+        else if (array.currentSignature() == QLatin1String("ad"))
+            *it = QVariant::fromValue(qdbus_cast<QList<double>>(array));
+    }
+    return properties;
 }

@@ -23,7 +23,8 @@ public:
     // The method's reply, or an error message (a D-Bus error or none at all
     // within `timeoutMs`).
     QDBusMessage Call(const QString& method, const QVariantList& arguments = {}, int timeoutMs = 5000) const;
-    // Every property of the interface; empty with `error` set on failure.
+    // Every property of the interface, arrays as QList<int> or QList<double>;
+    // empty with `error` set on failure.
     QVariantMap Properties(QString* error) const;
 
 private:

@@ -115,41 +115,42 @@ QList<double> KeeperBusAdaptor::LastMatrix() const {
 }
 bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displayPresent; }
 
-void KeeperBusAdaptor::Fail(const QString& errorName, const QString& message) {
-    sendErrorReply(errorName, message);
+void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {
+    // The error is the reply: Qt sends no empty one after it.
+    call.setDelayedReply(true);
+    service_->Bus().send(call.createErrorReply(errorName, message));
 }
 
 // The session bus is the user's own; a caller of another user (a bus opened
 // to others by its configuration) is refused all the same.
-bool KeeperBusAdaptor::CallerIsOurUser() {
-    if (!calledFromDBus()) return true;
-    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+bool KeeperBusAdaptor::CallerIsOurUser(const QDBusMessage& call) {
+    const QDBusReply<uint> uid = service_->Bus().interface()->serviceUid(call.service());
     if (uid.isValid() && uid.value() == ::getuid()) return true;
-    Fail(kAccessDenied, QStringLiteral("only the user running Lumen Tone Keeper may control it"));
+    Fail(call, kAccessDenied, QStringLiteral("only the user running Lumen Tone Keeper may control it"));
     return false;
 }
 
 // Runs a checked command as the menu runs its items: an error it raises
 // becomes the caller's error reply instead of a box on the desktop.
 template <typename Action>
-void KeeperBusAdaptor::Run(Action action) {
+void KeeperBusAdaptor::Run(const QDBusMessage& call, Action action) {
     try {
         action();
     } catch (const std::exception& error) {
-        Fail(kFailed, QString::fromUtf8(error.what()));
+        Fail(call, kFailed, QString::fromUtf8(error.what()));
     } catch (...) {
-        Fail(kFailed, QStringLiteral("the command failed"));
+        Fail(call, kFailed, QStringLiteral("the command failed"));
     }
 }
 
-void KeeperBusAdaptor::SetMode(const QString& mode) {
-    if (!CallerIsOurUser()) return;
+void KeeperBusAdaptor::SetMode(const QString& mode, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
     const std::optional<ColorModeKind> kind = ColorModeFromName(mode);
     if (!kind) {
-        Fail(kInvalidArgs, QStringLiteral("unknown mode '%1': use automatic, manual or disabled").arg(mode));
+        Fail(call, kInvalidArgs, QStringLiteral("unknown mode '%1': use automatic, manual or disabled").arg(mode));
         return;
     }
-    Run([&] {
+    Run(call, [&] {
         switch (*kind) {
         case ColorModeKind::Automatic:
             form_->AutoChangeColorMenuItemClick(form_->AutoChangeColorMenuItem);
@@ -167,32 +168,32 @@ void KeeperBusAdaptor::SetMode(const QString& mode) {
     });
 }
 
-void KeeperBusAdaptor::SetPreset(int preset) {
-    if (!CallerIsOurUser()) return;
+void KeeperBusAdaptor::SetPreset(int preset, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
     if (preset < 1 || preset > PresetCount) {
-        Fail(kInvalidArgs, QStringLiteral("preset %1 is outside 1 to %2").arg(preset).arg(PresetCount));
+        Fail(call, kInvalidArgs, QStringLiteral("preset %1 is outside 1 to %2").arg(preset).arg(PresetCount));
         return;
     }
-    Run([&] { (form_->*kPresetItems[preset - 1])(PresetItem(form_, preset)); });
+    Run(call, [&] { (form_->*kPresetItems[preset - 1])(PresetItem(form_, preset)); });
 }
 
-void KeeperBusAdaptor::SetBrightness(int brightness) {
-    if (!CallerIsOurUser()) return;
+void KeeperBusAdaptor::SetBrightness(int brightness, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
     if (brightness < 0 || brightness > kBrightnessMax) {
-        Fail(kInvalidArgs, QStringLiteral("brightness %1 is outside 0 to %2").arg(brightness).arg(kBrightnessMax));
+        Fail(call, kInvalidArgs, QStringLiteral("brightness %1 is outside 0 to %2").arg(brightness).arg(kBrightnessMax));
         return;
     }
     if (StatusOfForm(form_).displayName.isEmpty()) {
-        Fail(kFailed, QStringLiteral("no Velk display is selected"));
+        Fail(call, kFailed, QStringLiteral("no Velk display is selected"));
         return;
     }
-    Run([&] {
+    Run(call, [&] {
         if (form_->LumenToneKeeperFrame1->SetBrightness(brightness) != 0)
-            Fail(kFailed, QStringLiteral("the display did not take the brightness (it does not answer)"));
+            Fail(call, kFailed, QStringLiteral("the display did not take the brightness (it does not answer)"));
     });
 }
 
-void KeeperBusAdaptor::ShowWindow() {
-    if (!CallerIsOurUser()) return;
-    Run([&] { form_->LumenToneKeeperCTrayIconRestore(form_); });
+void KeeperBusAdaptor::ShowWindow(const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    Run(call, [&] { form_->LumenToneKeeperCTrayIconRestore(form_); });
 }

@@ -2,7 +2,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
-#include <QDBusContext>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -26,6 +26,8 @@ public:
 
     // The properties as they are now.
     QVariantMap Properties() const;
+    // The bus it is registered on (a disconnected one before that).
+    const QDBusConnection& Bus() const { return bus_; }
 
 private:
     void PublishChanges();
@@ -38,7 +40,9 @@ private:
 
 // The interface itself. Every method call is checked first: only the user
 // who runs the program may drive it, and a bad argument changes nothing.
-class KeeperBusAdaptor final : public QDBusAbstractAdaptor, protected QDBusContext {
+// Each method takes the call's message last (Qt passes it; it is not part of
+// the D-Bus signature) to answer it with an error.
+class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.velk.LumenToneKeeper1")
     Q_PROPERTY(QString Mode READ Mode)
@@ -58,16 +62,16 @@ public:
     bool DisplayPresent() const;
 
 public slots:
-    void SetMode(const QString& mode);
-    void SetPreset(int preset);
-    void SetBrightness(int brightness);
-    void ShowWindow();
+    void SetMode(const QString& mode, const QDBusMessage& call);
+    void SetPreset(int preset, const QDBusMessage& call);
+    void SetBrightness(int brightness, const QDBusMessage& call);
+    void ShowWindow(const QDBusMessage& call);
 
 private:
-    bool CallerIsOurUser();
-    void Fail(const QString& errorName, const QString& message);
+    bool CallerIsOurUser(const QDBusMessage& call);
+    void Fail(const QDBusMessage& call, const QString& errorName, const QString& message);
     template <typename Action>
-    void Run(Action action);
+    void Run(const QDBusMessage& call, Action action);
 
     KeeperBusService* service_;
     TLumenToneKeeperForm* form_;
