@@ -41,16 +41,21 @@ qt_add_resources(ltk_shell_resources "shell_resources"
     PREFIX "/"
     FILES ${_artwork} "${CMAKE_CURRENT_SOURCE_DIR}/styles/Velk LTK.qss")
 
-# The user guides.
-add_executable(ltk_help_pdf ${_tools}/HelpPdfTool.cpp ${_tools}/HelpPdfWriter.cpp)
-target_link_libraries(ltk_help_pdf PRIVATE Qt6::Gui ltk::warnings)
-set_target_properties(ltk_help_pdf PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tools)
+# The user guides, typeset by WeasyPrint from Debian (Qt's PDF writer maps
+# shared CJK glyphs to Kangxi radicals, so their text could not be searched).
+find_program(LTK_HELP_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+execute_process(COMMAND ${LTK_HELP_PYTHON} -c "import markdown, weasyprint"
+    RESULT_VARIABLE _help_python_missing OUTPUT_QUIET ERROR_QUIET)
+if(NOT LTK_HELP_PYTHON OR _help_python_missing)
+  message(FATAL_ERROR "The user guides need Debian's python3-markdown and weasyprint: run scripts/install-deps.sh")
+endif()
+set(_help_tool ${_tools}/help_pdf.py)
 
 set(_guides
-    "en|DejaVu Sans|Lumen Tone Keeper User Guide"
-    "tc|Noto Sans CJK TC|Lumen Tone Keeper 使用手冊"
-    "sc|Noto Sans CJK SC|Lumen Tone Keeper 用户指南"
-    "ja|Noto Sans CJK JP|Lumen Tone Keeper ユーザーガイド")
+    "en|en|DejaVu Sans|Lumen Tone Keeper User Guide"
+    "tc|zh-Hant|Noto Sans CJK TC|Lumen Tone Keeper 使用手冊"
+    "sc|zh-Hans|Noto Sans CJK SC|Lumen Tone Keeper 用户指南"
+    "ja|ja|Noto Sans CJK JP|Lumen Tone Keeper ユーザーガイド")
 set(_help_dir ${LTK_BIN_DIR}/Help)
 set(_pdfs "")
 # The pictures the guides show (paths as the guides name them).
@@ -64,14 +69,15 @@ endforeach()
 foreach(guide ${_guides})
   string(REPLACE "|" ";" parts "${guide}")
   list(GET parts 0 lang)
-  list(GET parts 1 font)
-  list(GET parts 2 title)
+  list(GET parts 1 tag)
+  list(GET parts 2 font)
+  list(GET parts 3 title)
   set(source ${CMAKE_CURRENT_SOURCE_DIR}/help/UserGuide-${lang}.md)
   set(pdf ${_help_dir}/Lumen_Tone_Keeper_UG-${lang}.pdf)
   add_custom_command(OUTPUT ${pdf}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${_help_dir}
-      COMMAND ${_tool_env} $<TARGET_FILE:ltk_help_pdf> ${source} ${pdf} ${font} ${title}
-      DEPENDS ltk_help_pdf ${source} ${_guide_images}
+      COMMAND ${LTK_HELP_PYTHON} ${_help_tool} ${source} ${pdf} ${tag} ${font} ${title}
+      DEPENDS ${_help_tool} ${source} ${_guide_images}
       COMMENT "Typesetting Lumen_Tone_Keeper_UG-${lang}.pdf"
       VERBATIM)
   list(APPEND _pdfs ${pdf})
