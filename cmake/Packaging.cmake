@@ -18,6 +18,7 @@ set(LTK_METAINFO com.velk_display.LumenToneKeeper.metainfo.xml)
 install(TARGETS LumenToneKeeperProject1 ltkctl DriverSetup DDCHelper
     RUNTIME DESTINATION ${LTK_PROGRAM_FOLDER}
     LIBRARY DESTINATION ${LTK_PROGRAM_FOLDER})
+# Made by resources/ (the language file and the typeset user guides).
 install(FILES ${LTK_BIN_DIR}/Language.ini DESTINATION ${LTK_PROGRAM_FOLDER})
 install(DIRECTORY ${LTK_BIN_DIR}/Help DESTINATION ${LTK_PROGRAM_FOLDER})
 
@@ -57,6 +58,9 @@ if(ltk_icon_ext STREQUAL ".svg")
   set(ltk_icon_dir share/icons/hicolor/scalable/apps)
 else()
   set(ltk_icon_dir share/icons/hicolor/256x256/apps)
+endif()
+if(NOT EXISTS ${LTK_APP_ICON})
+  message(FATAL_ERROR "No application icon at ${LTK_APP_ICON} (LTK_APP_ICON)")
 endif()
 install(FILES ${LTK_APP_ICON} DESTINATION ${ltk_icon_dir} RENAME lumen-tone-keeper${ltk_icon_ext})
 

@@ -155,6 +155,9 @@ public:
 
 private:
     void CreateControls();
+    void CreateColorModeTab();
+    void CreateDiagnosticsPage();
+    void CreateSystemTab();
     void BindDesignEvents();
     void StartUp();
     TNotifyEvent Handler(void (TLumenToneKeeperFrame::*member)(QObject*));

@@ -13,6 +13,7 @@ import sys
 import markdown
 import weasyprint
 
+# The headings wear the brand purple, #7E649E (base/BrandColour.h).
 STYLE = """
 @page {
   size: A4;
