@@ -47,6 +47,7 @@ void TLumenToneKeeperFrame::StartUp()
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected =
             SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+        displayPresent_ = MonitorTable.selected >= 0;
         EnsureSettingsFolder(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
@@ -87,6 +88,11 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
         return 1;
     ShowMessage(MessageTable[1]);
     return 0;
+}
+
+bool TLumenToneKeeperFrame::DisplayPresent() const
+{
+    return displayPresent_;
 }
 
 QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory()

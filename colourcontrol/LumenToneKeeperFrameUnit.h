@@ -118,6 +118,11 @@ public:
     // Start-up and the display check.
     int CheckIfMonitorIsValid();
 
+    // Whether the selected display answers: true from a start-up that
+    // selected a display until it stops answering (powered off, unplugged),
+    // true again once it (or another Velk display) answers.
+    bool DisplayPresent() const;
+
     // Settings, language, start at login.
     QString GetPublicDocumentsDirectory();
     void UpdateUserSettingsByPreviousSettings(QObject* Sender);
@@ -153,6 +158,14 @@ public:
     void LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex, const QRect& Rect,
                                            bool Active);
 
+signals:
+    // Emitted once when the selected display stops answering (false) and once
+    // when a display answers again (true); never repeated while a state lasts.
+    void DisplayPresenceChanged(bool present);
+    // Emitted after a new enumeration selected a display (possibly another
+    // one): the identity edits show it.
+    void DisplayIdentityChanged();
+
 private:
     void CreateControls();
     void BindDesignEvents();
@@ -161,4 +174,6 @@ private:
     TCheckBox* PresetCheckBox(int luxGroup) const;
     TComboBox* PresetComboBox(int luxGroup) const;
     void ShowPresetRowOfColorMode();
+
+    bool displayPresent_ = false;
 };
