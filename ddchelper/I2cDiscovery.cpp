@@ -5,8 +5,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
+#include "AdapterPolicy.h"
 #include "DdcFraming.h"
 #include "EdidReader.h"
 #include "LinuxI2cBus.h"
@@ -63,18 +65,37 @@ bool HasEdid(SysCalls& sys, const std::string& node) {
     return bus->Read(ddcci::EdidAddress, header) == static_cast<int>(header.size()) && HasEdidHeader(header);
 }
 
-// The system management bus holds the memory modules' EEPROMs at 0x50:
-// never a display, and not to be poked at.
-bool IsSmbusAdapter(const DiscoveryRoots& roots, const std::string& adapter) {
-    std::ifstream in(fs::path(roots.sysfs) / "bus" / "i2c" / "devices" / adapter / "name");
-    std::string name;
-    return in && std::getline(in, name) && name.rfind("SMBus", 0) == 0;
+std::string FirstLine(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (in) std::getline(in, line);
+    return line;
+}
+
+// The PCI class of the device the adapter hangs under (its sysfs folder's
+// parent), e.g. 0x030000; nullopt for an adapter of no PCI device.
+std::optional<uint32_t> ParentClass(const fs::path& adapterFolder) {
+    std::error_code ec;
+    const fs::path folder = fs::canonical(adapterFolder, ec);
+    if (ec) return std::nullopt;
+    const std::string text = FirstLine(folder.parent_path() / "class");
+    if (text.size() < 3 || text.compare(0, 2, "0x") != 0) return std::nullopt;
+    try {
+        return static_cast<uint32_t>(std::stoul(text.substr(2), nullptr, 16));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool MayProbe(const DiscoveryRoots& roots, const std::string& adapter) {
+    const fs::path folder = fs::path(roots.sysfs) / "bus" / "i2c" / "devices" / adapter;
+    return ClassifyAdapter(FirstLine(folder / "name"), ParentClass(folder)).probe;
 }
 
 std::vector<std::string> ProbedBuses(const DiscoveryRoots& roots, SysCalls& sys) {
     std::vector<std::string> buses;
     for (const std::string& name : SortedEntries(roots.dev)) {
-        if (!IsAdapterName(name) || IsSmbusAdapter(roots, name)) continue;
+        if (!IsAdapterName(name) || !MayProbe(roots, name)) continue;
         const std::string node = (fs::path(roots.dev) / name).string();
         if (HasEdid(sys, node)) buses.push_back(node);
     }
