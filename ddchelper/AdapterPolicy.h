@@ -11,10 +11,10 @@
 // known to be display buses are probed.
 struct AdapterVerdict {
     bool probe = false;
-    std::string_view reason;  // why, for the log and the tests
+    std::string_view reason;  // why, in words: the table's reasoning, shown by the tests
 };
 
 // `name`: the adapter's sysfs name (/sys/bus/i2c/devices/i2c-N/name).
-// `parentClass`: the PCI class of the device the adapter belongs to
-// (0x030000 a VGA controller), when it has one.
+// `parentClass`: the PCI class of the nearest device above the adapter that
+// has one (0x030000 a VGA controller), nullopt when none has.
 AdapterVerdict ClassifyAdapter(std::string_view name, std::optional<uint32_t> parentClass);

@@ -39,19 +39,37 @@ bool IsDisconnected(const fs::path& connector) {
     return in && std::getline(in, status) && status.rfind("disconnected", 0) == 0;
 }
 
+// "card0-DP-1", not the card itself ("card0") nor a render node.
+bool IsConnectorName(const std::string& name) {
+    return name.rfind("card", 0) == 0 && name.find('-') != std::string::npos;
+}
+
+// The adapters a connector names: its `ddc` link (HDMI, DVI, VGA), and the
+// i2c-N folders inside it, the DisplayPort AUX channel's DDC that most
+// drivers give no `ddc` link.
+std::vector<std::string> ConnectorAdapters(const fs::path& connector) {
+    std::vector<std::string> adapters;
+    std::error_code ec;
+    const std::string linked = fs::read_symlink(connector / "ddc", ec).filename().string();
+    if (!ec && IsAdapterName(linked)) adapters.push_back(linked);
+    if (!IsConnectorName(connector.filename().string())) return adapters;
+    for (const std::string& entry : SortedEntries(connector))
+        if (IsAdapterName(entry) && entry != linked) adapters.push_back(entry);
+    return adapters;
+}
+
 std::vector<std::string> ConnectorBuses(const DiscoveryRoots& roots) {
     std::vector<std::string> buses;
     const fs::path drm = fs::path(roots.sysfs) / "class" / "drm";
     for (const std::string& name : SortedEntries(drm)) {
         const fs::path connector = drm / name;
-        std::error_code ec;
-        const fs::path target = fs::read_symlink(connector / "ddc", ec);
-        if (ec) continue;
-        const std::string adapter = target.filename().string();
-        if (!IsAdapterName(adapter) || IsDisconnected(connector)) continue;
-        const std::string node = (fs::path(roots.dev) / adapter).string();
-        if (!fs::exists(node, ec)) continue;  // i2c-dev not loaded for it
-        if (std::find(buses.begin(), buses.end(), node) == buses.end()) buses.push_back(node);
+        if (IsDisconnected(connector)) continue;
+        for (const std::string& adapter : ConnectorAdapters(connector)) {
+            std::error_code ec;
+            const std::string node = (fs::path(roots.dev) / adapter).string();
+            if (!fs::exists(node, ec)) continue;  // i2c-dev not loaded for it
+            if (std::find(buses.begin(), buses.end(), node) == buses.end()) buses.push_back(node);
+        }
     }
     return buses;
 }
@@ -72,19 +90,24 @@ std::string FirstLine(const fs::path& file) {
     return line;
 }
 
-// The PCI class of the device the adapter hangs under (its sysfs folder's
-// parent), e.g. 0x030000; nullopt for an adapter of no PCI device.
+// The PCI class (e.g. 0x030000) of the nearest device above the adapter
+// that has one: a DisplayPort AUX adapter hangs under its connector, which
+// hangs under the card. nullopt for an adapter of no PCI device.
 std::optional<uint32_t> ParentClass(const fs::path& adapterFolder) {
     std::error_code ec;
     const fs::path folder = fs::canonical(adapterFolder, ec);
     if (ec) return std::nullopt;
-    const std::string text = FirstLine(folder.parent_path() / "class");
-    if (text.size() < 3 || text.compare(0, 2, "0x") != 0) return std::nullopt;
-    try {
-        return static_cast<uint32_t>(std::stoul(text.substr(2), nullptr, 16));
-    } catch (const std::exception&) {
-        return std::nullopt;
+    for (fs::path device = folder.parent_path(); device.has_relative_path(); device = device.parent_path()) {
+        const std::string text = FirstLine(device / "class");
+        if (text.empty()) continue;
+        if (text.size() < 3 || text.compare(0, 2, "0x") != 0) return std::nullopt;
+        try {
+            return static_cast<uint32_t>(std::stoul(text.substr(2), nullptr, 16));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
+    return std::nullopt;
 }
 
 bool MayProbe(const DiscoveryRoots& roots, const std::string& adapter) {
