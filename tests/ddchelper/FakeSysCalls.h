@@ -53,6 +53,7 @@ public:
     int SetSlaveAddress(int fd, uint8_t address) override {
         FakeNode& node = NodeOf(fd);
         ++node.slaveCalls;
+        if (node.nodeGone) return -ENODEV;
         if (auto e = node.slaveError.find(address); e != node.slaveError.end() && e->second) return e->second;
         fds_[fd].second = address;
         return 0;
@@ -60,6 +61,7 @@ public:
     int ForceSlaveAddress(int fd, uint8_t address) override {
         FakeNode& node = NodeOf(fd);
         ++node.forceCalls;
+        if (node.nodeGone) return -ENODEV;
         fds_[fd].second = address;
         return 0;
     }
@@ -81,6 +83,7 @@ public:
     }
     ssize_t Write(int fd, const void* buffer, size_t count) override {
         FakeNode& node = NodeOf(fd);
+        if (node.nodeGone) return -ENODEV;
         if (node.writeError) return node.writeError;
         const auto* bytes = static_cast<const uint8_t*>(buffer);
         node.writes.emplace_back(static_cast<uint8_t>(fds_[fd].second), std::vector<uint8_t>(bytes, bytes + count));
@@ -88,6 +91,7 @@ public:
     }
     ssize_t Read(int fd, void* buffer, size_t count) override {
         FakeNode& node = NodeOf(fd);
+        if (node.nodeGone) return -ENODEV;
         if (node.readError) return node.readError;
         const size_t n = node.readLimit ? std::min(count, *node.readLimit) : count;
         const std::vector<uint8_t>& reply = node.replies[static_cast<uint8_t>(fds_[fd].second)];
