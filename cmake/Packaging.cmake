@@ -8,17 +8,13 @@
 set(LTK_PROGRAM_FOLDER lib/lumen-tone-keeper)
 set(LTK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
-foreach(target LumenToneKeeperProject1 ltkctl DriverSetup DDCHelper)
-  if(TARGET ${target})
-    install(TARGETS ${target}
-        RUNTIME DESTINATION ${LTK_PROGRAM_FOLDER}
-        LIBRARY DESTINATION ${LTK_PROGRAM_FOLDER})
-  endif()
-endforeach()
+install(TARGETS LumenToneKeeperProject1 ltkctl DriverSetup DDCHelper
+    RUNTIME DESTINATION ${LTK_PROGRAM_FOLDER}
+    LIBRARY DESTINATION ${LTK_PROGRAM_FOLDER})
 
-# Made by other parts of the build; absent until those parts exist.
-install(FILES ${LTK_BIN_DIR}/Language.ini DESTINATION ${LTK_PROGRAM_FOLDER} OPTIONAL)
-install(DIRECTORY ${LTK_BIN_DIR}/Help DESTINATION ${LTK_PROGRAM_FOLDER} OPTIONAL)
+# Made by resources/ (the language file and the typeset user guides).
+install(FILES ${LTK_BIN_DIR}/Language.ini DESTINATION ${LTK_PROGRAM_FOLDER})
+install(DIRECTORY ${LTK_BIN_DIR}/Help DESTINATION ${LTK_PROGRAM_FOLDER})
 
 # What DriverSetup copies into the system folders comes from its own folder.
 install(FILES
@@ -50,11 +46,10 @@ if(ltk_icon_ext STREQUAL ".svg")
 else()
   set(ltk_icon_dir share/icons/hicolor/256x256/apps)
 endif()
-if(EXISTS ${LTK_APP_ICON})
-  install(FILES ${LTK_APP_ICON} DESTINATION ${ltk_icon_dir} RENAME lumen-tone-keeper${ltk_icon_ext})
-else()
-  message(STATUS "No application icon at ${LTK_APP_ICON} yet; the package goes without one")
+if(NOT EXISTS ${LTK_APP_ICON})
+  message(FATAL_ERROR "No application icon at ${LTK_APP_ICON} (LTK_APP_ICON)")
 endif()
+install(FILES ${LTK_APP_ICON} DESTINATION ${ltk_icon_dir} RENAME lumen-tone-keeper${ltk_icon_ext})
 
 # Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_GENERATOR DEB)

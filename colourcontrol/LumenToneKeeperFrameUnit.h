@@ -168,6 +168,9 @@ signals:
 
 private:
     void CreateControls();
+    void CreateColorModeTab();
+    void CreateDiagnosticsPage();
+    void CreateSystemTab();
     void BindDesignEvents();
     void StartUp();
     TNotifyEvent Handler(void (TLumenToneKeeperFrame::*member)(QObject*));

@@ -13,9 +13,11 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include "BrandColour.h"
+
 namespace {
 
-const QColor HeadingColour(126, 100, 158);  // the purple of the program's tabs
+const QColor HeadingColour(ltk::BrandPurple.red, ltk::BrandPurple.green, ltk::BrandPurple.blue);
 const QColor RuleColour(170, 160, 185);
 const QColor HeaderCellColour(230, 224, 238);
 
