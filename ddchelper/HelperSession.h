@@ -31,10 +31,10 @@ public:
     // The value last set for an option; nullopt when it was never set.
     std::optional<int32_t> LibraryOption(int32_t option) const;
 
-    // Bytes read from 0x37 for one reply: what the longest reply to the
-    // messages of the program needs, the MCCS Get VCP Feature reply (source,
-    // length, eight body bytes, checksum). Reading further makes some
-    // displays stretch the clock or answer garbage.
+    // Bytes read from 0x37 for one reply: what the longest reply a display
+    // sends to our messages needs, the MCCS Get VCP Feature reply (source,
+    // length, eight body bytes, checksum), whatever room the caller has.
+    // Bytes past a reply carry nothing but hold the bus.
     static constexpr size_t ReplyReadSize = 3 + 8;
 
 private:
