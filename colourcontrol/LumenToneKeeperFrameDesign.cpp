@@ -57,13 +57,16 @@ void SetBackground(QWidget* widget, TColor color)
     widget->setAutoFillBackground(true);
 }
 
-// The product picture: a monitor with a light sensor under a soft light.
-QPixmap ProductPicture()
+// The product picture: a monitor with a light sensor under a soft light,
+// drawn on a 386 x 306 plan straight at the size it is shown (`size`), so no
+// larger copy is kept beside the shown one.
+QPixmap ProductPicture(QSize size)
 {
-    QPixmap picture(386, 306);
+    QPixmap picture(size);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size.width() / 386.0, size.height() / 306.0);
     QLinearGradient screen(0, 0, 386, 230);
     screen.setColorAt(0, QColor(255, 214, 150));
     screen.setColorAt(0.5, QColor(250, 250, 250));
@@ -313,7 +316,7 @@ void TLumenToneKeeperFrame::CreateSystemTab()
     SetBold(TitleAboutLumenToneKeeperLabel, 16);
     ADImage = c.Add(new TImage(SystemPanel), "ADImage");
     ADImage->setGeometry(30, 156, 193, 153);
-    ADImage->SetPicture(ProductPicture(), true);
+    ADImage->SetPicture(ProductPicture(ADImage->size()), true);
     AboutLumenToneKeeperMemo = c.Add(new TMemo(SystemPanel), "AboutLumenToneKeeperMemo");
     AboutLumenToneKeeperMemo->setGeometry(240, 156, 430, 70);
     AboutLumenToneKeeperMemo->setReadOnly(true);

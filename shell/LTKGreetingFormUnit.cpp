@@ -25,7 +25,7 @@ TLTKGreetingForm::TLTKGreetingForm(QWidget* Owner)
     // in the pixmap cache (almost 3 MB) long after the splash is gone. The
     // mask comes from the same image, so the picture is decoded once and
     // never copied; all of it goes with the splash.
-    QImage picture(QStringLiteral(":/splash/LTKGreeting.png"));
+    QImage picture(QStringLiteral(":/splash/LTKGreeting.png"), "PNG");
     const QSize size = picture.size();
     // Without a compositor a translucent window shows black where the
     // picture is clear; the shape keeps only the picture's card.
