@@ -190,7 +190,12 @@ class ProgramRun:
         os.makedirs(self.settings_dir)
         with open(os.path.join(self.settings_dir, "UserSettings.ini"), "w") as f:
             f.write("[CurrentUserSettings]\nColorMode=%d\nAutoStartEnabled=0\n" % color_mode)
-        self.simulation = os.path.join(self.root, "display.sim")
+        # The simulated display rewrites its state file after every message;
+        # in memory (tmpfs) that costs it no waits for the disk. Its share is
+        # reported apart either way.
+        self.memory_root = (tempfile.mkdtemp(prefix="ltk-whole-program-", dir="/dev/shm")
+                            if os.access("/dev/shm", os.W_OK) else None)
+        self.simulation = os.path.join(self.memory_root or self.root, "display.sim")
         self.write_simulation(self.SENSOR)
         self.stall_log = os.path.join(self.root, "stall.txt")
         self.log = os.path.join(self.program_dir, "IIC_Log.txt")
@@ -254,11 +259,12 @@ class ProgramRun:
     def state(self):
         return read_ini(self.simulation + ".state").get("Display0", {})
 
-    def simulation_cpu_seconds(self):
-        """Processor time the simulated display spent in the program's bus
-        calls so far (the state file's BusCpuMicroseconds)."""
-        value = read_ini(self.simulation + ".state").get("Simulation", {}).get("BusCpuMicroseconds", "0")
-        return int(value or 0) / 1e6
+    def simulation_cost(self):
+        """(processor seconds, waits) the simulated display spent in the
+        program's bus calls so far (the state file's BusCpuMicroseconds and
+        BusWaits)."""
+        section = read_ini(self.simulation + ".state").get("Simulation", {})
+        return int(section.get("BusCpuMicroseconds", "0") or 0) / 1e6, int(section.get("BusWaits", "0") or 0)
 
     def matrix_writes(self):
         return int(self.state().get("MatrixWrites", "0") or 0)
@@ -277,6 +283,8 @@ class ProgramRun:
         self.xvfb.stop()
         if not self.keep:
             shutil.rmtree(self.root, ignore_errors=True)
+            if self.memory_root:
+                shutil.rmtree(self.memory_root, ignore_errors=True)
 
 
 def wait_until(predicate, timeout, step=0.05):

@@ -1,6 +1,6 @@
 #include "SimulationBackend.h"
 
-#include <time.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,31 +10,36 @@
 
 namespace {
 
-uint64_t ThreadCpuNanoseconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+struct ThreadUsage {
+    uint64_t cpuMicroseconds;
+    uint64_t waits;  // voluntary context switches
+};
+
+ThreadUsage ThreadUsageNow() {
+    rusage u{};
+    ::getrusage(RUSAGE_THREAD, &u);
+    const auto us = [](const timeval& t) { return uint64_t(t.tv_sec) * 1000000u + uint64_t(t.tv_usec); };
+    return {us(u.ru_utime) + us(u.ru_stime), uint64_t(u.ru_nvcsw)};
 }
 
 }  // namespace
 
-// Adds the processor time of one bus call to the state's account; the time of
-// a call's own state write is carried into the next write.
+// Adds the processor time and the waits of one bus call to the state's
+// account; those of a call's own state write are carried into the next write.
 class SimulationBackend::BusCpuAccount {
 public:
-    explicit BusCpuAccount(SimulationBackend& backend) : backend_(backend), start_(ThreadCpuNanoseconds()) {}
+    explicit BusCpuAccount(SimulationBackend& backend) : backend_(backend), start_(ThreadUsageNow()) {}
     ~BusCpuAccount() {
-        backend_.busCpuNanoseconds_ += ThreadCpuNanoseconds() - start_;
-        const uint64_t whole = backend_.busCpuNanoseconds_ / 1000;
-        backend_.state_.busCpuMicroseconds += whole;
-        backend_.busCpuNanoseconds_ -= whole * 1000;
+        const ThreadUsage end = ThreadUsageNow();
+        backend_.state_.busCpuMicroseconds += end.cpuMicroseconds - start_.cpuMicroseconds;
+        backend_.state_.busWaits += end.waits - start_.waits;
     }
     BusCpuAccount(const BusCpuAccount&) = delete;
     BusCpuAccount& operator=(const BusCpuAccount&) = delete;
 
 private:
     SimulationBackend& backend_;
-    uint64_t start_;
+    ThreadUsage start_;
 };
 
 class SimulationBackend::DisplayBus final : public Bus {

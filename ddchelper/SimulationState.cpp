@@ -60,6 +60,7 @@ std::string FormatSimulationState(const SimulationState& state) {
     text += "InstallDriverCalls=" + std::to_string(state.installDriverCalls) + "\n";
     text += "UninstallDriverCalls=" + std::to_string(state.uninstallDriverCalls) + "\n";
     text += "BusCpuMicroseconds=" + std::to_string(state.busCpuMicroseconds) + "\n";
+    text += "BusWaits=" + std::to_string(state.busWaits) + "\n";
     for (const auto& [index, d] : state.displays) {
         text += "\n[" + DisplaySectionName(index) + "]\n";
         text += "Messages=" + std::to_string(d.messages) + "\n";
@@ -92,6 +93,8 @@ SimulationState ParseSimulationState(std::string_view text) {
                 if (auto v = Number<uint64_t>(line.value)) state.uninstallDriverCalls = *v;
             } else if (EqualNoCase(line.key, "BusCpuMicroseconds")) {
                 if (auto v = Number<uint64_t>(line.value)) state.busCpuMicroseconds = *v;
+            } else if (EqualNoCase(line.key, "BusWaits")) {
+                if (auto v = Number<uint64_t>(line.value)) state.busWaits = *v;
             }
         } else if (const auto index = DisplaySectionIndex(line.section)) {
             ApplyDisplayKey(line, state.displays[*index]);

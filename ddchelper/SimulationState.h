@@ -24,11 +24,13 @@ struct SimDisplayState {
 struct SimulationState {
     uint64_t installDriverCalls = 0;    // [Simulation] InstallDriverCalls
     uint64_t uninstallDriverCalls = 0;  // [Simulation] UninstallDriverCalls
-    // [Simulation] BusCpuMicroseconds: processor time the simulated displays
-    // spent answering bus calls, this file's writes included, summed over the
-    // processes that drove them. What a real bus would not cost: whole-program
-    // figures subtract it.
+    // [Simulation] BusCpuMicroseconds and BusWaits: processor time and
+    // voluntary context switches (the thread slept, mostly on this file's
+    // writes) of the simulated displays' bus calls, summed over the processes
+    // that drove them. What a real bus would not cost: whole-program figures
+    // subtract them.
     uint64_t busCpuMicroseconds = 0;
+    uint64_t busWaits = 0;
     std::map<int, SimDisplayState> displays;  // [DisplayN]
 
     bool operator==(const SimulationState&) const = default;

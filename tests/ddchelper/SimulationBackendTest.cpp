@@ -152,4 +152,7 @@ TEST(SimulationBackend, AccountsTheProcessorTimeOfItsBusCallsInTheStateFile) {
     backend = f.Start();
     EXPECT_EQ(RedCount(*backend), 100);
     EXPECT_GE(f.State().busCpuMicroseconds, spent);
+    // The account reads back as it was written.
+    const SimulationState parsed = ParseSimulationState(ReadText(f.path + ".state"));
+    EXPECT_EQ(FormatSimulationState(parsed), ReadText(f.path + ".state"));
 }
