@@ -39,6 +39,12 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLK_TCK
 
 
+def main_thread_cpu_seconds(pid):
+    """Run time of the main thread alone, to the nanosecond (/proc/PID/schedstat)."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0]) / 1e9
+
+
 def status(pid):
     values = {}
     with open(f"/proc/{pid}/status") as f:
@@ -56,6 +62,7 @@ def kib(text):
 class Sample:
     wall: float
     cpu: float
+    main_cpu: float
     voluntary: int  # of the main thread (/proc/PID/status is the main thread's)
     rss_kib: int
     hwm_kib: int
@@ -63,7 +70,7 @@ class Sample:
 
 def sample(pid):
     st = status(pid)
-    return Sample(time.monotonic(), cpu_seconds(pid), int(st["voluntary_ctxt_switches"]),
+    return Sample(time.monotonic(), cpu_seconds(pid), main_thread_cpu_seconds(pid), int(st["voluntary_ctxt_switches"]),
                   kib(st["VmRSS"]), kib(st["VmHWM"]))
 
 

@@ -1,6 +1,7 @@
 #include "SimulationBackend.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,27 +12,34 @@
 namespace {
 
 struct ThreadUsage {
-    uint64_t cpuMicroseconds;
+    uint64_t cpuNanoseconds;
     uint64_t waits;  // voluntary context switches
 };
 
 ThreadUsage ThreadUsageNow() {
+    // The thread's clock is exact; getrusage's times are split from ticks and
+    // miss most of a call this short. Its count of switches is exact.
+    timespec cpu{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
     rusage u{};
     ::getrusage(RUSAGE_THREAD, &u);
-    const auto us = [](const timeval& t) { return uint64_t(t.tv_sec) * 1000000u + uint64_t(t.tv_usec); };
-    return {us(u.ru_utime) + us(u.ru_stime), uint64_t(u.ru_nvcsw)};
+    return {uint64_t(cpu.tv_sec) * 1000000000u + uint64_t(cpu.tv_nsec), uint64_t(u.ru_nvcsw)};
 }
 
 }  // namespace
 
-// Adds the processor time and the waits of one bus call to the state's
-// account; those of a call's own state write are carried into the next write.
+// Adds the processor time and the waits of one call into the simulation to
+// the state's account; those of a call's own state write are carried into
+// the next write.
 class SimulationBackend::BusCpuAccount {
 public:
     explicit BusCpuAccount(SimulationBackend& backend) : backend_(backend), start_(ThreadUsageNow()) {}
     ~BusCpuAccount() {
         const ThreadUsage end = ThreadUsageNow();
-        backend_.state_.busCpuMicroseconds += end.cpuMicroseconds - start_.cpuMicroseconds;
+        backend_.busCpuNanoseconds_ += end.cpuNanoseconds - start_.cpuNanoseconds;
+        const uint64_t whole = backend_.busCpuNanoseconds_ / 1000;
+        backend_.state_.busCpuMicroseconds += whole;
+        backend_.busCpuNanoseconds_ -= whole * 1000;
         backend_.state_.busWaits += end.waits - start_.waits;
     }
     BusCpuAccount(const BusCpuAccount&) = delete;
@@ -96,6 +104,7 @@ void SimulationBackend::Refresh() {
 }
 
 std::vector<std::string> SimulationBackend::Enumerate() {
+    const BusCpuAccount account(*this);
     Refresh();
     std::vector<std::string> keys;
     for (const auto& [index, display] : displays_) keys.push_back(DisplaySectionName(index));
@@ -103,6 +112,8 @@ std::vector<std::string> SimulationBackend::Enumerate() {
 }
 
 Bus* SimulationBackend::Open(const std::string& display) {
+    // Every transfer opens its display, which looks at the file for changes.
+    const BusCpuAccount account(*this);
     Refresh();
     const auto index = DisplaySectionIndex(display);
     if (!index || !displays_.count(*index)) return nullptr;

@@ -46,6 +46,7 @@ private:
     std::map<int, SimulatedDisplay> displays_;
     std::map<int, std::unique_ptr<DisplayBus>> buses_;
     SimulationState state_;
+    uint64_t busCpuNanoseconds_ = 0;  // below a whole microsecond, not yet in state_
     FileStamp stateStamp_;
     bool stateWriteReported_ = false;
 };
