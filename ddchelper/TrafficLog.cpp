@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -13,11 +14,20 @@ namespace {
 std::string Timestamp() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
+    // The date and time of day change once a second; every line of the same
+    // second (a transfer logs two) reuses them.
+    thread_local time_t secondShown = -1;
+    thread_local char secondText[32];
+    thread_local size_t secondLength = 0;
+    if (now.tv_sec != secondShown) {
+        tm local{};
+        ::localtime_r(&now.tv_sec, &local);
+        secondLength = std::strftime(secondText, sizeof secondText, "%Y-%m-%d %H:%M:%S", &local);
+        secondShown = now.tv_sec;
+    }
     char text[40];
-    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
+    std::memcpy(text, secondText, secondLength);
+    std::snprintf(text + secondLength, sizeof text - secondLength, ".%03ld", now.tv_nsec / 1000000);
     return text;
 }
 
