@@ -2,8 +2,6 @@
 // reached through the monitor link exactly as the tray program reaches them.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "EdidFile.h"
 #include "Edidclass.h"
 #include "MonitorChannel.h"
+#include "SafeFile.h"
 #include "VendorCommands.h"
 
 namespace {
@@ -20,7 +19,7 @@ constexpr int kDone = 0;
 constexpr int kNoResult = 1;
 constexpr int kBadInput = 2;
 // Larger than any EDID report; refuses to slurp an arbitrary big file.
-constexpr std::streamoff kMaxEdidFileSize = 1 << 20;
+constexpr size_t kMaxEdidFileSize = 1 << 20;
 
 // EDID texts are raw bytes: anything a terminal would not show plainly is
 // written as \xNN, and the backslash doubled so that the output stays
@@ -69,28 +68,16 @@ bool ReadWholeFile(const std::string& path, std::string& contents, std::string& 
         error = "'" + path + "' is a folder, not an EDID file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open '" + path + "'";
-        return false;
+    ltk::FileReadResult file = ltk::ReadBoundedFile(path, kMaxEdidFileSize);
+    switch (file.status) {
+        case ltk::FileReadStatus::Ok: contents = std::move(file.bytes); return true;
+        case ltk::FileReadStatus::Missing: error = "cannot open '" + path + "'"; return false;
+        case ltk::FileReadStatus::TooLarge: error = "'" + path + "' is too large for an EDID file"; return false;
+        case ltk::FileReadStatus::NotAFile:
+        case ltk::FileReadStatus::Unreadable: break;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    if (size > kMaxEdidFileSize) {
-        error = "'" + path + "' is too large for an EDID file";
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    return true;
+    error = "cannot read '" + path + "'";
+    return false;
 }
 
 }  // namespace

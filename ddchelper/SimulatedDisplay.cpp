@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "DdcFraming.h"
-#include "HexText.h"
+#include "Hex.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int SimulatedDisplay::Write(uint8_t address, std::span<const uint8_t> bytes, Sim
     if (!body) return 0;  // a garbled message is dropped, as a display does
     ++messagesSinceArmed_;
     ++memory.messages;
-    memory.lastMessage = HexBytes(*body);
+    memory.lastMessage = ltk::HexBytes(*body);
     Handle(*body, memory);
     return 0;
 }

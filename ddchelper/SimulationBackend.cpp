@@ -3,8 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "AtomicFile.h"
+#include "SafeFile.h"
 #include "SimulationFile.h"
+
+namespace {
+
+std::optional<std::string> ReadSimulationText(const std::string& path) {
+    ltk::FileReadResult file = ltk::ReadBoundedFile(path, MaxSimulationFileBytes);
+    if (file.status != ltk::FileReadStatus::Ok) return std::nullopt;
+    return std::move(file.bytes);
+}
+
+}  // namespace
 
 class SimulationBackend::DisplayBus final : public Bus {
 public:
@@ -22,7 +32,7 @@ private:
 SimulationBackend::SimulationBackend(std::string path, Reporter report)
     : path_(std::move(path)), statePath_(SimulationStatePath(path_)), report_(std::move(report)) {
     if (!report_) report_ = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-    if (const auto text = ReadWholeFile(statePath_)) {
+    if (const auto text = ReadSimulationText(statePath_)) {
         state_ = ParseSimulationState(*text);
         stateStamp_ = StampOf(statePath_);
     }
@@ -37,7 +47,7 @@ void SimulationBackend::Refresh() {
     if (fileSeen_ && stamp == fileStamp_) return;
     fileSeen_ = true;
     fileStamp_ = stamp;
-    const auto text = ReadWholeFile(path_);
+    const auto text = ReadSimulationText(path_);
     if (!text) {
         // Kept as it was: an editor may be between deleting and writing it.
         report_("DDCHelper: cannot read the simulation file " + path_);
@@ -78,7 +88,7 @@ Bus* SimulationBackend::Open(const std::string& display) {
 void SimulationBackend::ReloadStateIfChanged() {
     const FileStamp stamp = StampOf(statePath_);
     if (!stamp.exists || stamp == stateStamp_) return;
-    if (const auto text = ReadWholeFile(statePath_)) {
+    if (const auto text = ReadSimulationText(statePath_)) {
         state_ = ParseSimulationState(*text);
         stateStamp_ = stamp;
     }
@@ -87,7 +97,7 @@ void SimulationBackend::ReloadStateIfChanged() {
 void SimulationBackend::SaveState() {
     for (const auto& [index, display] : displays_) state_.displays[index];  // every display gets its section
     std::string error;
-    if (!WriteFileAtomically(statePath_, FormatSimulationState(state_), &error)) {
+    if (!ltk::ReplaceFile(statePath_, FormatSimulationState(state_), 0666, &error)) {
         if (!stateWriteReported_) report_("DDCHelper: " + error);
         stateWriteReported_ = true;
         return;

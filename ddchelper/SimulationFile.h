@@ -9,6 +9,9 @@
 
 constexpr size_t SimulatedEdidSize = 256;
 constexpr int MaxSimulatedDisplays = 64;
+// Larger simulation and state files are refused unread: a few dozen
+// displays take a few kilobytes.
+constexpr size_t MaxSimulationFileBytes = 1 << 20;
 
 // Sensor channel order, as the ambient sensor query numbers them.
 enum SensorChannel { SensorRed = 0, SensorGreen = 1, SensorBlue = 2, SensorWhite = 3 };

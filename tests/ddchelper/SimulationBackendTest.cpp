@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AtomicFile.h"
+#include "SafeFile.h"
 #include "DdcFraming.h"
 #include "SimulationFile.h"
 #include "TempDir.h"
@@ -46,11 +46,11 @@ TEST(SimulationBackend, ReadsTheFileAgainWhenItChanges) {
     ASSERT_TRUE(SetSimulatedLight(f.path, 0, {2500, 2, 3, 4}, &error)) << error;
     EXPECT_EQ(RedCount(*backend), 2500) << "a program that runs on sees the new light";
 
-    ASSERT_TRUE(WriteFileAtomically(f.path, "[Display0]\nSensor=7 2 3 4\n[Display3]\nSensor=33 0 0 0\n", &error));
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, "[Display0]\nSensor=7 2 3 4\n[Display3]\nSensor=33 0 0 0\n", 0666, &error));
     EXPECT_EQ(backend->Enumerate(), (std::vector<std::string>{"Display0", "Display3"}));
     EXPECT_EQ(RedCount(*backend, "Display3"), 33);
 
-    ASSERT_TRUE(WriteFileAtomically(f.path, "[Display3]\nSensor=34 0 0 0\n", &error));
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, "[Display3]\nSensor=34 0 0 0\n", 0666, &error));
     EXPECT_EQ(backend->Open("Display0"), nullptr) << "a display taken out of the file is gone";
     EXPECT_EQ(RedCount(*backend, "Display3"), 34);
     EXPECT_TRUE(f.reports.empty());
@@ -67,7 +67,7 @@ TEST(SimulationBackend, ReportsProblemsOncePerChange) {
     EXPECT_NE(f.reports[0].find("line 2"), std::string::npos);
 
     std::string error;
-    ASSERT_TRUE(WriteFileAtomically(f.path, "[Display0]\nSensor=lots\nFailReads=2\n", &error));
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, "[Display0]\nSensor=lots\nFailReads=2\n", 0666, &error));
     backend->Enumerate();
     backend->Enumerate();
     EXPECT_EQ(f.reports.size(), 3u);
