@@ -155,6 +155,25 @@ TEST_F(AutoModeTest, LowLightIsTheTruncatedMeanOfFiveReads)
     EXPECT_EQ(panel.GivenLuminanceLabeledEdit->Text(), "7");
 }
 
+TEST_F(AutoModeTest, LowLightAveragingStartsBelowAWhiteCountOfTen)
+{
+    struct Case {
+        int32_t white;
+        int readings;  // of four sensor reads each
+    };
+    for (const Case c : {Case{9, 5}, Case{10, 1}, Case{11, 1}}) {
+        SCOPED_TRACE(c.white);
+        bus.displays[0].light = {1000, 800, 600, c.white};
+        TLumenToneKeeperFrame& panel = Start();
+        panel.ColorMode = 0;
+        bus.sensorReads = 0;
+        panel.GetAndUpdateAmbientSensorValue();
+        EXPECT_EQ(bus.sensorReads, 4 * c.readings);
+        EXPECT_EQ(panel.AmbientReading.white, c.white);
+        frame.reset();
+    }
+}
+
 TEST_F(AutoModeTest, AFailedReadIsLeftOutOfTheMean)
 {
     struct Case {

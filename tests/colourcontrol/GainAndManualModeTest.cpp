@@ -204,6 +204,22 @@ TEST_F(ManualModeTest, ARowWithoutASelectedPresetAppliesAndStoresNothing)
     }
 }
 
+TEST_F(ManualModeTest, AStoredSlotBeyondTheRowsTicksTheLastRowWithoutAPreset)
+{
+    // Slot 15 (bits 4-7 of 0xF1) names no preset: rows hold slots 0-14.
+    WriteSettings("[CurrentUserSettings]\nColorMode=241\n");
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_FALSE(panel.Lux1CheckBox->Checked());
+    EXPECT_FALSE(panel.Lux64CheckBox->Checked());
+    ASSERT_TRUE(panel.Lux350CheckBox->Checked());
+    EXPECT_EQ(panel.Lux350ComboBox->ItemIndex(), -1);
+    panel.Lux350CheckBox->click();
+    panel.AutoChangeColorStartTimerTimer(nullptr);
+    EXPECT_EQ(panel.ColorMode, 241);
+    EXPECT_TRUE(ReadSettings().contains("ColorMode=241"));
+    EXPECT_TRUE(bus.matrices.empty());
+}
+
 TEST_F(ManualModeTest, BrightnessGoesToTheSelectedDisplay)
 {
     TLumenToneKeeperFrame& panel = Start();

@@ -161,3 +161,11 @@ TEST(ShippedLanguageFileTest, EveryLanguageIsComplete)
 }
 
 }  // namespace
+
+TEST_F(LanguageTest, EveryMessageComesFromTheLanguage)
+{
+    WriteLanguageFile("[Alpha]\nMessage01=a1\nMessage02=a2\nMessage03=a3\nMessage04=a4\nMessage05=a5\n");
+    LocalizeProgramTexts(IniFile(programFolder + "Language.ini"), "Alpha");
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(MessageTable[size_t(n)], QStringLiteral("a%1").arg(n)) << "Message0" << n;
+}
