@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libgl-dev libglx-dev
   qt6-qpa-plugins
   libxcb1-dev
-  xvfb xauth x11-utils xdotool trayer
+  xvfb xauth x11-utils xdotool trayer icewm dbus-daemon dbus-bin
   ddcui
   libglib2.0-bin
   fonts-noto-cjk fonts-dejavu-core

@@ -19,6 +19,7 @@
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
 #include "StyleManager.h"
+#include "TestApplication.h"
 
 // A control panel on the offscreen platform with its own HOME, XDG folders
 // and program folder (holding the shipped Language.ini unless a test writes
@@ -26,14 +27,7 @@
 // are recorded, never shown.
 class FrameTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "frame_test";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
 
     void SetUp() override
     {

@@ -16,19 +16,13 @@
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
+#include "TestApplication.h"
 
 namespace {
 
 class PanelSimulationTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "panel_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
 
     void SetUp() override
     {

@@ -18,19 +18,13 @@
 #include "StyleManager.h"
 #include "SysUtils.h"
 #include "TrackBar.h"
+#include "TestApplication.h"
 
 namespace {
 
 class VclTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "vcl_test";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
     void SetUp() override
     {
         SetDialogHook([this](DialogKind kind, const QString& text) {

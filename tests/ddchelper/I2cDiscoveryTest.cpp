@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeSysCalls.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -12,7 +12,7 @@ namespace {
 const std::vector<uint8_t> EdidStart = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x59, 0x8B};
 
 // A connector folder as the kernel lays it out: ddc links to the adapter.
-void AddConnector(const TempDir& root, const std::string& name, const std::string& adapter, const char* status) {
+void AddConnector(const TempFolder& root, const std::string& name, const std::string& adapter, const char* status) {
     const fs::path connector = root.Path() / "sys/class/drm" / name;
     fs::create_directories(connector);
     if (!adapter.empty()) {
@@ -23,19 +23,19 @@ void AddConnector(const TempDir& root, const std::string& name, const std::strin
     if (status) WriteText((connector / "status").string(), std::string(status) + "\n");
 }
 
-void AddNode(const TempDir& root, const std::string& name) {
+void AddNode(const TempFolder& root, const std::string& name) {
     fs::create_directories(root.Path() / "dev");
     WriteText((root.Path() / "dev" / name).string(), "");
 }
 
-DiscoveryRoots RootsIn(const TempDir& root) {
+DiscoveryRoots RootsIn(const TempFolder& root) {
     return {(root.Path() / "sys").string(), (root.Path() / "dev").string()};
 }
 
 }  // namespace
 
 TEST(I2cDiscovery, ConnectedDrmConnectorsGiveTheirBusesInNaturalOrder) {
-    TempDir root;
+    TempFolder root;
     AddConnector(root, "card0", "", nullptr);                       // the card itself: no ddc
     AddConnector(root, "card0-HDMI-A-10", "i2c-3", "connected");
     AddConnector(root, "card0-HDMI-A-2", "i2c-10", nullptr);          // no status file: taken
@@ -52,7 +52,7 @@ TEST(I2cDiscovery, ConnectedDrmConnectorsGiveTheirBusesInNaturalOrder) {
 }
 
 TEST(I2cDiscovery, WithoutDrmConnectorsProbesNodesForAnEdid) {
-    TempDir root;
+    TempFolder root;
     for (const char* n : {"i2c-0", "i2c-1", "i2c-2", "i2c-3", "i2c-10", "i2c-dev-not-a-node", "null"}) AddNode(root, n);
     const std::string dev = (root.Path() / "dev").string();
     fs::create_directories(root.Path() / "sys/bus/i2c/devices/i2c-3");
@@ -72,7 +72,7 @@ TEST(I2cDiscovery, WithoutDrmConnectorsProbesNodesForAnEdid) {
 }
 
 TEST(I2cDiscovery, NothingThereGivesNoBuses) {
-    TempDir root;
+    TempFolder root;
     FakeSysCalls sys;
     EXPECT_TRUE(DiscoverDisplayBuses(RootsIn(root), sys).empty());
 }

@@ -5,14 +5,14 @@
 #include "SafeFile.h"
 #include "DdcFraming.h"
 #include "SimulationFile.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 struct Fixture {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.File("sim.ini");
     std::vector<std::string> reports;
 

@@ -7,7 +7,7 @@
 #include "EdidBuilder.h"
 #include "IniText.h"
 #include "SimulationState.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST(SimulationFile, FaultKeys) {
 }
 
 TEST(SimulationFile, SetLightChangesOnlyTheSensorLine) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("sim.ini");
     const std::string before =
         "; demo\r\n[Display0]\r\nMonitorName=Velk VX27\r\nSensor=1 2 3 4\r\n\r\n[Display1]\r\n# no sensor yet\r\n"

@@ -39,10 +39,10 @@ protected:
         // The smallest database dpkg accepts for a root of its own.
         for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers", "var/log"})
             fs::create_directories(root_ / folder);
-        WriteWholeFile(root_ / "var/lib/dpkg/status", "");
-        WriteWholeFile(root_ / "var/lib/dpkg/available", "");
+        WriteText(root_ / "var/lib/dpkg/status", "");
+        WriteText(root_ / "var/lib/dpkg/available", "");
 
-        WriteWholeFile(simulation_,
+        WriteText(simulation_,
                        "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\nSerialNumber=SN0001\n");
     }
 
@@ -89,7 +89,7 @@ TEST_F(DebianPackage, NamesItsRuntimeInstallsWithDriverSetupAndRemovesCleanly) {
         EXPECT_TRUE(fs::is_regular_file(program + file)) << file;
     EXPECT_EQ(fs::read_symlink(root_ / "usr/bin/lumen-tone-keeper"),
               "../lib/lumen-tone-keeper/LumenToneKeeperProject1");
-    EXPECT_THAT(ReadWholeFile(root_ / "usr/share/applications/lumen-tone-keeper.desktop"),
+    EXPECT_THAT(ReadText(root_ / "usr/share/applications/lumen-tone-keeper.desktop"),
                 HasSubstr("Exec=lumen-tone-keeper\n"));
 
     // postinst ran DriverSetup against the root.
@@ -99,10 +99,10 @@ TEST_F(DebianPackage, NamesItsRuntimeInstallsWithDriverSetupAndRemovesCleanly) {
         {program + "libDDCHelper.so", root_ / "usr/local/lib/libDDCHelper.so"}};
     for (const auto& [source, destination] : placed) {
         ASSERT_TRUE(fs::is_regular_file(destination)) << destination << "\n" << install.err;
-        EXPECT_EQ(ReadWholeFile(destination), ReadWholeFile(source)) << destination;
+        EXPECT_EQ(ReadText(destination), ReadText(source)) << destination;
     }
     EXPECT_THAT(install.err, ::testing::Not(HasSubstr("DriverSetup:"))) << install.err;
-    EXPECT_THAT(ReadWholeFile(simulation_ + ".state"), HasSubstr("InstallDriverCalls=1\n"));
+    EXPECT_THAT(ReadText(simulation_ + ".state"), HasSubstr("InstallDriverCalls=1\n"));
 
     // The installed command-line companion, started through its link with
     // the helper library of its own folder, reaches the (simulated) monitor.
@@ -116,7 +116,7 @@ TEST_F(DebianPackage, NamesItsRuntimeInstallsWithDriverSetupAndRemovesCleanly) {
     const ProgramResult remove = Dpkg({"--remove", "lumen-tone-keeper"});
     ASSERT_EQ(remove.exitStatus, 0) << remove.out << remove.err;
     EXPECT_THAT(remove.err, ::testing::Not(HasSubstr("DriverSetup:"))) << remove.err;
-    EXPECT_THAT(ReadWholeFile(simulation_ + ".state"), HasSubstr("UninstallDriverCalls=1\n"));
+    EXPECT_THAT(ReadText(simulation_ + ".state"), HasSubstr("UninstallDriverCalls=1\n"));
     for (const auto& [source, destination] : placed) EXPECT_FALSE(fs::exists(destination)) << destination;
     EXPECT_FALSE(fs::exists(program));
     EXPECT_FALSE(fs::exists(root_ / "usr/bin/ltkctl"));

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "DesktopSession.h"
+#include "TestApplication.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ constexpr auto StartUpLimit = 60s;
 
 class ProgramE2ETest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "program_e2e_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Core); }
 
     void Begin(bool withTray, const QByteArray& simulation) {
         session = std::make_unique<DesktopSession>(withTray);

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class XvfbServer;
+class TestDesktop;
 
 using Light = std::array<int, 4>;  // sensor counts R G B W
 
@@ -58,9 +58,10 @@ std::vector<MatrixWrite> MatrixWrites(const std::vector<TrafficEntry>& log);
 // white level of the diagnostics page (200), as bytes.
 std::vector<uint8_t> ExpectedMatrix(const Light& light);
 
-// The real tray program on the simulated display, under a private Xvfb:
-// the shipped files copied into a program folder of its own (so the log is
-// this run's), fresh HOME and XDG folders, and UserSettings.ini as given.
+// The real tray program on the simulated display, on a test desktop of its
+// own (tests/support's TestDesktop: private Xvfb, fresh HOME and XDG
+// folders): the shipped files copied into a program folder of its own (so the
+// log is this run's), and UserSettings.ini as given.
 class WholeProgram {
 public:
     explicit WholeProgram(const QByteArray& userSettings = "[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n");
@@ -95,6 +96,6 @@ private:
     QString settingsFolder_;
     QString simulation_;
     QString stallLog_;
-    std::unique_ptr<XvfbServer> xvfb_;
+    std::unique_ptr<TestDesktop> desktop_;
     QProcess process_;
 };
