@@ -12,8 +12,8 @@
 #include "TestDesktop.h"
 
 // The tray program's test desktop (tests/support's TestDesktop) with,
-// optionally, a notification area, and a simulation file for the helper
-// library. Programs started here see only this desktop; everything ends
+// optionally, a notification area and a session bus, and a simulation file
+// for the helper library. Programs started here see only this desktop; everything ends
 // with the session.
 class DesktopSession {
 public:
@@ -33,6 +33,12 @@ public:
     // The simulated display's observable state: `key` of [Display0], or of
     // another section.
     QString StateValue(const QString& key, const QString& section = QStringLiteral("Display0")) const;
+
+    // A private session bus for this desktop (dbus-daemon --session): the
+    // programs started afterwards see it as theirs. False when none starts.
+    bool StartSessionBus() { return desktop_.StartSessionBus(); }
+    // Its address; empty without one.
+    QString SessionBusAddress() const { return desktop_.SessionBusAddress(); }
 
     // The tray program, started in the session folder (its current folder).
     QProcess& StartProgram();

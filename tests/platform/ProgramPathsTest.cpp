@@ -1,7 +1,7 @@
 #include "ProgramPaths.h"
 #include "XdgDirs.h"
 
-#include "QtPrinters.h"
+#include "QtTestPrinters.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <chrono>
@@ -91,14 +90,14 @@ TestDesktop::~TestDesktop() {
 QString TestDesktop::Display() const { return server_ ? server_->Display() : QString(); }
 
 bool TestDesktop::StartSessionBus() {
-    const QString socket = Path(QStringLiteral("run/bus"));
+    if (!server_) return false;
+    const QString address = QStringLiteral("unix:path=") + Path(QStringLiteral("run/bus"));
     bus_ = Start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                 QStringLiteral("--nopidfile"),
-                                                 QStringLiteral("--address=unix:path=") + socket});
-    if (!Poll([&] { return QFileInfo::exists(socket) || bus_->state() == QProcess::NotRunning; }, 10s) ||
-        bus_->state() == QProcess::NotRunning)
-        return false;
-    environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + socket);
+                                                 QStringLiteral("--address=") + address,
+                                                 QStringLiteral("--print-address=1")});
+    // It prints its address once it listens.
+    if (!bus_->waitForReadyRead(10000) || bus_->readLine().trimmed().isEmpty()) return false;
+    environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     return true;
 }
 

@@ -48,6 +48,13 @@ public:
     QProcessEnvironment Environment() const { return environment_; }
     void SetVariable(const QString& name, const QString& value) { environment_.insert(name, value); }
 
+    // A private session bus (dbus-daemon --session) in the runtime folder, as
+    // a desktop session keeps it: the programs started afterwards see it as
+    // theirs. False when none starts.
+    bool StartSessionBus();
+    // Its address; empty without one.
+    QString SessionBusAddress() const { return environment_.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); }
+
     // A program of this desktop, started in the desktop's folder.
     std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const;
     // Runs a short command of this desktop to its end; its standard output.
@@ -58,7 +65,6 @@ public:
 private:
     bool StartNotificationArea();
     bool StartWindowManager();
-    bool StartSessionBus();
 
     std::optional<QTemporaryDir> ownFolder_;
     QString folder_;
