@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ProjectVersion.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         PrintUsage(stdout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::printf("ltkctl %s\n", LTK_VERSION);
         return 0;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
