@@ -64,8 +64,13 @@ std::optional<int> ParseWholeNumber(const char* name, const std::string& text) {
 std::optional<GainsArguments> ParseGainsArguments(const std::vector<std::string>& args) {
     GainsArguments parsed;
     std::vector<std::string> values;
+    bool optionsEnded = false;
     for (const std::string& arg : args) {
-        if (arg == "--bytes") {
+        if (optionsEnded) {
+            values.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--bytes") {
             parsed.bytes = true;
         } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             std::fprintf(stderr, "ltkctl gains: unknown option '%s'\n%s", arg.c_str(), kUsage);
@@ -119,12 +124,6 @@ void PrintMatrixMessage(const GainMatrix& gains) {
 }  // namespace
 
 int RunGainsCommand(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s", kUsage);
-            return 0;
-        }
-    }
     const std::optional<GainsArguments> parsed = ParseGainsArguments(args);
     if (!parsed) return 2;
 

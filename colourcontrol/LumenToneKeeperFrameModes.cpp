@@ -128,6 +128,9 @@ int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
     GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
     GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
     GivenLuminanceLabeledEdit->SetText(QString::number(AmbientReading.white));
+    NoteDisplayAnswer(status >= 0);
+    if (status >= 0)
+        NoteCompleteReading();
     return status < 0 ? -1 : 0;
 }
 
@@ -175,7 +178,18 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender)
 
 int TLumenToneKeeperFrame::SetRGBGainButtonClick()
 {
-    return WriteColorMatrix(*Gains, ltk::GainOfOne);
+    // The write's status only feeds what the program tells about the
+    // display; the handler itself reports nothing, as WriteColorMatrix.
+    const int32_t status = SendColorMatrix(*Gains, ltk::GainOfOne);
+    if (MonitorTable.selected >= 0) {
+        NoteDisplayAnswer(status == 0);
+        if (status == 0) {
+            lastMatrixSent_ = *Gains;
+            lastMatrixSentAt_ = std::chrono::steady_clock::now();
+            emit MatrixSent(*Gains);
+        }
+    }
+    return 0;
 }
 
 void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
@@ -187,6 +201,7 @@ void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
     ColorModeMemoPageControl->SetActivePageIndex(index);
     ColorMode = (ColorMode & 0xFFF0) + index;
     UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+    NoteColorMode();
     AutoChangeColorStartTimer->SetEnabled(true);
 }
 
@@ -250,6 +265,7 @@ void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender)
         AmbientReading.green = kIlluminantCounts[illuminant][1];
         AmbientReading.blue = kIlluminantCounts[illuminant][2];
         ColorMode = (illuminant + kPresetCodeBase[group]) * 16 + 1;
+        NoteColorMode();
         break;
     }
     GivenRLabeledEdit->SetText(QString::number(AmbientReading.red));
@@ -265,17 +281,37 @@ void TLumenToneKeeperFrame::DisableColorMode()
     *Gains = GainMatrix{GainRow{ltk::GainOfOne, 0, 0}, GainRow{0, ltk::GainOfOne, 0}, GainRow{0, 0, ltk::GainOfOne}};
     SetRGBGainButtonClick();
     ColorMode = (ColorMode & 0xFFF0) + 2;
+    NoteColorMode();
 }
 
 void TLumenToneKeeperFrame::BrightnessTrackBarChange(QObject* Sender)
 {
     Q_UNUSED(Sender);
+    SendBrightness();
+}
+
+int32_t TLumenToneKeeperFrame::SendBrightness()
+{
     // Without a selected display the transfer is skipped rather than sent to
     // a handle outside the table.
     const int32_t selected = MonitorTable.selected;
     const bool haveDisplay = selected >= 0 && selected < MonitorTableSlots;
-    SetVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1, kBrightnessVcpCode,
-                  uint16_t(BrightnessTrackBar->Position()));
+    const int32_t status = SendVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1,
+                                          kBrightnessVcpCode, uint16_t(BrightnessTrackBar->Position()));
+    if (haveDisplay)
+        NoteDisplayAnswer(status == 0);
+    return status;
+}
+
+int32_t TLumenToneKeeperFrame::SetBrightness(int value)
+{
+    // The bar's own change handler would send it too, but only on a change
+    // of position: a script setting the value it already has still sends.
+    const TNotifyEvent change = BrightnessTrackBar->OnChange;
+    BrightnessTrackBar->OnChange = nullptr;
+    BrightnessTrackBar->SetPosition(value);
+    BrightnessTrackBar->OnChange = change;
+    return SendBrightness();
 }
 
 void TLumenToneKeeperFrame::LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex,

@@ -61,6 +61,8 @@ void TLumenToneKeeperFrame::StartUp()
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
+        displayPresent_ = MonitorTable.selected >= 0;
+        announcedColorMode_ = ColorMode;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
@@ -156,6 +158,9 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     Q_UNUSED(Sender);
     LocalizeComponents(*LanguageIniFile, Language, Components);
     LocalizeProgramTexts(*LanguageIniFile, Language);
+    currentLanguage_ = Language;
+    statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
+    emit LanguageChanged(Language);
 }
 
 void TLumenToneKeeperFrame::LanguageComboBoxChange(QObject* Sender)
@@ -193,4 +198,32 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
     OpenHelpDocument(CurrentHelpFileName);
+}
+
+bool TLumenToneKeeperFrame::DisplayPresent() const
+{
+    return displayPresent_;
+}
+
+// Only transfers that reached a selected display tell whether it answers.
+void TLumenToneKeeperFrame::NoteDisplayAnswer(bool answered)
+{
+    if (MonitorTable.selected < 0 || answered == displayPresent_)
+        return;
+    displayPresent_ = answered;
+    emit DisplayPresenceChanged(answered);
+}
+
+void TLumenToneKeeperFrame::NoteColorMode()
+{
+    if (ColorMode == announcedColorMode_)
+        return;
+    announcedColorMode_ = ColorMode;
+    emit ColorModeChanged(ColorMode);
+}
+
+void TLumenToneKeeperFrame::NoteCompleteReading()
+{
+    lastCompleteReading_ = AmbientReading;
+    emit ReadingTaken(AmbientReading);
 }

@@ -32,13 +32,17 @@ uint16_t MatrixEntryCount(double entry, double scale) {
 
 }  // namespace
 
-int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
+int32_t SendVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
     if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
     MessageBuffer[0] = kSetVcpFeature;
     MessageBuffer[1] = vcpCode;
     MessageBuffer[2] = static_cast<uint8_t>(value >> 8);
     MessageBuffer[3] = static_cast<uint8_t>(value & 0xFF);
-    DisplayWrite(skip, handle, MessageBuffer, kSetVcpLength);
+    return DisplayWrite(skip, handle, MessageBuffer, kSetVcpLength);
+}
+
+int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
+    SendVcpFeature(skip, handle, vcpCode, value);
     return 0;
 }
 
@@ -92,11 +96,15 @@ void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double 
     }
 }
 
-int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {
+int32_t SendColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {
     if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
     uint8_t message[ColorMatrixMessageLength];
     EncodeColorMatrix(rows, scale, message);
     std::memcpy(MessageBuffer, message, sizeof message);
-    TransferWrite(MessageBuffer, ColorMatrixMessageLength);
+    return TransferWrite(MessageBuffer, ColorMatrixMessageLength);
+}
+
+int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {
+    SendColorMatrix(rows, scale);
     return 0;
 }

@@ -96,6 +96,7 @@ const char* const kInstalledFiles[] = {
     "usr/share/man/man8/DriverSetup.8.gz",
     "usr/share/doc/lumen-tone-keeper/copyright",
     "usr/share/doc/lumen-tone-keeper/changelog.gz",
+    "usr/share/bash-completion/completions/ltkctl",
 };
 
 // Relative links, so the tree stays whole under any root.
