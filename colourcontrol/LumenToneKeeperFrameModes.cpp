@@ -1,9 +1,12 @@
 // The three colour modes of the control panel: the automatic loop with its
 // debounce, the gain computation, the manual presets and the disabled mode,
 // and the drawing of the tabs.
+#include <QTimer>
 #include <cstdlib>
+#include <utility>
 
 #include "Dialogs.h"
+#include "IniFile.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "StyleManager.h"
@@ -35,6 +38,10 @@ constexpr int32_t kLuxGroupWhite[3] = {10, 640, 3500};
 constexpr int kPresetCodeBase[3] = {0, 5, 10};
 
 constexpr uint8_t kBrightnessVcpCode = 0x10;
+
+constexpr int kReportRetryMs = 20;
+const QString kColorModeNotSaved =
+    QStringLiteral("The chosen color mode is applied, but it could not be saved for the next start. %1");
 
 constexpr int ModeOf(int32_t colorMode) { return colorMode & 0xF; }
 
@@ -189,8 +196,38 @@ void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
         return;
     ColorModeMemoPageControl->SetActivePageIndex(index);
     ColorMode = (ColorMode & 0xFFF0) + index;
-    UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
     AutoChangeColorStartTimer->SetEnabled(true);
+    StoreColorMode();
+}
+
+void TLumenToneKeeperFrame::StoreColorMode()
+{
+    try {
+        UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+    } catch (const IniWriteError& error) {
+        // The mode stays in force, so that the mode, the menu, the panel and
+        // the display agree; only the next start does not see it. One command
+        // may store twice (a tray mode item runs the group's click twice, a
+        // preset item the group's click and the row's), so one box comes,
+        // after the command.
+        if (!colorModeNotSaved_.isEmpty())
+            return;
+        colorModeNotSaved_ = kColorModeNotSaved.arg(QString::fromUtf8(error.what()));
+        ReportColorModeNotSaved(PumpedDelayDepth, 0);
+    }
+}
+
+void TLumenToneKeeperFrame::ReportColorModeNotSaved(int32_t waitDepth, int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this, waitDepth] {
+        // Still inside a wait the failing command started (a transfer to the
+        // display): that command has not returned yet.
+        if (PumpedDelayDepth > waitDepth) {
+            ReportColorModeNotSaved(waitDepth, kReportRetryMs);
+            return;
+        }
+        ShowErrorMessage(std::exchange(colorModeNotSaved_, QString()));
+    });
 }
 
 void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
@@ -219,7 +256,7 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
         PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
 
     ManulColorMode(Sender);
-    UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+    StoreColorMode();
 }
 
 void TLumenToneKeeperFrame::Lux1ComboBoxChange(QObject* Sender)

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libgl-dev libglx-dev
-  qt6-qpa-plugins
+  qt6-qpa-plugins qt6-translations-l10n
   libxcb1-dev
   xvfb xauth x11-utils xdotool trayer
   ddcui

@@ -32,9 +32,10 @@ int main(int argc, char** argv)
 
     QTemporaryDir root;
     const QString home = root.filePath("home");
-    QDir().mkpath(home + "/Public/Lumen Tone Keeper");
+    QDir().mkpath(home + "/.config/lumen-tone-keeper");
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("XDG_STATE_HOME", (home + "/.local/state").toUtf8());
     Folder() = root.filePath("program") + "/";
     QDir().mkpath(Folder());
     QFile::copy(QString::fromUtf8(LTK_BIN_DIR) + "/Language.ini", Folder() + "Language.ini");
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     const std::pair<const char*, const char*> languages[] = {
         {"English", "en"}, {"繁體中文", "tc"}, {"简体中文", "sc"}, {"日本語", "ja"}};
     for (const auto& [language, code] : languages) {
-        QFile settings(home + "/Public/Lumen Tone Keeper/UserSettings.ini");
+        QFile settings(home + "/.config/lumen-tone-keeper/UserSettings.ini");
         settings.open(QIODevice::WriteOnly | QIODevice::Truncate);
         settings.write(QByteArray("[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n"
                                   "[CurrentLanguageSettings]\nCurrentLanguage=") +
