@@ -1,16 +1,20 @@
 // Renders both tabs of the control panel in every shipped language:
 //   panel_screenshots <output folder>
-// writes panel-<tab>-<language>.png there. Run it on a real X server
+// writes panel-<tab>-<language>.png there, and box-update-<language>.png:
+// a Yes/Cancel box with the update offer's text, to see Qt's own button
+// texts in that language. Run it on a real X server
 // (xvfb-run -a) so that the desktop's fonts are used.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "Dialogs.h"
 #include "LumenToneKeeperFrameUnit.h"
+#include "ProgramTexts.h"
 
 namespace {
 QString& Folder()
@@ -70,6 +74,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
                 return 1;
             }
+        }
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), MessageTable[5], QMessageBox::Yes | QMessageBox::Cancel);
+        box.show();
+        QApplication::processEvents();
+        const QString file = output + QStringLiteral("/box-update-%1.png").arg(QString::fromLatin1(code));
+        if (!box.grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
         }
     }
     return 0;
