@@ -10,17 +10,14 @@
 #include "DDCHelper.h"
 #include "Dialogs.h"
 #include "Edidclass.h"
+#include "FrameUpdateCheckHost.h"
+#include "HelpDocument.h"
 #include "Localization.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
+#include "UpdateCheck.h"
 #include "UserSettings.h"
 #include "XdgDirs.h"
-
-#ifdef LTK_HAVE_SERVICES
-#include "FrameUpdateCheckHost.h"
-#include "HelpDocument.h"
-#include "UpdateCheck.h"
-#endif
 
 int32_t AutoLoopDepth = 0;
 int32_t DebounceCounter = DebounceCounterAtStart;
@@ -84,6 +81,8 @@ void TLumenToneKeeperFrame::StartUp()
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
+        displayPresent_ = MonitorTable.selected >= 0;
+        announcedColorMode_ = ColorMode;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
@@ -180,6 +179,9 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     LocalizeComponents(*LanguageIniFile, Language, Components);
     LocalizeProgramTexts(*LanguageIniFile, Language);
     UseQtTranslationsOf(Language);
+    currentLanguage_ = Language;
+    statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
+    emit LanguageChanged(Language);
 }
 
 void TLumenToneKeeperFrame::LanguageComboBoxChange(QObject* Sender)
@@ -209,16 +211,40 @@ void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender)
 void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-#ifdef LTK_HAVE_SERVICES
     FrameUpdateCheckHost host(*this);
     CheckForUpdates(host);
-#endif
 }
 
 void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-#ifdef LTK_HAVE_SERVICES
     OpenHelpDocument(CurrentHelpFileName);
-#endif
+}
+
+bool TLumenToneKeeperFrame::DisplayPresent() const
+{
+    return displayPresent_;
+}
+
+// Only transfers that reached a selected display tell whether it answers.
+void TLumenToneKeeperFrame::NoteDisplayAnswer(bool answered)
+{
+    if (MonitorTable.selected < 0 || answered == displayPresent_)
+        return;
+    displayPresent_ = answered;
+    emit DisplayPresenceChanged(answered);
+}
+
+void TLumenToneKeeperFrame::NoteColorMode()
+{
+    if (ColorMode == announcedColorMode_)
+        return;
+    announcedColorMode_ = ColorMode;
+    emit ColorModeChanged(ColorMode);
+}
+
+void TLumenToneKeeperFrame::NoteCompleteReading()
+{
+    lastCompleteReading_ = AmbientReading;
+    emit ReadingTaken(AmbientReading);
 }
