@@ -250,9 +250,10 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
             group = g;
     if (group < 0)
         return;
-    // A row whose list shows no preset (typed text, or an index from a stored
-    // code beyond the items) applies nothing: the previous choice stays,
-    // ticks included, and no ColorMode outside the preset codes is stored.
+    // A row whose list shows no preset (an index from a stored code beyond
+    // the items; the lists take no typed text) applies nothing: the previous
+    // choice stays, ticks included, and no ColorMode outside the preset codes
+    // is stored.
     const int illuminant = PresetComboBox(group)->ItemIndex();
     if (illuminant < 0 || illuminant > 2) {
         ShowPresetRowOfColorMode();
