@@ -26,7 +26,7 @@ public:
     QString Display() const { return Ready() ? desktop_.Display() : QString(); }
     QString Path(const QString& relative) const { return desktop_.Path(relative); }
     QString SimulationFile() const { return Path(QStringLiteral("display.sim")); }
-    QString SettingsFile() const { return Path(QStringLiteral("home/Public/Lumen Tone Keeper/UserSettings.ini")); }
+    QString SettingsFile() const { return Path(QStringLiteral("home/.config/lumen-tone-keeper/UserSettings.ini")); }
 
     void WriteFile(const QString& path, const QByteArray& text) const;
     QByteArray ReadFile(const QString& path) const;

@@ -207,7 +207,7 @@ WholeProgram::WholeProgram(const QByteArray& userSettings) {
                           QFile::permissions(kBinDir + "/LumenToneKeeperProject1"));
     CopyFolder(kBinDir + "/Help", programFolder_ + "/Help");
     home_ = TestDesktop::MakeHome(root_.path());
-    settingsFolder_ = home_ + "/Public/Lumen Tone Keeper";
+    settingsFolder_ = home_ + "/.config/lumen-tone-keeper";
     QDir().mkpath(settingsFolder_);
     if (!userSettings.isNull()) WriteFile(SettingsPath(), userSettings);
     simulation_ = root_.filePath("display.sim");

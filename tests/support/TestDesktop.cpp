@@ -36,8 +36,7 @@ void StopProgram(QProcess& process) {
 
 QString TestDesktop::MakeHome(const QString& folder) {
     const QString home = folder + QStringLiteral("/home");
-    for (const char* relative : {"/Public", "/.config", "/.local/share", "/.local/state", "/.cache"})
-        QDir().mkpath(home + QLatin1String(relative));
+    QDir().mkpath(home);  // a new account's: no Public, no .config; the program makes what it needs
     const QString runtime = folder + QStringLiteral("/run");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

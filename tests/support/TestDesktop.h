@@ -21,8 +21,9 @@ struct TestDesktopOptions {
     bool sessionBus = false;        // a private D-Bus session bus
 };
 
-// One user's desktop for a whole-program test: a fresh HOME with its XDG
-// folders and a private runtime folder, a private Xvfb (display chosen by the
+// One user's desktop for a whole-program test: a fresh HOME (a new
+// account's: nothing in it) with the XDG variables pointing into it and a
+// private runtime folder, a private Xvfb (display chosen by the
 // server) and, when asked, a tray host, a window manager and a session bus.
 // Programs started here see only this desktop: no variable of the caller's
 // session (XDG_*, QT_*, LTK_*, D-Bus, Wayland, X authority) reaches them.
@@ -34,8 +35,9 @@ public:
     TestDesktop(const TestDesktop&) = delete;
     TestDesktop& operator=(const TestDesktop&) = delete;
 
-    // HOME (and its XDG folders) and the runtime folder inside `folder`,
-    // made if missing; the desktop's HOME.
+    // HOME, bare as a new account's, and the runtime folder inside
+    // `folder`, made if missing; the desktop's HOME. The XDG variables name
+    // the usual folders under HOME, which are left to whoever needs them.
     static QString MakeHome(const QString& folder);
 
     // The X server and everything asked for are up.

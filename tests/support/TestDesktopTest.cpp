@@ -1,6 +1,7 @@
 // The test desktop the whole-program harnesses stand on.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "TestApplication.h"
@@ -26,7 +27,7 @@ TEST(TestDesktop, KeepsTheCallersSessionOutAndStartsWhatIsAskedFor) {
     EXPECT_EQ(env.value("HOME"), desktop.Home());
     EXPECT_EQ(env.value("XDG_DATA_HOME"), desktop.Home() + "/.local/share");
     EXPECT_FALSE(env.contains("LTK_UPDATE_SERVER"));
-    EXPECT_TRUE(QFileInfo(desktop.Home() + "/Public").isDir());
+    EXPECT_TRUE(QDir(desktop.Home()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(QFileInfo(env.value("XDG_RUNTIME_DIR")).permissions() & 0x0077, 0);  // no group or other bits
 
     // The session bus answers on the address given to the desktop's programs.
