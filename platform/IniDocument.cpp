@@ -42,6 +42,9 @@ struct Line {
     Range value;       // key lines: the value, trimmed
 };
 
+// Value() and SetValue() stop at the first match: the private-profile rule.
+static_assert(ltk::PrivateProfileRules.firstValueWins);
+
 // Walks the lines of the text one by one with the private-profile rules.
 class LineReader {
 public:
