@@ -47,6 +47,7 @@ void TLumenToneKeeperFrame::StartUp()
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected =
             SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+        displayPresent_ = MonitorTable.selected >= 0;
         EnsureSettingsFolder(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
@@ -64,7 +65,6 @@ void TLumenToneKeeperFrame::StartUp()
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
-        displayPresent_ = MonitorTable.selected >= 0;
         announcedColorMode_ = ColorMode;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
@@ -89,6 +89,11 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
         return 1;
     ShowMessage(MessageTable[1]);
     return 0;
+}
+
+bool TLumenToneKeeperFrame::DisplayPresent() const
+{
+    return displayPresent_;
 }
 
 QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory()
@@ -205,11 +210,6 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 #ifdef LTK_HAVE_SERVICES
     OpenHelpDocument(CurrentHelpFileName);
 #endif
-}
-
-bool TLumenToneKeeperFrame::DisplayPresent() const
-{
-    return displayPresent_;
 }
 
 // Only transfers that reached a selected display tell whether it answers.
