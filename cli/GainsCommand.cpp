@@ -11,13 +11,12 @@
 
 #include "AmbientAdaptation.h"
 #include "Commands.h"
+#include "GainScale.h"
 #include "VendorCommands.h"
 
 namespace {
 
 constexpr const char* kUsage = "usage: ltkctl gains [--bytes] R G B WHITE LUX\n";
-// The gain computation and the matrix write both work on this scale: 1024 is a gain of one.
-constexpr double kMatrixScale = 1024.0;
 
 struct GainsArguments {
     bool bytes = false;
@@ -115,7 +114,7 @@ void PrintRows(const GainMatrix& gains) {
 
 void PrintMatrixMessage(const GainMatrix& gains) {
     uint8_t message[ColorMatrixMessageLength] = {};
-    EncodeColorMatrix(gains, kMatrixScale, message);
+    EncodeColorMatrix(gains, ltk::GainOfOne, message);
     for (int i = 0; i < ColorMatrixMessageLength; ++i) {
         std::printf(i == 0 ? "%02X" : " %02X", message[i]);
     }

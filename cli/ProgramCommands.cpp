@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "GainScale.h"
 #include "KeeperBus.h"
 #include "MonitorChannel.h"
 #include "VendorCommands.h"
@@ -194,9 +195,8 @@ int RunNeutralCommand(const std::vector<std::string>& args) {
     }
     const DirectDisplay display;
     if (!display.Selected()) return Fail("neutral", "Failed to find any of the supported Velk displays.", kNoResult);
-    constexpr double kGainOne = 1024.0;
-    const std::array<std::array<double, 3>, 3> neutral = {{{kGainOne, 0, 0}, {0, kGainOne, 0}, {0, 0, kGainOne}}};
-    if (SendColorMatrix(neutral, kGainOne) != 0)
+    const std::array<std::array<double, 3>, 3> neutral = {{{ltk::GainOfOne, 0, 0}, {0, ltk::GainOfOne, 0}, {0, 0, ltk::GainOfOne}}};
+    if (SendColorMatrix(neutral, ltk::GainOfOne) != 0)
         return Fail("neutral", "the display did not take the matrix (it does not answer)", kNoResult);
     return kDone;
 }

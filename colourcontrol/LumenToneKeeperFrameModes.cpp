@@ -3,7 +3,9 @@
 // and the drawing of the tabs.
 #include <cstdlib>
 
+#include "BrandColour.h"
 #include "Dialogs.h"
+#include "GainScale.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "StyleManager.h"
@@ -26,7 +28,6 @@ constexpr int32_t kDebounceDue = 259;
 // Gain computation.
 constexpr int kDefaultAmbientLevel = 500;
 constexpr int kDefaultWhiteLevel = 300;
-constexpr double kGainOne = 1024.0;
 
 // Manual presets: red, green, blue per illuminant (A, D50, D65) and the white
 // count per lux group (1, 64, 350 lux); preset code = 5 x group + illuminant.
@@ -163,17 +164,13 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
     ResultSettingMemo->ClearLines();
-    for (int row = 0; row < 3; ++row) {
-        ColorTriple primary{0, 0, 0};
-        primary[size_t(row)] = kGainOne;
-        const int ambientLevel = StrToIntDef(GivenLuminanceLabeledEdit->Text(), kDefaultAmbientLevel);
-        const int whiteLevel = StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
-        const double blue = StrToFloat(GivenBLabeledEdit->Text());
-        const double green = StrToFloat(GivenGLabeledEdit->Text());
-        const double red = StrToFloat(GivenRLabeledEdit->Text());
-        GainRow& gains = (*Gains)[size_t(row)];
-        ComputeGainRow(primary, red, green, blue, double(whiteLevel), double(ambientLevel), &gains[0], &gains[1],
-                       &gains[2]);
+    const int ambientLevel = StrToIntDef(GivenLuminanceLabeledEdit->Text(), kDefaultAmbientLevel);
+    const int whiteLevel = StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
+    const double blue = StrToFloat(GivenBLabeledEdit->Text());
+    const double green = StrToFloat(GivenGLabeledEdit->Text());
+    const double red = StrToFloat(GivenRLabeledEdit->Text());
+    *Gains = ComputeGainMatrix(red, green, blue, whiteLevel, ambientLevel);
+    for (const GainRow& gains : *Gains) {
         ResultSettingMemo->AddLine(
             QString::asprintf("RGain = %f, GGain = %f, BGain = %f", gains[0], gains[1], gains[2]));
     }
@@ -183,7 +180,7 @@ int TLumenToneKeeperFrame::SetRGBGainButtonClick()
 {
     // The write's status only feeds what the program tells about the
     // display; the handler itself reports nothing, as WriteColorMatrix.
-    const int32_t status = SendColorMatrix(*Gains, kGainOne);
+    const int32_t status = SendColorMatrix(*Gains, ltk::GainOfOne);
     if (MonitorTable.selected >= 0) {
         NoteDisplayAnswer(status == 0);
         if (status == 0) {
@@ -281,7 +278,7 @@ void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender)
 
 void TLumenToneKeeperFrame::DisableColorMode()
 {
-    *Gains = GainMatrix{GainRow{kGainOne, 0, 0}, GainRow{0, kGainOne, 0}, GainRow{0, 0, kGainOne}};
+    *Gains = GainMatrix{GainRow{ltk::GainOfOne, 0, 0}, GainRow{0, ltk::GainOfOne, 0}, GainRow{0, 0, ltk::GainOfOne}};
     SetRGBGainButtonClick();
     ColorMode = (ColorMode & 0xFFF0) + 2;
     NoteColorMode();
@@ -321,7 +318,7 @@ void TLumenToneKeeperFrame::LumenToneKeeperPageControlDrawTab(TPageControl* Cont
                                                               const QRect& Rect, bool Active)
 {
     Q_UNUSED(Control);
-    static const QColor purple = QColor(126, 100, 158);
+    static const QColor purple = QColor(ltk::BrandPurple.red, ltk::BrandPurple.green, ltk::BrandPurple.blue);
     Canvas.Font.setPointSize(10);
     Canvas.Font.setBold(true);
     Canvas.Font.setItalic(false);

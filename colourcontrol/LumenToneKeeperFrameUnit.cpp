@@ -9,16 +9,13 @@
 #include "DDCHelper.h"
 #include "Dialogs.h"
 #include "Edidclass.h"
+#include "FrameUpdateCheckHost.h"
+#include "HelpDocument.h"
 #include "Localization.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
-#include "UserSettings.h"
-
-#ifdef LTK_HAVE_SERVICES
-#include "FrameUpdateCheckHost.h"
-#include "HelpDocument.h"
 #include "UpdateCheck.h"
-#endif
+#include "UserSettings.h"
 
 int32_t AutoLoopDepth = 0;
 int32_t DebounceCounter = DebounceCounterAtStart;
@@ -198,18 +195,14 @@ void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender)
 void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-#ifdef LTK_HAVE_SERVICES
     FrameUpdateCheckHost host(*this);
     CheckForUpdates(host);
-#endif
 }
 
 void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-#ifdef LTK_HAVE_SERVICES
     OpenHelpDocument(CurrentHelpFileName);
-#endif
 }
 
 // Only transfers that reached a selected display tell whether it answers.

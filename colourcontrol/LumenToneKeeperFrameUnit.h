@@ -193,6 +193,9 @@ signals:
 
 private:
     void CreateControls();
+    void CreateColorModeTab();
+    void CreateDiagnosticsPage();
+    void CreateSystemTab();
     void BindDesignEvents();
     void StartUp();
 

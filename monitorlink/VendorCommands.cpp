@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "GainScale.h"
 #include "MonitorChannel.h"
 
 namespace {
@@ -18,14 +19,12 @@ constexpr int kSetVcpLength = 4;
 // The retries serve the whole reading, not each channel.
 constexpr int kSensorRetryLimit = 5;
 constexpr uint32_t kSensorRetryPause = 100;
-// The display's matrix scale: 1024 stands for a gain of 1.0.
-constexpr double kDisplayUnity = 1024.0;
 constexpr double kEntryMax = 65535.0;
 
 // Rounded half up, negatives (and a NaN) as 0; a count beyond the 16-bit
 // field is held at its largest value rather than wrapped into a small gain.
 uint16_t MatrixEntryCount(double entry, double scale) {
-    const double rounded = entry * kDisplayUnity / scale + 0.5;
+    const double rounded = entry * ltk::GainOfOne / scale + 0.5;
     if (!(rounded >= 1.0)) return 0;
     if (rounded >= kEntryMax) return static_cast<uint16_t>(kEntryMax);
     return static_cast<uint16_t>(rounded);

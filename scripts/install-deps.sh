@@ -16,6 +16,9 @@ packages=(
   libglib2.0-bin
   fonts-noto-cjk fonts-dejavu-core
   poppler-utils
+  weasyprint python3-markdown
+  scdoc man-db
+  lintian appstream
   python3
   dpkg-dev fakeroot file
 )
