@@ -63,6 +63,7 @@ void TLumenToneKeeperFrame::StartUp()
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected =
             SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+        displayPresent_ = MonitorTable.selected >= 0;
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
@@ -81,7 +82,6 @@ void TLumenToneKeeperFrame::StartUp()
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
-        displayPresent_ = MonitorTable.selected >= 0;
         announcedColorMode_ = ColorMode;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
@@ -106,6 +106,11 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
         return 1;
     ShowMessage(MessageTable[1]);
     return 0;
+}
+
+bool TLumenToneKeeperFrame::DisplayPresent() const
+{
+    return displayPresent_;
 }
 
 QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory()
@@ -219,11 +224,6 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
     OpenHelpDocument(CurrentHelpFileName);
-}
-
-bool TLumenToneKeeperFrame::DisplayPresent() const
-{
-    return displayPresent_;
 }
 
 // Only transfers that reached a selected display tell whether it answers.
