@@ -283,6 +283,11 @@ void TLumenToneKeeperFrame::CreateControls()
     AutoChangeColorStartTimer = c.Add(new TTimer(this), "AutoChangeColorStartTimer");
     AutoChangeColorStartTimer->SetInterval(200);
     AutoChangeColorStartTimer->SetEnabled(false);
+
+    PresenceTimer = new TTimer(this);
+    PresenceTimer->setObjectName(QStringLiteral("PresenceTimer"));
+    PresenceTimer->SetInterval(1000);
+    PresenceTimer->SetEnabled(false);
 }
 
 void TLumenToneKeeperFrame::BindDesignEvents()
@@ -305,4 +310,5 @@ void TLumenToneKeeperFrame::BindDesignEvents()
     CheckForUpdateButton->OnClick = Handler(&TLumenToneKeeperFrame::CheckForUpdateButtonClick);
     HelpButton->OnClick = Handler(&TLumenToneKeeperFrame::HelpButtonClick);
     AutoChangeColorStartTimer->OnTimer = Handler(&TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer);
+    PresenceTimer->OnTimer = Handler(&TLumenToneKeeperFrame::PresenceTimerTimer);
 }

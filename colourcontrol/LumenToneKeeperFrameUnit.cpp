@@ -9,6 +9,7 @@
 #include "DDCHelper.h"
 #include "Dialogs.h"
 #include "Edidclass.h"
+#include "LinkClock.h"
 #include "Localization.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
@@ -47,17 +48,13 @@ void TLumenToneKeeperFrame::StartUp()
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected =
             SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
-        displayPresent_ = MonitorTable.selected >= 0;
+        presence_ = DisplayPresence(MonitorTable.selected >= 0, CurrentLinkClock().TickCount());
         EnsureSettingsFolder(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
         UserSettings::RestampVersion(*UserSettingsIniFile);
 
-        // EDID texts hold one character per byte.
-        ManufactureLabeledEdit->SetText(QString::fromLatin1(EdidManufacturer(*MonitorEdid)));
-        ProductCodeLabeledEdit->SetText(QString::fromLatin1(EdidProductCode(*MonitorEdid)));
-        MonitorNameLabeledEdit->SetText(QString::fromLatin1(EdidMonitorName(*MonitorEdid)));
-        SerialNumberLabeledEdit->SetText(QString::fromLatin1(EdidSerialNumber(*MonitorEdid)));
+        ShowDisplayIdentity();
 
         UpdateInterfaceByPreviousLanguage(this);
         UpdateUserSettingsByPreviousSettings(this);
@@ -68,14 +65,25 @@ void TLumenToneKeeperFrame::StartUp()
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
+        PresenceTimer->SetEnabled(false);
         StopMonitorLink();
         throw;
     }
 }
 
+void TLumenToneKeeperFrame::ShowDisplayIdentity()
+{
+    // EDID texts hold one character per byte.
+    ManufactureLabeledEdit->SetText(QString::fromLatin1(EdidManufacturer(*MonitorEdid)));
+    ProductCodeLabeledEdit->SetText(QString::fromLatin1(EdidProductCode(*MonitorEdid)));
+    MonitorNameLabeledEdit->SetText(QString::fromLatin1(EdidMonitorName(*MonitorEdid)));
+    SerialNumberLabeledEdit->SetText(QString::fromLatin1(EdidSerialNumber(*MonitorEdid)));
+}
+
 TLumenToneKeeperFrame::~TLumenToneKeeperFrame()
 {
     AutoChangeColorStartTimer->SetEnabled(false);
+    PresenceTimer->SetEnabled(false);
     Gains.reset();
     StopMonitorLink();
     UserSettingsIniFile.reset();
@@ -92,7 +100,7 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
 
 bool TLumenToneKeeperFrame::DisplayPresent() const
 {
-    return displayPresent_;
+    return presence_.Present();
 }
 
 QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory()

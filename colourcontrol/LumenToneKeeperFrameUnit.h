@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <memory>
 
+#include <optional>
+
 #include "AmbientAdaptation.h"
 #include "Button.h"
 #include "CheckBox.h"
 #include "ComboBox.h"
 #include "ComponentList.h"
+#include "DisplayPresence.h"
 #include "Image.h"
 #include "IniFile.h"
 #include "Label.h"
@@ -104,6 +107,9 @@ public:
     TMemo* InformationMemo = nullptr;
     TPanel* SplitterPanel = nullptr;
     TTimer* AutoChangeColorStartTimer = nullptr;
+    // Looks at the display in manual and disabled mode (PresenceTimerTimer);
+    // runs from the first mode start on. Not a designed component.
+    TTimer* PresenceTimer = nullptr;
 
     std::unique_ptr<IniFile> UserSettingsIniFile;
     std::unique_ptr<IniFile> LanguageIniFile;
@@ -122,6 +128,15 @@ public:
     // selected a display until it stops answering (powered off, unplugged),
     // true again once it (or another Velk display) answers.
     bool DisplayPresent() const;
+
+    // The displays changed (hot-plug) or the machine resumed: the display is
+    // looked for afresh soon and gets the current mode's matrix again.
+    void DisplaysChanged();
+    void SystemResumed();
+    // Manual and disabled mode: one cheap probe at most every few seconds;
+    // a display that stopped answering is looked for (enumerated again) at
+    // the same pace, and gets the mode's matrix when it answers again.
+    void PresenceTimerTimer(QObject* Sender);
 
     // Settings, language, start at login.
     QString GetPublicDocumentsDirectory();
@@ -162,8 +177,8 @@ signals:
     // Emitted once when the selected display stops answering (false) and once
     // when a display answers again (true); never repeated while a state lasts.
     void DisplayPresenceChanged(bool present);
-    // Emitted after a new enumeration selected a display (possibly another
-    // one): the identity edits show it.
+    // Emitted after a new enumeration selected another display, or the same
+    // one under another handle or identity: the identity edits show it.
     void DisplayIdentityChanged();
 
 private:
@@ -174,6 +189,19 @@ private:
     TCheckBox* PresetCheckBox(int luxGroup) const;
     TComboBox* PresetComboBox(int luxGroup) const;
     void ShowPresetRowOfColorMode();
+    void ShowDisplayIdentity();
 
-    bool displayPresent_ = false;
+    // Presence: the look at the display (probe, or a fresh enumeration), the
+    // probe itself, and the resend of the current mode after a return.
+    void LookAtDisplay();
+    bool ProbeDisplay();
+    bool SelectDisplayAgain();
+    void NoteDisplayAnswered(bool answered);
+    void ResendCurrentMode();
+
+    DisplayPresence presence_;
+    // Whether a matrix was ever sent (the automatic mode resends Gains only then).
+    bool matrixSent_ = false;
+    // The brightness the program set, sent again with the matrix.
+    std::optional<uint16_t> brightness_;
 };
