@@ -9,7 +9,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libgl-dev libglx-dev
   qt6-qpa-plugins
-  libxcb1-dev
+  libxcb1-dev libudev-dev
+  dbus-daemon
   xvfb xauth x11-utils xdotool trayer
   ddcui
   libglib2.0-bin
