@@ -45,14 +45,13 @@ void TLumenToneKeeperFrame::PresenceTimerTimer(QObject* Sender)
     // automatic loop looks at the display itself.
     if (PumpedDelayDepth != 0 || AutoLoopDepth != 0 || (ColorMode & 0xF) == 0)
         return;
-    if (presence_.LookDue(Now()))
-        LookAtDisplay();
+    LookAtDisplay();
 }
 
 void TLumenToneKeeperFrame::LookAtDisplay()
 {
-    if (MessageBuffer == nullptr)
-        return;  // link stopped
+    if (MessageBuffer == nullptr || !presence_.LookDue(Now()))
+        return;  // link stopped, or not yet time
     const bool afresh = presence_.StartLook(Now());
     const bool another = afresh && SelectDisplayAgain();
     const bool answered = ProbeDisplay();
