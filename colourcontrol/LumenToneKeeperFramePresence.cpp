@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint8_t kProbeChannel = 3;  // white: any channel's query is answered
-constexpr uint8_t kBrightnessVcpCode = 0x10;
 
 uint32_t Now()
 {
@@ -56,7 +55,7 @@ void TLumenToneKeeperFrame::LookAtDisplay()
     const bool another = afresh && SelectDisplayAgain();
     const bool answered = ProbeDisplay();
     const bool returned = answered && !presence_.Present();
-    NoteDisplayAnswered(answered);
+    NotePresence(answered);
     if (!answered)
         return;
     if (another) {
@@ -69,7 +68,7 @@ void TLumenToneKeeperFrame::LookAtDisplay()
         ResendCurrentMode();
 }
 
-void TLumenToneKeeperFrame::NoteDisplayAnswered(bool answered)
+void TLumenToneKeeperFrame::NotePresence(bool answered)
 {
     if (presence_.Note(answered, Now()))
         emit DisplayPresenceChanged(answered);
@@ -127,6 +126,6 @@ void TLumenToneKeeperFrame::ResendCurrentMode()
         DisableColorMode();
         break;
     }
-    if (brightness_ && SelectedHandle() != -1)
-        SetVcpFeature(0, SelectedHandle(), kBrightnessVcpCode, *brightness_);
+    if (brightnessSet_)
+        SendBrightness();
 }

@@ -10,16 +10,13 @@
 #include "Dialogs.h"
 #include "Edidclass.h"
 #include "LinkClock.h"
+#include "FrameUpdateCheckHost.h"
+#include "HelpDocument.h"
 #include "Localization.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
-#include "UserSettings.h"
-
-#ifdef LTK_HAVE_SERVICES
-#include "FrameUpdateCheckHost.h"
-#include "HelpDocument.h"
 #include "UpdateCheck.h"
-#endif
+#include "UserSettings.h"
 
 int32_t AutoLoopDepth = 0;
 int32_t DebounceCounter = DebounceCounterAtStart;
@@ -62,6 +59,7 @@ void TLumenToneKeeperFrame::StartUp()
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
+        announcedColorMode_ = ColorMode;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
@@ -96,11 +94,6 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
         return 1;
     ShowMessage(MessageTable[1]);
     return 0;
-}
-
-bool TLumenToneKeeperFrame::DisplayPresent() const
-{
-    return presence_.Present();
 }
 
 QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory()
@@ -173,6 +166,9 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     Q_UNUSED(Sender);
     LocalizeComponents(*LanguageIniFile, Language, Components);
     LocalizeProgramTexts(*LanguageIniFile, Language);
+    currentLanguage_ = Language;
+    statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
+    emit LanguageChanged(Language);
 }
 
 void TLumenToneKeeperFrame::LanguageComboBoxChange(QObject* Sender)
@@ -202,16 +198,39 @@ void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender)
 void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-#ifdef LTK_HAVE_SERVICES
     FrameUpdateCheckHost host(*this);
     CheckForUpdates(host);
-#endif
 }
 
 void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-#ifdef LTK_HAVE_SERVICES
     OpenHelpDocument(CurrentHelpFileName);
-#endif
+}
+
+bool TLumenToneKeeperFrame::DisplayPresent() const
+{
+    return presence_.Present();
+}
+
+// Only transfers that reached a selected display tell whether it answers
+// (without one, transfers are skipped and "succeed").
+void TLumenToneKeeperFrame::NoteDisplayAnswer(bool answered)
+{
+    if (MonitorTable.selected >= 0)
+        NotePresence(answered);
+}
+
+void TLumenToneKeeperFrame::NoteColorMode()
+{
+    if (ColorMode == announcedColorMode_)
+        return;
+    announcedColorMode_ = ColorMode;
+    emit ColorModeChanged(ColorMode);
+}
+
+void TLumenToneKeeperFrame::NoteCompleteReading()
+{
+    lastCompleteReading_ = AmbientReading;
+    emit ReadingTaken(AmbientReading);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <memory>
-
 #include <optional>
 
 #include "AmbientAdaptation.h"
@@ -20,6 +20,7 @@
 #include "PageControl.h"
 #include "Panel.h"
 #include "ProgramTexts.h"  // MessageTable, CurrentHelpFileName
+#include "StatusTexts.h"
 #include "RadioGroup.h"
 #include "SensorReading.h"
 #include "Timer.h"
@@ -124,11 +125,6 @@ public:
     // Start-up and the display check.
     int CheckIfMonitorIsValid();
 
-    // Whether the selected display answers: true from a start-up that
-    // selected a display until it stops answering (powered off, unplugged),
-    // true again once it (or another Velk display) answers.
-    bool DisplayPresent() const;
-
     // The displays changed (hot-plug) or the machine resumed: the display is
     // looked for afresh soon and gets the current mode's matrix again.
     void DisplaysChanged();
@@ -173,16 +169,54 @@ public:
     void LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex, const QRect& Rect,
                                            bool Active);
 
+    // What the program tells about itself (tray tooltip, notices, the bus
+    // interface). The display is present from a start-up that selected one
+    // while it answers what it is sent and the probes; it is missing from a
+    // transfer or probe it did not answer until it (or another Velk
+    // display) answers again.
+    bool DisplayPresent() const;
+    // The last reading of the automatic loop whose four channels all came in.
+    const std::optional<SensorReading>& LastCompleteReading() const { return lastCompleteReading_; }
+    // The last matrix that went to the display, and when (steady clock).
+    const std::optional<GainMatrix>& LastMatrixSent() const { return lastMatrixSent_; }
+    std::optional<std::chrono::steady_clock::time_point> LastMatrixSentAt() const { return lastMatrixSentAt_; }
+    // The interface language in use and its tooltip and notice texts.
+    const QString& CurrentLanguage() const { return currentLanguage_; }
+    const StatusTexts& CurrentStatusTexts() const { return statusTexts_; }
+    // Sets the hidden brightness bar to `value` (0 to 255) and sends it as its
+    // change does; the write's status (0 sent).
+    int32_t SetBrightness(int value);
+
 signals:
-    // Emitted once when the selected display stops answering (false) and once
-    // when a display answers again (true); never repeated while a state lasts.
+    // Emitted once on each change of DisplayPresent().
     void DisplayPresenceChanged(bool present);
     // Emitted after a new enumeration selected another display, or the same
     // one under another handle or identity: the identity edits show it.
     void DisplayIdentityChanged();
+    void ReadingTaken(const SensorReading& reading);
+    void MatrixSent(const GainMatrix& gains);
+    // ColorMode took a new value (mode or preset).
+    void ColorModeChanged(int32_t colorMode);
+    void LanguageChanged(const QString& language);
 
 private:
+    // A transfer to the selected display went through or failed.
+    void NoteDisplayAnswer(bool answered);
+    void NoteColorMode();
+    void NoteCompleteReading();
+    int32_t SendBrightness();
+
+    int32_t announcedColorMode_ = 0;
+    std::optional<SensorReading> lastCompleteReading_;
+    std::optional<GainMatrix> lastMatrixSent_;
+    std::optional<std::chrono::steady_clock::time_point> lastMatrixSentAt_;
+    QString currentLanguage_;
+    StatusTexts statusTexts_;
+
     void CreateControls();
+    void CreateColorModeTab();
+    void CreateDiagnosticsPage();
+    void CreateSystemTab();
     void BindDesignEvents();
     void StartUp();
     TNotifyEvent Handler(void (TLumenToneKeeperFrame::*member)(QObject*));
@@ -196,12 +230,12 @@ private:
     void LookAtDisplay();
     bool ProbeDisplay();
     bool SelectDisplayAgain();
-    void NoteDisplayAnswered(bool answered);
+    void NotePresence(bool answered);
     void ResendCurrentMode();
 
     DisplayPresence presence_;
     // Whether a matrix was ever sent (the automatic mode resends Gains only then).
     bool matrixSent_ = false;
-    // The brightness the program set, sent again with the matrix.
-    std::optional<uint16_t> brightness_;
+    // Whether the program set a brightness: sent again with the matrix.
+    bool brightnessSet_ = false;
 };

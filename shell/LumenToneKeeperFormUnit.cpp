@@ -16,6 +16,7 @@
 
 #include "Dialogs.h"
 #include "DisplayChangeWatch.h"
+#include "DisplayNotices.h"
 #include "LTKGreetingFormUnit.h"
 #include "ProgramIcon.h"
 #include "ProgramStart.h"
@@ -23,6 +24,7 @@
 #include "SleepWatch.h"
 #include "StyleManager.h"
 #include "SystemCommandFilter.h"
+#include "TrayToolTip.h"
 
 TLumenToneKeeperForm* LumenToneKeeperForm = nullptr;
 
@@ -123,6 +125,10 @@ void TLumenToneKeeperForm::CreateComponents() {
                 if (reason == QSystemTrayIcon::DoubleClick)
                     RunGuarded([&] { LumenToneKeeperCTrayIconRestore(LumenToneKeeperCTrayIcon); });
             });
+    // What the program is doing, at a glance: the icon's tooltip and the
+    // notices when the display stops or starts answering.
+    new TrayToolTip(LumenToneKeeperCTrayIcon, LumenToneKeeperFrame1);
+    new DisplayNotices(LumenToneKeeperCTrayIcon, LumenToneKeeperFrame1);
     LumenToneKeeperCTrayIcon->show();
 
     AutoMinizeTimer = new TTimer(this);

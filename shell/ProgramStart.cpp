@@ -6,6 +6,8 @@
 
 #include "Dialogs.h"
 #include "EventStallMeter.h"
+#include "KeeperBus.h"
+#include "KeeperBusService.h"
 #include "LumenToneKeeperFormUnit.h"
 #include "MonitorChannel.h"
 #include "ProgramIcon.h"
@@ -18,12 +20,24 @@ namespace {
 
 void ProcessQtEvents() { QCoreApplication::processEvents(); }
 
+// A second start ends well within the splash time of the first.
+constexpr int SecondStartCallBound = 2000;
+
 // The window search sees X11 windows only. Where this program's windows are
 // not X11 windows (a Wayland session, no X server at all) a per-desktop lock
 // on the same title stands in for it.
 std::unique_ptr<DesktopLock> HoldDesktopLockUnlessX11() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) return std::make_unique<DesktopLock>();
     return TryAcquireDesktopLock(MainWindowTitle);
+}
+
+// A second start shows the running copy's window, as a tray program's menu
+// entry is expected to; without a session bus it only ends.
+void ShowRunningCopysWindow(int argc, char** argv) {
+    std::unique_ptr<QCoreApplication> ownApplication;
+    if (!QCoreApplication::instance()) ownApplication = std::make_unique<QCoreApplication>(argc, argv);
+    const RunningKeeper running;
+    if (running.Running()) running.Call(QStringLiteral("ShowWindow"), {}, SecondStartCallBound);
 }
 
 void ShowStartError(const QString& message) {
@@ -36,14 +50,20 @@ void ShowStartError(const QString& message) {
 int IsBlackListedProgramRunning() { return TopLevelWindowExists(BlackListedWindowTitle) ? 1 : 0; }
 
 int RunLumenToneKeeper(int argc, char** argv) {
-    if (TopLevelWindowExists(MainWindowTitle)) return 0;
+    if (TopLevelWindowExists(MainWindowTitle)) {
+        ShowRunningCopysWindow(argc, argv);
+        return 0;
+    }
     if (IsBlackListedProgramRunning() > 0) return 0;
 
     try {
         QApplication application(argc, argv);
         const auto stallMeter = EventStallMeter::FromEnvironment();
         const std::unique_ptr<DesktopLock> lock = HoldDesktopLockUnlessX11();
-        if (!lock) return 0;
+        if (!lock) {
+            ShowRunningCopysWindow(argc, argv);
+            return 0;
+        }
         QApplication::setApplicationName(ApplicationTitleText);
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setWindowIcon(ProgramIcon());
@@ -55,6 +75,9 @@ int RunLumenToneKeeper(int argc, char** argv) {
         try {
             TLumenToneKeeperForm form(nullptr);
             LumenToneKeeperForm = &form;
+            // The user's session bus only; the program runs on without it.
+            KeeperBusService* service = new KeeperBusService(&form);
+            service->Register(QDBusConnection::sessionBus());
             QApplication::exec();
         } catch (const std::exception& error) {
             ShowStartError(QString::fromUtf8(error.what()));

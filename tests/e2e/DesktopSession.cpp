@@ -82,6 +82,19 @@ DesktopSession::DesktopSession(bool withNotificationArea) {
 DesktopSession::~DesktopSession() {
     for (auto& program : programs_) Stop(*program);
     if (tray_) Stop(*tray_);
+    if (bus_) Stop(*bus_);
+}
+
+bool DesktopSession::StartSessionBus() {
+    // In the session's runtime folder, where a desktop session keeps its bus.
+    const QString address = QStringLiteral("unix:path=") + Path(QStringLiteral("run/bus"));
+    bus_ = Start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--address=") + address,
+                                                 QStringLiteral("--print-address=1")});
+    // It prints its address once it listens.
+    if (!bus_->waitForReadyRead(10000) || bus_->readLine().trimmed().isEmpty()) return false;
+    environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    return true;
 }
 
 void DesktopSession::WriteFile(const QString& path, const QByteArray& text) const {

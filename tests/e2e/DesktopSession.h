@@ -35,6 +35,12 @@ public:
     // another section.
     QString StateValue(const QString& key, const QString& section = QStringLiteral("Display0")) const;
 
+    // A private session bus for this desktop (dbus-daemon --session): the
+    // programs started afterwards see it as theirs. False when none starts.
+    bool StartSessionBus();
+    // Its address; empty without one.
+    QString SessionBusAddress() const { return environment_.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); }
+
     // The tray program, started in the session folder (its current folder).
     QProcess& StartProgram();
     // Any other program of this desktop (xdotool, the X11 helper...).
@@ -53,6 +59,7 @@ private:
     QProcessEnvironment environment_;
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<QProcess> tray_;
+    std::unique_ptr<QProcess> bus_;
     std::vector<std::unique_ptr<QProcess>> programs_;
 };
 
