@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
+#include <QVariant>
 #include <memory>
 
 #include "DesktopSession.h"
@@ -71,11 +72,11 @@ public:
     }
     const QString& Address() const { return address_; }
 
-    void PrepareForSleep(bool sleeping) {
+    void PrepareForSleep(const QVariant& argument) {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
                                                          QStringLiteral("org.freedesktop.login1.Manager"),
                                                          QStringLiteral("PrepareForSleep"));
-        signal << sleeping;
+        signal << argument;
         QDBusConnection(QStringLiteral("stand-in-logind")).send(signal);
     }
 
@@ -129,7 +130,8 @@ protected:
         program = std::make_unique<QProcess>();
         program->setProcessEnvironment(environment);
         program->setWorkingDirectory(session->Path(QString()));
-        program->setProcessChannelMode(QProcess::ForwardedChannels);
+        program->setStandardOutputFile(session->Path(QStringLiteral("program.out")));
+        program->setStandardErrorFile(session->Path(QStringLiteral("program.out")), QIODevice::Append);
         program->start(folder + "/LumenToneKeeperProject1", {});
         ASSERT_TRUE(program->waitForStarted(10000));
         ASSERT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, false).isEmpty() && MatrixWrites() >= 1; },
@@ -241,6 +243,12 @@ TEST_F(DisplayComesAndGoesTest, AResumeAnnouncedByLogindSendsTheMatrixAgain) {
     ASSERT_TRUE(WaitFor([&] { return Matrix() == QString::fromLatin1(NeutralMatrix); }, 15s))
         << "the simulated display did not take the resume's reset";
     const int writesBefore = MatrixWrites();
+    // A signal with other arguments than logind's is reported and changes nothing.
+    logind.PrepareForSleep(QStringLiteral("false"));
+    EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->Path(QStringLiteral("program.out")))
+                                         .contains("ignored a PrepareForSleep signal"); },
+                        10s));
+    EXPECT_EQ(MatrixWrites(), writesBefore);
     logind.PrepareForSleep(false);
     EXPECT_TRUE(WaitFor([&] { return MatrixWrites() > writesBefore && Matrix() == expected; }, ReturnLimit))
         << "the display holds " << Matrix().toStdString();
