@@ -238,4 +238,9 @@ private:
     bool matrixSent_ = false;
     // Whether the program set a brightness: sent again with the matrix.
     bool brightnessSet_ = false;
+    // Writes ColorMode; a failed write is reported, never undoes the mode.
+    void StoreColorMode();
+    void ReportColorModeNotSaved(int32_t waitDepth, int delayMs);
+
+    QString colorModeNotSaved_;  // the box still to be shown for a failed store
 };

@@ -102,9 +102,9 @@ protected:
         }
     }
 
-    // The program, copied into a folder of its own so that the helper
-    // library's log beside it is this run's, with the stored mode; started
-    // up once its first matrix reached the display.
+    // The program with the stored mode, its helper library logging into this
+    // session's state folder; started up once its first matrix reached the
+    // display.
     void Begin(int colorMode, const QString& systemBus = QString()) {
         session = std::make_unique<DesktopSession>(true);
         ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
@@ -112,13 +112,7 @@ protected:
         QDir().mkpath(QFileInfo(session->SettingsFile()).path());
         session->WriteFile(session->SettingsFile(),
                            "[CurrentUserSettings]\nColorMode=" + QByteArray::number(colorMode) + "\nAutoStartEnabled=0\n");
-        const QString folder = session->Path(QStringLiteral("program"));
-        QDir().mkpath(folder);
-        for (const char* name : {"LumenToneKeeperProject1", "libDDCHelper.so", "Language.ini"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(LTK_BIN_DIR "/") + name, folder + u'/' + name)) << name;
-        QFile::setPermissions(folder + "/LumenToneKeeperProject1",
-                              QFile::permissions(QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1")));
-        log = folder + "/IIC_Log.txt";
+        log = session->Path(QStringLiteral("home/.local/state/lumen-tone-keeper/IIC_Log.txt"));
 
         QProcessEnvironment environment = session->Environment();
         environment.remove(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"));
@@ -132,7 +126,7 @@ protected:
         program->setWorkingDirectory(session->Path(QString()));
         program->setStandardOutputFile(session->Path(QStringLiteral("program.out")));
         program->setStandardErrorFile(session->Path(QStringLiteral("program.out")), QIODevice::Append);
-        program->start(folder + "/LumenToneKeeperProject1", {});
+        program->start(QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1"), {});
         ASSERT_TRUE(program->waitForStarted(10000));
         ASSERT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, false).isEmpty() && MatrixWrites() >= 1; },
                             StartUpLimit))
