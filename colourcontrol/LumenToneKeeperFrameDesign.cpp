@@ -119,6 +119,11 @@ void TLumenToneKeeperFrame::CreateControls()
     AutoChangeColorStartTimer = c.Add(new TTimer(this), "AutoChangeColorStartTimer");
     AutoChangeColorStartTimer->SetInterval(200);
     AutoChangeColorStartTimer->SetEnabled(false);
+
+    PresenceTimer = new TTimer(this);
+    PresenceTimer->setObjectName(QStringLiteral("PresenceTimer"));
+    PresenceTimer->SetInterval(1000);
+    PresenceTimer->SetEnabled(false);
 }
 
 // The "Color Mode" tab: the mode choice on the left, one page per mode on
@@ -331,4 +336,5 @@ void TLumenToneKeeperFrame::BindDesignEvents()
     CheckForUpdateButton->OnClick = Handler(&TLumenToneKeeperFrame::CheckForUpdateButtonClick);
     HelpButton->OnClick = Handler(&TLumenToneKeeperFrame::HelpButtonClick);
     AutoChangeColorStartTimer->OnTimer = Handler(&TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer);
+    PresenceTimer->OnTimer = Handler(&TLumenToneKeeperFrame::PresenceTimerTimer);
 }

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "GainScale.h"
 #include "IniFile.h"
+#include "LinkClock.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "StyleManager.h"
@@ -77,6 +78,7 @@ void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender)
     if (PumpedDelayDepth != 0)
         return;
     AutoChangeColorStartTimer->SetEnabled(false);
+    PresenceTimer->SetEnabled(true);
     switch (ModeOf(ColorMode)) {
     case 0:
         AutoColorMode(Sender);
@@ -96,13 +98,20 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender)
         return;
     const AutoLoopScope scope(ReferenceReading);
     while (ModeOf(ColorMode) == 0) {
-        // A failed reading leaves old counts beside new ones; it neither
-        // counts as a steady turn nor detects a change, so no matrix is
-        // ever computed from it.
-        const bool readingComplete = GetAndUpdateAmbientSensorValue() == 0;
-        if (readingComplete && CheckIfAmbientLightIsOverThreshold() == 1) {
-            GetRGBGainButtonClick(Sender);
-            SetRGBGainButtonClick();
+        if (!presence_.Present() || presence_.CheckDue(CurrentLinkClock().TickCount())) {
+            // A missing display: the turn keeps its pause and writes nothing
+            // until the display answers a look (taken at the probe pace).
+            LookAtDisplay();
+        } else {
+            // A failed reading leaves old counts beside new ones; it neither
+            // counts as a steady turn nor detects a change, so no matrix is
+            // ever computed from it. It tells that the display stopped
+            // answering.
+            const bool readingComplete = GetAndUpdateAmbientSensorValue() == 0;
+            if (readingComplete && CheckIfAmbientLightIsOverThreshold() == 1) {
+                GetRGBGainButtonClick(Sender);
+                SetRGBGainButtonClick();
+            }
         }
         TStyleManager::TrySetStyle(VelkStyleName, true);
         PumpedDelay(kTurnWait);
@@ -111,17 +120,17 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender)
 
 int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
 {
-    int32_t status = ReadAmbientSensor(AmbientReading);
-    if (AmbientReading.white < kLowLightWhite) {
-        // A further read that fails adds nothing: the mean is over the reads
-        // that completed, the first one included.
+    const int32_t status = ReadAmbientSensor(AmbientReading);
+    if (status >= 0 && AmbientReading.white < kLowLightWhite) {
+        // A further read that fails adds nothing and ends the averaging: the
+        // mean is over the reads that completed, the first one included, and
+        // the turn stands on that first reading.
         SensorReading sum = AmbientReading;
         int32_t completed = 1;
-        for (int n = 0; n < kFurtherLowLightReads && ModeOf(ColorMode) == 0 && status >= 0; ++n) {
+        for (int n = 0; n < kFurtherLowLightReads && ModeOf(ColorMode) == 0; ++n) {
             PumpedDelay(kFurtherReadWait);
             SensorReading further;
-            status = ReadAmbientSensor(further);
-            if (status < 0)
+            if (ReadAmbientSensor(further) < 0)
                 break;
             sum.red += further.red;
             sum.green += further.green;
@@ -185,6 +194,7 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender)
 
 int TLumenToneKeeperFrame::SetRGBGainButtonClick()
 {
+    matrixSent_ = true;
     // The write's status only feeds what the program tells about the
     // display; the handler itself reports nothing, as WriteColorMatrix.
     const int32_t status = SendColorMatrix(*Gains, ltk::GainOfOne);
@@ -334,6 +344,8 @@ int32_t TLumenToneKeeperFrame::SendBrightness()
     // a handle outside the table.
     const int32_t selected = MonitorTable.selected;
     const bool haveDisplay = selected >= 0 && selected < MonitorTableSlots;
+    if (haveDisplay)
+        brightnessSet_ = true;
     const int32_t status = SendVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1,
                                           kBrightnessVcpCode, uint16_t(BrightnessTrackBar->Position()));
     if (haveDisplay)

@@ -12,6 +12,7 @@
 #include "Edidclass.h"
 #include "FrameUpdateCheckHost.h"
 #include "HelpDocument.h"
+#include "LinkClock.h"
 #include "Localization.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
@@ -63,18 +64,14 @@ void TLumenToneKeeperFrame::StartUp()
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected =
             SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
-        displayPresent_ = MonitorTable.selected >= 0;
+        presence_ = DisplayPresence(MonitorTable.selected >= 0, CurrentLinkClock().TickCount());
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
         UserSettings::RestampVersion(*UserSettingsIniFile);
 
-        // EDID texts hold one character per byte.
-        ManufactureLabeledEdit->SetText(QString::fromLatin1(EdidManufacturer(*MonitorEdid)));
-        ProductCodeLabeledEdit->SetText(QString::fromLatin1(EdidProductCode(*MonitorEdid)));
-        MonitorNameLabeledEdit->SetText(QString::fromLatin1(EdidMonitorName(*MonitorEdid)));
-        SerialNumberLabeledEdit->SetText(QString::fromLatin1(EdidSerialNumber(*MonitorEdid)));
+        ShowDisplayIdentity();
 
         UpdateInterfaceByPreviousLanguage(this);
         UpdateUserSettingsByPreviousSettings(this);
@@ -86,14 +83,25 @@ void TLumenToneKeeperFrame::StartUp()
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
+        PresenceTimer->SetEnabled(false);
         StopMonitorLink();
         throw;
     }
 }
 
+void TLumenToneKeeperFrame::ShowDisplayIdentity()
+{
+    // EDID texts hold one character per byte.
+    ManufactureLabeledEdit->SetText(QString::fromLatin1(EdidManufacturer(*MonitorEdid)));
+    ProductCodeLabeledEdit->SetText(QString::fromLatin1(EdidProductCode(*MonitorEdid)));
+    MonitorNameLabeledEdit->SetText(QString::fromLatin1(EdidMonitorName(*MonitorEdid)));
+    SerialNumberLabeledEdit->SetText(QString::fromLatin1(EdidSerialNumber(*MonitorEdid)));
+}
+
 TLumenToneKeeperFrame::~TLumenToneKeeperFrame()
 {
     AutoChangeColorStartTimer->SetEnabled(false);
+    PresenceTimer->SetEnabled(false);
     Gains.reset();
     StopMonitorLink();
     UserSettingsIniFile.reset();
@@ -106,11 +114,6 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
         return 1;
     ShowMessage(MessageTable[1]);
     return 0;
-}
-
-bool TLumenToneKeeperFrame::DisplayPresent() const
-{
-    return displayPresent_;
 }
 
 QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory()
@@ -226,13 +229,17 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
     OpenHelpDocument(CurrentHelpFileName);
 }
 
-// Only transfers that reached a selected display tell whether it answers.
+bool TLumenToneKeeperFrame::DisplayPresent() const
+{
+    return presence_.Present();
+}
+
+// Only transfers that reached a selected display tell whether it answers
+// (without one, transfers are skipped and "succeed").
 void TLumenToneKeeperFrame::NoteDisplayAnswer(bool answered)
 {
-    if (MonitorTable.selected < 0 || answered == displayPresent_)
-        return;
-    displayPresent_ = answered;
-    emit DisplayPresenceChanged(answered);
+    if (MonitorTable.selected >= 0)
+        NotePresence(answered);
 }
 
 void TLumenToneKeeperFrame::NoteColorMode()

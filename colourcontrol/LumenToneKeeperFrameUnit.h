@@ -11,6 +11,7 @@
 #include "CheckBox.h"
 #include "ComboBox.h"
 #include "ComponentList.h"
+#include "DisplayPresence.h"
 #include "Image.h"
 #include "IniFile.h"
 #include "Label.h"
@@ -107,6 +108,9 @@ public:
     TMemo* InformationMemo = nullptr;
     TPanel* SplitterPanel = nullptr;
     TTimer* AutoChangeColorStartTimer = nullptr;
+    // Looks at the display in manual and disabled mode (PresenceTimerTimer);
+    // runs from the first mode start on. Not a designed component.
+    TTimer* PresenceTimer = nullptr;
 
     std::unique_ptr<IniFile> UserSettingsIniFile;
     std::unique_ptr<IniFile> LanguageIniFile;
@@ -121,10 +125,14 @@ public:
     // Start-up and the display check.
     int CheckIfMonitorIsValid();
 
-    // Whether the selected display answers: true from a start-up that
-    // selected a display until it stops answering (powered off, unplugged),
-    // true again once it (or another Velk display) answers.
-    bool DisplayPresent() const;
+    // The displays changed (hot-plug) or the machine resumed: the display is
+    // looked for afresh soon and gets the current mode's matrix again.
+    void DisplaysChanged();
+    void SystemResumed();
+    // Manual and disabled mode: one cheap probe at most every few seconds;
+    // a display that stopped answering is looked for (enumerated again) at
+    // the same pace, and gets the mode's matrix when it answers again.
+    void PresenceTimerTimer(QObject* Sender);
 
     // Settings, language, start at login.
     QString GetPublicDocumentsDirectory();
@@ -157,8 +165,16 @@ public:
     void DisableColorMode();
     void BrightnessTrackBarChange(QObject* Sender);
 
+    // Tab appearance.
+    void LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex, const QRect& Rect,
+                                           bool Active);
+
     // What the program tells about itself (tray tooltip, notices, the bus
-    // interface), besides DisplayPresent().
+    // interface). The display is present from a start-up that selected one
+    // while it answers what it is sent and the probes; it is missing from a
+    // transfer or probe it did not answer until it (or another Velk
+    // display) answers again.
+    bool DisplayPresent() const;
     // The last reading of the automatic loop whose four channels all came in.
     const std::optional<SensorReading>& LastCompleteReading() const { return lastCompleteReading_; }
     // The last matrix that went to the display, and when (steady clock).
@@ -172,37 +188,24 @@ public:
     int32_t SetBrightness(int value);
 
 signals:
+    // Emitted once on each change of DisplayPresent().
+    void DisplayPresenceChanged(bool present);
+    // Emitted after a new enumeration selected another display, or the same
+    // one under another handle or identity: the identity edits show it.
+    void DisplayIdentityChanged();
     void ReadingTaken(const SensorReading& reading);
     void MatrixSent(const GainMatrix& gains);
     // ColorMode took a new value (mode or preset).
     void ColorModeChanged(int32_t colorMode);
     void LanguageChanged(const QString& language);
 
-public:
-    // Tab appearance.
-    void LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex, const QRect& Rect,
-                                           bool Active);
-
-signals:
-    // Emitted once when the selected display stops answering (false) and once
-    // when a display answers again (true); never repeated while a state lasts.
-    void DisplayPresenceChanged(bool present);
-    // Emitted after a new enumeration selected a display (possibly another
-    // one): the identity edits show it.
-    void DisplayIdentityChanged();
-
 private:
-    void CreateControls();
-    void CreateColorModeTab();
-    void CreateDiagnosticsPage();
-    void CreateSystemTab();
-    void BindDesignEvents();
-    void StartUp();
-
+    // A transfer to the selected display went through or failed.
     void NoteDisplayAnswer(bool answered);
     void NoteColorMode();
     void NoteCompleteReading();
     int32_t SendBrightness();
+
     int32_t announcedColorMode_ = 0;
     std::optional<SensorReading> lastCompleteReading_;
     std::optional<GainMatrix> lastMatrixSent_;
@@ -210,14 +213,34 @@ private:
     QString currentLanguage_;
     StatusTexts statusTexts_;
 
+    void CreateControls();
+    void CreateColorModeTab();
+    void CreateDiagnosticsPage();
+    void CreateSystemTab();
+    void BindDesignEvents();
+    void StartUp();
     TNotifyEvent Handler(void (TLumenToneKeeperFrame::*member)(QObject*));
     TCheckBox* PresetCheckBox(int luxGroup) const;
     TComboBox* PresetComboBox(int luxGroup) const;
     void ShowPresetRowOfColorMode();
+    void ShowDisplayIdentity();
+
+    // Presence: the look at the display (probe, or a fresh enumeration), the
+    // probe itself, and the resend of the current mode after a return.
+    void LookAtDisplay();
+    bool ProbeDisplay();
+    bool SelectDisplayAgain();
+    void NotePresence(bool answered);
+    void ResendCurrentMode();
+
+    DisplayPresence presence_;
+    // Whether a matrix was ever sent (the automatic mode resends Gains only then).
+    bool matrixSent_ = false;
+    // Whether the program set a brightness: sent again with the matrix.
+    bool brightnessSet_ = false;
     // Writes ColorMode; a failed write is reported, never undoes the mode.
     void StoreColorMode();
     void ReportColorModeNotSaved(int32_t waitDepth, int delayMs);
 
     QString colorModeNotSaved_;  // the box still to be shown for a failed store
-    bool displayPresent_ = false;
 };

@@ -29,6 +29,23 @@ private:
     int index_;
 };
 
+namespace {
+
+// Switched off or on, unplugged or plugged in (elsewhere), or reset by a
+// resume: the monitor starts again from its own picture.
+bool LosesItsMatrix(const SimDisplayConfig& before, const SimDisplayConfig& after) {
+    return before.poweredOff != after.poweredOff || before.unplugged != after.unplugged || before.port != after.port ||
+           before.resumes != after.resumes;
+}
+
+void ForgetPicture(SimDisplayState& memory) {
+    constexpr uint16_t one = 1024;
+    memory.matrix = std::array<uint16_t, 9>{one, 0, 0, 0, one, 0, 0, 0, one};
+    memory.vcp.clear();
+}
+
+}  // namespace
+
 SimulationBackend::SimulationBackend(std::string path, Reporter report)
     : path_(std::move(path)), statePath_(SimulationStatePath(path_)), report_(std::move(report)) {
     if (!report_) report_ = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
@@ -56,9 +73,15 @@ void SimulationBackend::Refresh() {
     SimulationConfig config = ParseSimulationFile(*text);
     for (const std::string& problem : config.problems) report_("DDCHelper: " + path_ + ": " + problem + " (ignored)");
     std::map<int, SimulatedDisplay> displays;
+    bool reset = false;
     for (const SimDisplayConfig& c : config.displays) {
         auto old = displays_.find(c.index);
         if (old != displays_.end()) {
+            if (LosesItsMatrix(old->second.Config(), c)) {
+                ReloadStateIfChanged();
+                ForgetPicture(state_.displays[c.index]);
+                reset = true;
+            }
             old->second.Reconfigure(c);
             displays.emplace(c.index, std::move(old->second));
         } else {
@@ -67,19 +90,25 @@ void SimulationBackend::Refresh() {
     }
     displays_ = std::move(displays);
     for (auto it = buses_.begin(); it != buses_.end();) it = displays_.count(it->first) ? std::next(it) : buses_.erase(it);
+    if (reset) SaveState();
 }
 
 std::vector<std::string> SimulationBackend::Enumerate() {
     Refresh();
     std::vector<std::string> keys;
-    for (const auto& [index, display] : displays_) keys.push_back(DisplaySectionName(index));
+    for (const auto& [index, display] : displays_)
+        if (!display.Config().unplugged) keys.push_back(DisplayBusName(display.Config()));
     return keys;
 }
 
 Bus* SimulationBackend::Open(const std::string& display) {
     Refresh();
-    const auto index = DisplaySectionIndex(display);
-    if (!index || !displays_.count(*index)) return nullptr;
+    // A name from before a re-plug (another port) or of an unplugged display
+    // finds no bus, as a /dev/i2c-N that is gone.
+    const auto index = DisplayIndexOfBusName(display);
+    const auto it = index ? displays_.find(*index) : displays_.end();
+    if (it == displays_.end() || it->second.Config().unplugged || DisplayBusName(it->second.Config()) != display)
+        return nullptr;
     auto& bus = buses_[*index];
     if (!bus) bus = std::make_unique<DisplayBus>(*this, *index);
     return bus.get();
@@ -108,7 +137,7 @@ void SimulationBackend::SaveState() {
 
 int SimulationBackend::BusWrite(int index, uint8_t address, std::span<const uint8_t> bytes) {
     auto it = displays_.find(index);
-    if (it == displays_.end()) return -ENODEV;
+    if (it == displays_.end() || it->second.Config().unplugged) return -ENODEV;
     ReloadStateIfChanged();
     SimDisplayState& memory = state_.displays[index];
     const uint64_t before = memory.messages;
@@ -119,7 +148,7 @@ int SimulationBackend::BusWrite(int index, uint8_t address, std::span<const uint
 
 int SimulationBackend::BusRead(int index, uint8_t address, std::span<uint8_t> buffer) {
     auto it = displays_.find(index);
-    if (it == displays_.end()) return -ENODEV;
+    if (it == displays_.end() || it->second.Config().unplugged) return -ENODEV;
     return it->second.Read(address, buffer);
 }
 

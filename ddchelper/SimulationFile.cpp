@@ -111,6 +111,14 @@ std::string ApplyKey(const IniLine& line, DisplayDraft& d) {
         const auto n = ParseNumber<uint32_t>(v);
         if (!n) return LineProblem(line, "StopAnsweringAfter must be a count of messages, got \"" + v + "\"");
         d.config.stopAnsweringAfter = *n;
+    } else if (EqualNoCase(k, "PoweredOff")) {
+        return flag(d.config.poweredOff);
+    } else if (EqualNoCase(k, "Unplugged")) {
+        return flag(d.config.unplugged);
+    } else if (EqualNoCase(k, "Port") || EqualNoCase(k, "Resumes")) {
+        const auto n = ParseNumber<uint32_t>(v);
+        if (!n) return LineProblem(line, k + " must be a whole number 0 or more, got \"" + v + "\"");
+        (EqualNoCase(k, "Port") ? d.config.port : d.config.resumes) = *n;
     } else {
         return LineProblem(line, "unknown key \"" + k + "\"");
     }
@@ -135,6 +143,20 @@ std::optional<int> DisplaySectionIndex(std::string_view section) {
 }
 
 std::string DisplaySectionName(int index) { return "Display" + std::to_string(index); }
+
+namespace {
+constexpr std::string_view kPortSuffix = ".port";
+}
+
+std::string DisplayBusName(const SimDisplayConfig& display) {
+    std::string name = DisplaySectionName(display.index);
+    if (display.port != 0) name += std::string(kPortSuffix) + std::to_string(display.port);
+    return name;
+}
+
+std::optional<int> DisplayIndexOfBusName(std::string_view name) {
+    return DisplaySectionIndex(name.substr(0, name.find(kPortSuffix)));
+}
 
 SimulationConfig ParseSimulationFile(std::string_view text) {
     SimulationConfig result;

@@ -138,6 +138,14 @@ int32_t EnumerateDisplays(int32_t* handles) {
     return i;
 }
 
+int32_t EnumerateDisplaysAgain(int32_t* handles) {
+    const DdcApi& ddc = CurrentDdcApi();
+    if (ddc.EnumGetFirst(&handles[0]) != 0) return 0;
+    int32_t i = 1;
+    while (i < MonitorTableSlots && ddc.EnumGetNext(&handles[i]) == 0) ++i;
+    return i;
+}
+
 int32_t ReadMonitorEdid(int32_t skip, int32_t handle, uint8_t* buffer) {
     if (skip == 0) CurrentDdcApi().ReadEDID(handle, buffer);
     return 0;

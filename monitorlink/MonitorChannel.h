@@ -28,6 +28,9 @@ void StopMonitorLink();
 void InstallDriverDynamically();
 int32_t EnumerateMonitors();
 int32_t EnumerateDisplays(int32_t* handles);
+// The displays once more, after the start (a display went away or the
+// displays changed): the driver is in place already, so only the scan.
+int32_t EnumerateDisplaysAgain(int32_t* handles);
 int32_t ReadMonitorEdid(int32_t skip, int32_t handle, uint8_t* buffer);
 int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t count, TEDID* edid);
 int32_t TransferWrite(uint8_t* bytes, uint8_t length);

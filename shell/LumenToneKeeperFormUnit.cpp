@@ -15,11 +15,13 @@
 #include <unistd.h>
 
 #include "Dialogs.h"
+#include "DisplayChangeWatch.h"
 #include "DisplayNotices.h"
 #include "LTKGreetingFormUnit.h"
 #include "ProgramIcon.h"
 #include "ProgramStart.h"
 #include "ShellTexts.h"
+#include "SleepWatch.h"
 #include "StyleManager.h"
 #include "SystemCommandFilter.h"
 #include "TrayToolTip.h"
@@ -108,6 +110,7 @@ void TLumenToneKeeperForm::CreateComponents() {
     LumenToneKeeperFrame1->setGeometry(0, 0, ClientWidth, ClientHeight);
     SetWindowColor(LumenToneKeeperFrame1, FrameColor);
     BindPanelForwarders();
+    WatchDisplaysAndSleep();
 
     // The native window exists, hidden, from now on: the single-instance
     // test of a second copy looks for its title.
@@ -151,6 +154,15 @@ void TLumenToneKeeperForm::BindPanelForwarders() {
     frame->Lux1ComboBox->OnChange = [this](QObject* s) { LumenToneKeeperFrame1Lux1ComboBoxChange(s); };
     frame->Lux64ComboBox->OnChange = [this](QObject* s) { LumenToneKeeperFrame1Lux64ComboBoxChange(s); };
     frame->Lux350ComboBox->OnChange = [this](QObject* s) { LumenToneKeeperFrame1Lux350ComboBoxChange(s); };
+}
+
+// Hot-plug and resume make the panel look for its display afresh; without
+// udev or a system bus the panel's own probes still find it.
+void TLumenToneKeeperForm::WatchDisplaysAndSleep() {
+    auto* displays = new DisplayChangeWatch(this);
+    connect(displays, &DisplayChangeWatch::Changed, LumenToneKeeperFrame1, &TLumenToneKeeperFrame::DisplaysChanged);
+    auto* sleep = new SleepWatch(this);
+    connect(sleep, &SleepWatch::Resumed, LumenToneKeeperFrame1, &TLumenToneKeeperFrame::SystemResumed);
 }
 
 void TLumenToneKeeperForm::ShowSplash(std::chrono::milliseconds splashTime) {

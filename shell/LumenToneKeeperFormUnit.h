@@ -98,6 +98,7 @@ private:
     void CreateComponents();
     void CreateTrayMenu();
     void BindPanelForwarders();
+    void WatchDisplaysAndSleep();
     void ShowSplash(std::chrono::milliseconds splashTime);
     void SelectPreset(TComboBox* list, int illuminant, void (TLumenToneKeeperFrame::*change)(QObject*),
                       QObject* Sender);

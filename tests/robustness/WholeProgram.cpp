@@ -177,7 +177,10 @@ std::vector<MatrixWrite> MatrixWrites(const std::vector<TrafficEntry>& log) {
             lastTurnSound = false;
             turn.clear();
         }
-        if (e.IsMatrixWrite()) writes.push_back({e.ms, e.bytes, lastTurn, lastTurnSound && turn.empty()});
+        if (e.IsMatrixWrite()) {
+            const bool repeats = !writes.empty() && writes.back().bytes == e.bytes;
+            writes.push_back({e.ms, e.bytes, lastTurn, lastTurnSound && turn.empty(), repeats});
+        }
     }
     return writes;
 }

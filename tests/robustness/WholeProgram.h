@@ -45,12 +45,14 @@ std::vector<SensorRead> SensorReads(const std::vector<TrafficEntry>& log);
 // from: the last complete reading before it, or in low light (white below
 // 10) the truncated mean of that turn's five readings. afterCompleteReading
 // is false when a reading was abandoned (its retries ran out) between the
-// turn's reading and the matrix.
+// turn's reading and the matrix. repeatsLastMatrix: the same bytes as the
+// matrix before it (sent again to a display that came back).
 struct MatrixWrite {
     qint64 ms = 0;
     std::vector<uint8_t> bytes;  // the whole 23-byte message
     Light reading{};
     bool afterCompleteReading = false;
+    bool repeatsLastMatrix = false;
 };
 std::vector<MatrixWrite> MatrixWrites(const std::vector<TrafficEntry>& log);
 
