@@ -16,6 +16,7 @@
 
 #include "Dialogs.h"
 #include "LTKGreetingFormUnit.h"
+#include "MonitorChannel.h"
 #include "ProgramIcon.h"
 #include "ProgramStart.h"
 #include "ShellTexts.h"
@@ -194,8 +195,19 @@ bool TLumenToneKeeperForm::WndProc(uint32_t message, uintptr_t wParam) {
 }
 
 bool TLumenToneKeeperForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::Quit) closing_ = true;
+    // Every request to end the application (a termination signal, the end of
+    // the session, the updater offer) ends it as "Exit" does.
+    if (watched == qApp && event->type() == QEvent::Quit) EndProgram();
     return QWidget::eventFilter(watched, event);
+}
+
+void TLumenToneKeeperForm::EndProgram() {
+    closing_ = true;
+    // In memory only: the stored mode stays the user's choice for the next
+    // start. A running automatic loop ends at the top of its turn, which the
+    // stopped link lets it reach at once and without sending anything more.
+    LumenToneKeeperFrame1->ColorMode = 2;
+    StopLinkTraffic();
 }
 
 void TLumenToneKeeperForm::closeEvent(QCloseEvent* event) {

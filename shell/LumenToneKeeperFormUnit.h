@@ -102,6 +102,7 @@ private:
     void SelectPreset(TComboBox* list, int illuminant, void (TLumenToneKeeperFrame::*change)(QObject*),
                       QObject* Sender);
     void CloseMainWindow();
+    void EndProgram();
     void ShowInsteadOfHiding();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                      void (TLumenToneKeeperForm::*click)(QObject*));
