@@ -3,6 +3,7 @@
 #include "LumenToneKeeperFrameUnit.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
@@ -85,7 +86,7 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
 {
     if (MonitorTable.selected >= 0)
         return 1;
-    ShowMessage(MessageTable[1]);
+    ShowFailureMessage(MessageTable[1]);
     return 0;
 }
 
@@ -198,6 +199,10 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
 #ifdef LTK_HAVE_SERVICES
-    OpenHelpDocument(CurrentHelpFileName);
+    OpenHelpDocument(CurrentHelpFileName, [](const QString& path) {
+        ShowFailureMessage(QStringLiteral("No application on this desktop opens PDF files, so the user guide could "
+                                          "not be shown. It is here:\n%1")
+                               .arg(QDir::toNativeSeparators(path)));
+    });
 #endif
 }

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 #include <cstdio>
 #include <thread>
@@ -40,6 +44,17 @@ constexpr int SplashExposeBound = 500;
 
 bool DesktopHasTray() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
+// Qt's tray icon is a StatusNotifierItem whenever a watcher with a host is on
+// the session bus; otherwise it is an XEmbed icon.
+bool SessionHasStatusNotifierHost() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    if (!bus.interface()->isServiceRegistered(watcher)) return false;
+    QDBusInterface host(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+    return host.isValid() && host.property("IsStatusNotifierHostRegistered").toBool();
+}
+
 [[noreturn]] void ExitNow() {
     std::fflush(nullptr);
     ::_exit(0);
@@ -55,6 +70,7 @@ void SetWindowColor(QWidget* widget, TColor color) {
 }  // namespace
 
 TLumenToneKeeperForm::TrayAvailability TLumenToneKeeperForm::SystemTrayAvailable = &DesktopHasTray;
+TLumenToneKeeperForm::TrayAvailability TLumenToneKeeperForm::StatusNotifierTray = &SessionHasStatusNotifierHost;
 TLumenToneKeeperForm::ProcessExit TLumenToneKeeperForm::EndProcessAtOnce = &ExitNow;
 
 TLumenToneKeeperForm::TLumenToneKeeperForm(QWidget* Owner, std::chrono::milliseconds splashTime)
@@ -116,12 +132,17 @@ void TLumenToneKeeperForm::CreateComponents() {
     LumenToneKeeperCTrayIcon->setObjectName(QStringLiteral("LumenToneKeeperCTrayIcon"));
     CreateTrayMenu();
     LumenToneKeeperCTrayIcon->setContextMenu(TrayIconPopupMenu);
+    // Asked as Qt asks when it picks its kind of tray icon, at its creation.
+    statusNotifierTray_ = StatusNotifierTray();
     connect(LumenToneKeeperCTrayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick)
-                    RunGuarded([&] { LumenToneKeeperCTrayIconRestore(LumenToneKeeperCTrayIcon); });
-            });
+            [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(reason); });
     LumenToneKeeperCTrayIcon->show();
+
+    // Without a notification area the window is all there is: F1 is the way
+    // to the help there (and a shortcut wherever the window is shown).
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("HelpShortcut"));
+    connect(help, &QShortcut::activated, this, [this] { RunGuarded([&] { HelpMenuItemClick(this); }); });
 
     AutoMinizeTimer = new TTimer(this);
     AutoMinizeTimer->setObjectName(QStringLiteral("AutoMinizeTimer"));
@@ -241,6 +262,22 @@ void TLumenToneKeeperForm::CloseMainWindow() {
     close();
 }
 
+// An XEmbed tray reports a double-click; a StatusNotifierItem tray reports
+// its Activate (the left click) as a single Trigger and never a double-click,
+// while on an XEmbed tray a Trigger is only the first click of a double-click.
+void TLumenToneKeeperForm::TrayIconActivated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
+        break;
+    case QSystemTrayIcon::Trigger:
+        if (statusNotifierTray_) break;
+        return;
+    default:
+        return;
+    }
+    RunGuarded([&] { LumenToneKeeperCTrayIconRestore(LumenToneKeeperCTrayIcon); });
+}
+
 void TLumenToneKeeperForm::LumenToneKeeperCTrayIconRestore(QObject* Sender) {
     Q_UNUSED(Sender);
     hiding_ = true;
@@ -253,6 +290,8 @@ void TLumenToneKeeperForm::LumenToneKeeperCTrayIconRestore(QObject* Sender) {
 
 void TLumenToneKeeperForm::AutoMinizeTimerTimer(QObject* Sender) {
     AutoMinizeTimer->SetEnabled(false);
+    // Asked to end before the start-up step ran: no box, no mode.
+    if (closing_) return;
     if (LumenToneKeeperFrame1->CheckIfMonitorIsValid() != 1) {
         CloseMainWindow();
         return;
