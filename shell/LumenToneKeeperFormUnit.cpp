@@ -189,9 +189,14 @@ void TLumenToneKeeperForm::GoHide() {
         ShowInsteadOfHiding();
         return;
     }
+    // Hidden means withdrawn, never minimised as well: on X11 a minimised
+    // state set on (or left on) a hidden window stays in its hints, and the
+    // window manager then takes the next map as iconic, so the window would
+    // come back as an icon instead of on the screen. A minimise from the
+    // window manager is undone before the window goes.
     hiding_ = true;
+    if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     hide();
-    setWindowState(windowState() | Qt::WindowMinimized);
     hiding_ = false;
 }
 
@@ -281,7 +286,7 @@ void TLumenToneKeeperForm::TrayIconActivated(QSystemTrayIcon::ActivationReason r
 void TLumenToneKeeperForm::LumenToneKeeperCTrayIconRestore(QObject* Sender) {
     Q_UNUSED(Sender);
     hiding_ = true;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     hiding_ = false;
     raise();

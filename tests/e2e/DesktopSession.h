@@ -35,8 +35,15 @@ public:
     // another section.
     QString StateValue(const QString& key, const QString& section = QStringLiteral("Display0")) const;
 
-    // The tray program, started in the session folder (its current folder).
-    QProcess& StartProgram();
+    // The tray program, started in the session folder (its current folder);
+    // its output goes to the test's unless `channels` says otherwise.
+    QProcess& StartProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+    // A private session bus (dbus-daemon --session) that every program
+    // started afterwards uses; false when it does not come up.
+    bool StartSessionBus();
+    // A real window manager from Debian (IceWM, with its own XEmbed tray)
+    // instead of the bare server; false when it does not come up.
+    bool StartWindowManager();
     // Any other program of this desktop (xdotool, the X11 helper...).
     std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const;
     // Runs a short command of this desktop to its end; its standard output.
@@ -46,6 +53,8 @@ public:
     QStringList Windows(const QString& title, bool mappedOnly) const;
 
     QProcessEnvironment Environment() const { return environment_; }
+    // For programs started afterwards.
+    void SetEnvironment(const QString& name, const QString& value) { environment_.insert(name, value); }
 
 private:
     QTemporaryDir dir_;
@@ -53,6 +62,8 @@ private:
     QProcessEnvironment environment_;
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<QProcess> tray_;
+    std::unique_ptr<QProcess> bus_;
+    std::unique_ptr<QProcess> windowManager_;
     std::vector<std::unique_ptr<QProcess>> programs_;
 };
 

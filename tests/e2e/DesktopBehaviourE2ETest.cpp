@@ -1,0 +1,1 @@
+// Desktop behaviour of the real program.
