@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWindow>
 
@@ -142,6 +143,29 @@ TEST_F(FormTest, QuitRequestClosesTheWindowForReal) {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormTest, QuitDuringASensorReadOfTheAutomaticLoopSendsNothingMoreAndEndsAtOnce) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=0\n");
+    StartForm();
+    int writesAtQuit = -1;
+    QElapsedTimer sinceQuit;
+    // As the updater offer, a signal or the end of the session ask, in the
+    // middle of the second turn's sensor read.
+    bus.onSensorRead = [&](int read) {
+        if (read != 5) return;
+        writesAtQuit = bus.writes;
+        sinceQuit.start();
+        QCoreApplication::quit();
+    };
+    QTimer::singleShot(0, [this] { form->AutoMinizeTimer->OnTimer(form->AutoMinizeTimer); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    ASSERT_GE(writesAtQuit, 0);
+    EXPECT_LT(sinceQuit.elapsed(), 1000);
+    EXPECT_EQ(bus.writes, writesAtQuit) << "the display received more after the quit";
+    EXPECT_EQ(AutoLoopDepth, 0);
+    EXPECT_EQ(StoredColorMode(), "0");
 }
 
 TEST_F(FormTest, TerminationSignalEndsTheProgramThroughItsLoop) {
