@@ -1,6 +1,8 @@
 // ltkctl list | edid | sensor: the displays, their EDID and the ambient sensor,
 // reached through the monitor link exactly as the tray program reaches them.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,10 +44,37 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
+// The words of a command without the "--" that may end its options.
+std::vector<std::string> Operands(const std::vector<std::string>& args) {
+    std::vector<std::string> operands = args;
+    for (auto it = operands.begin(); it != operands.end(); ++it) {
+        if (*it == "--") {
+            operands.erase(it);
+            break;
+        }
+    }
+    return operands;
+}
+
 bool RefuseArguments(const char* command, const std::vector<std::string>& args) {
-    if (args.empty()) return false;
-    std::fprintf(stderr, "ltkctl %s: takes no arguments (got '%s')\n", command, args[0].c_str());
+    const std::vector<std::string> operands = Operands(args);
+    if (operands.empty()) return false;
+    std::fprintf(stderr, "ltkctl %s: takes no arguments (got '%s')\n", command, operands[0].c_str());
     return true;
+}
+
+// EDID blocks are 128 bytes whose sum is 0 modulo 256. The numbers (0 the
+// base block) of those whose checksum is wrong; a short last block is left
+// to the decoder.
+std::vector<size_t> BlocksWithWrongChecksum(const std::vector<uint8_t>& bytes) {
+    constexpr size_t kBlock = 128;
+    std::vector<size_t> wrong;
+    for (size_t start = 0; start + kBlock <= bytes.size(); start += kBlock) {
+        unsigned sum = 0;
+        for (size_t i = start; i < start + kBlock; ++i) sum += bytes[i];
+        if (sum % 256 != 0) wrong.push_back(start / kBlock);
+    }
+    return wrong;
 }
 
 // Start-up as the control panel does it: open the link, enumerate, select.
@@ -69,9 +98,11 @@ bool ReadWholeFile(const std::string& path, std::string& contents, std::string& 
         error = "'" + path + "' is a folder, not an EDID file";
         return false;
     }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot open '" + path + "'";
+        const int cause = errno;
+        error = "cannot open '" + path + "'" + (cause != 0 ? std::string(": ") + std::strerror(cause) : std::string());
         return false;
     }
     in.seekg(0, std::ios::end);
@@ -114,29 +145,40 @@ int RunListCommand(const std::vector<std::string>& args) {
         std::printf("selected: %d\n", MonitorTable.selected);
     } else {
         std::printf("selected: none (no display whose name begins with \"Velk\")\n");
+        return kNoResult;
     }
     return kDone;
 }
 
 int RunEdidCommand(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
+    const std::vector<std::string> operands = Operands(args);
+    if (operands.size() != 1) {
         std::fprintf(stderr, "usage: ltkctl edid FILE\n");
+        return kBadInput;
+    }
+    if (operands == args && operands[0].size() > 1 && operands[0][0] == '-') {
+        std::fprintf(stderr, "ltkctl edid: unknown option '%s' (put -- before a file name that begins with -)\n",
+                     operands[0].c_str());
         return kBadInput;
     }
     std::string contents;
     std::string error;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(args[0], contents, error) || !ParseEdidFile(contents, bytes, error)) {
+    if (!ReadWholeFile(operands[0], contents, error) || !ParseEdidFile(contents, bytes, error)) {
         std::fprintf(stderr, "ltkctl edid: %s\n", error.c_str());
         return kBadInput;
     }
+    // Decoded all the same: a wrong checksum is often a single bad byte of
+    // a block whose texts are still worth reading.
+    for (size_t block : BlocksWithWrongChecksum(bytes))
+        std::fprintf(stderr, "ltkctl edid: warning: the checksum of block %zu is wrong\n", block);
     // The record the program decodes: the base block and the first extension,
     // zeros where the file has no extension.
     TEDID edid(256);
     for (size_t i = 0; i < bytes.size() && i < static_cast<size_t>(edid.length); ++i) {
         edid.data[i] = bytes[i];
     }
-    std::printf("Manufacture: %s\n", Printable(EdidManufacturer(edid)).c_str());
+    std::printf("Manufacturer: %s\n", Printable(EdidManufacturer(edid)).c_str());
     std::printf("Product Code: %s\n", Printable(EdidProductCode(edid)).c_str());
     std::printf("Monitor Name: %s\n", Printable(EdidMonitorName(edid)).c_str());
     std::printf("Serial Number: %s\n", Printable(EdidSerialNumber(edid)).c_str());
@@ -148,7 +190,7 @@ int RunSensorCommand(const std::vector<std::string>& args) {
     const OpenedMonitorLink link;
     if (MonitorTable.selected < 0) {
         std::fprintf(stderr, "ltkctl sensor: Failed to find any of the supported Velk displays.\n");
-        return kBadInput;
+        return kNoResult;
     }
     SensorReading reading;
     if (ReadAmbientSensor(reading) != 0) {

@@ -11,13 +11,12 @@
 
 #include "AmbientAdaptation.h"
 #include "Commands.h"
+#include "GainScale.h"
 #include "VendorCommands.h"
 
 namespace {
 
 constexpr const char* kUsage = "usage: ltkctl gains [--bytes] R G B WHITE LUX\n";
-// The gain computation and the matrix write both work on this scale: 1024 is a gain of one.
-constexpr double kMatrixScale = 1024.0;
 
 struct GainsArguments {
     bool bytes = false;
@@ -65,8 +64,13 @@ std::optional<int> ParseWholeNumber(const char* name, const std::string& text) {
 std::optional<GainsArguments> ParseGainsArguments(const std::vector<std::string>& args) {
     GainsArguments parsed;
     std::vector<std::string> values;
+    bool optionsEnded = false;
     for (const std::string& arg : args) {
-        if (arg == "--bytes") {
+        if (optionsEnded) {
+            values.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--bytes") {
             parsed.bytes = true;
         } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             std::fprintf(stderr, "ltkctl gains: unknown option '%s'\n%s", arg.c_str(), kUsage);
@@ -110,7 +114,7 @@ void PrintRows(const GainMatrix& gains) {
 
 void PrintMatrixMessage(const GainMatrix& gains) {
     uint8_t message[ColorMatrixMessageLength] = {};
-    EncodeColorMatrix(gains, kMatrixScale, message);
+    EncodeColorMatrix(gains, ltk::GainOfOne, message);
     for (int i = 0; i < ColorMatrixMessageLength; ++i) {
         std::printf(i == 0 ? "%02X" : " %02X", message[i]);
     }
@@ -120,12 +124,6 @@ void PrintMatrixMessage(const GainMatrix& gains) {
 }  // namespace
 
 int RunGainsCommand(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s", kUsage);
-            return 0;
-        }
-    }
     const std::optional<GainsArguments> parsed = ParseGainsArguments(args);
     if (!parsed) return 2;
 

@@ -30,9 +30,12 @@ int SetLight(const std::vector<std::string>& args) {
     size_t given = 0;
     int display = 0;
     std::string file;
+    bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--display" || a == "--file") {
+        if (a == "--" && !optionsEnded) {
+            optionsEnded = true;
+        } else if (!optionsEnded && (a == "--display" || a == "--file")) {
             if (i + 1 >= args.size()) return Fail(a + " needs a value\n" + Usage);
             const std::string& value = args[++i];
             if (a == "--file") {
@@ -42,7 +45,7 @@ int SetLight(const std::vector<std::string>& args) {
             const auto n = Whole<int>(value);
             if (!n || *n < 0) return Fail("'" + value + "' is not a display number (0, 1, ...)");
             display = *n;
-        } else if (a.size() > 1 && a[0] == '-' && !Whole<int>(a)) {
+        } else if (!optionsEnded && a.size() > 1 && a[0] == '-' && !Whole<int>(a)) {
             return Fail("unknown option '" + a + "'\n" + Usage);
         } else {
             const auto n = Whole<uint16_t>(a);
@@ -67,10 +70,6 @@ int SetLight(const std::vector<std::string>& args) {
 }  // namespace
 
 int RunSimCommand(const std::vector<std::string>& args) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::printf("%s\n  changes the room light of a simulated display (Sensor of [DisplayN])\n", Usage);
-        return 0;
-    }
     if (args.empty() || args[0] != "set-light") return Fail(Usage);
     return SetLight(args);
 }

@@ -5,27 +5,63 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ProjectVersion.h"
 
 namespace {
 
 struct Command {
     const char* name;
     int (*run)(const std::vector<std::string>&);
-    const char* usage;
+    const char* synopsis;
+    const char* summary;
 };
 
 constexpr Command kCommands[] = {
-    {"list", RunListCommand, "list                      displays found, and which one would be driven"},
-    {"edid", RunEdidCommand, "edid FILE                 decode an EDID file (raw binary or hex text)"},
-    {"sensor", RunSensorCommand, "sensor                    one ambient light reading: R G B W"},
-    {"gains", RunGainsCommand, "gains [--bytes] R G B WHITE LUX   colour gain rows for these light values"},
-    {"sim", RunSimCommand, "sim set-light R G B W [--display N]   change the simulated room light"},
+    {"status", RunStatusCommand, "status", "what the running program is doing"},
+    {"mode", RunModeCommand, "mode auto|manual|disabled", "switch the running program's colour mode"},
+    {"preset", RunPresetCommand, "preset N", "apply manual preset N (1 to 9, in the tray menu's order)"},
+    {"brightness", RunBrightnessCommand, "brightness N", "set the display's brightness (VCP 0x10, 0 to 255)"},
+    {"neutral", RunNeutralCommand, "neutral", "send the neutral colour matrix (undo a tint)"},
+    {"show", RunShowCommand, "show", "show the running program's window"},
+    {"list", RunListCommand, "list", "displays found, and which one would be driven"},
+    {"edid", RunEdidCommand, "edid FILE", "decode an EDID file (raw binary or hex text)"},
+    {"sensor", RunSensorCommand, "sensor", "one ambient light reading: R G B W"},
+    {"gains", RunGainsCommand, "gains [--bytes] R G B WHITE LUX", "colour gain rows for these light values"},
+    {"sim", RunSimCommand, "sim set-light R G B W [--display N] [--file PATH]", "change the simulated room light"},
 };
 
+constexpr const char* kExitStatus =
+    "Exit status: 0 done, 1 no result (no complete reading, no Velk display, the\n"
+    "display did not answer), 2 bad arguments or unreadable input, 3 Lumen Tone\n"
+    "Keeper is not running (mode, preset, show, status).\n";
+
 void PrintUsage(std::FILE* out) {
-    std::fprintf(out, "usage: ltkctl COMMAND [ARGS]\n\ncommands:\n");
-    for (const Command& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
-    std::fprintf(out, "\nExit status: 0 done, 1 no result, 2 bad arguments or unreadable input.\n");
+    std::fprintf(out, "usage: ltkctl COMMAND [ARGS]\n       ltkctl --help | --version\n\ncommands:\n");
+    for (const Command& c : kCommands) std::fprintf(out, "  %-50s %s\n", c.synopsis, c.summary);
+    std::fprintf(out,
+                 "\noptions:\n"
+                 "  --help, -h        this text; after a command, that command's usage\n"
+                 "  --version         the version of ltkctl\n"
+                 "  --bytes           gains: print the colour matrix message instead of the rows\n"
+                 "  --display N       sim: the display's section in the simulation file (0, 1, ...)\n"
+                 "  --file PATH       sim: the simulation file (default: $DDCHELPER_SIMULATION)\n"
+                 "  --                end of the options: the words after it are arguments\n"
+                 "\nmode, preset, show and status go through the running tray program;\n"
+                 "brightness and neutral too when it runs, and the display directly when it does not.\n\n%s",
+                 kExitStatus);
+}
+
+void PrintCommandUsage(const Command& c) {
+    std::printf("usage: ltkctl %s\n  %s\n\n%s", c.synopsis, c.summary, kExitStatus);
+}
+
+// --help or -h among a command's words, before any "--".
+bool AsksForHelp(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") return false;
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -40,9 +76,18 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
+    if (name == "--version") {
+        std::printf("ltkctl %s\n", LTK_VERSION);
+        return 0;
+    }
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const Command& c : kCommands) {
-        if (name == c.name) return c.run(args);
+        if (name != c.name) continue;
+        if (AsksForHelp(args)) {
+            PrintCommandUsage(c);
+            return 0;
+        }
+        return c.run(args);
     }
     std::fprintf(stderr, "ltkctl: unknown command '%s'\n", name.c_str());
     PrintUsage(stderr);

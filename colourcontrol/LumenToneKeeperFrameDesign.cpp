@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "BrandColour.h"
 #include "Graphics.h"
 #include "LumenToneKeeperFrameUnit.h"
 
@@ -17,7 +18,7 @@ constexpr int kPageHeight = kFrameHeight - kTabHeight;
 
 constexpr TColor kWhite = 0xFFFFFF;
 constexpr TColor kSeparatorColor = 0x222222;
-constexpr TColor kPurple = 0x9E647E;
+constexpr TColor kPurple = ltk::BrandPurple.Bgr();
 constexpr TColor kSplitterColor = 0xFE259B;
 
 void SetFontColor(QWidget* widget, TColor color)
@@ -107,6 +108,25 @@ void TLumenToneKeeperFrame::CreateControls()
     tabFont.setPixelSize(13);
     LumenToneKeeperPageControl->setFont(tabFont);
 
+    CreateColorModeTab();
+    CreateSystemTab();
+
+    SplitterPanel = c.Add(new TPanel(this), "SplitterPanel");
+    SplitterPanel->setGeometry(0, 41, kFrameWidth, 3);
+    SplitterPanel->SetColor(kSplitterColor);
+    SplitterPanel->raise();
+
+    AutoChangeColorStartTimer = c.Add(new TTimer(this), "AutoChangeColorStartTimer");
+    AutoChangeColorStartTimer->SetInterval(200);
+    AutoChangeColorStartTimer->SetEnabled(false);
+}
+
+// The "Color Mode" tab: the mode choice on the left, one page per mode on
+// the right, and the diagnostics page among them.
+void TLumenToneKeeperFrame::CreateColorModeTab()
+{
+    TComponentList& c = Components;
+
     ColorModeTabSheet = c.Add(new TTabSheet(LumenToneKeeperPageControl), "ColorModeTabSheet");
     ColorModeTabSheet->SetCaption(QStringLiteral("Color Mode"));
     LumenToneKeeperPageControl->AddPage(ColorModeTabSheet);
@@ -183,6 +203,15 @@ void TLumenToneKeeperFrame::CreateControls()
     DisableTabSheet->SetCaption(QStringLiteral("DisableTabSheet"));
     ColorModeMemoPageControl->AddPage(DisableTabSheet);
 
+    CreateDiagnosticsPage();
+}
+
+// The hidden diagnostics page: the light values, the Get button with its
+// gain lines, the display's identity and the debounce settings.
+void TLumenToneKeeperFrame::CreateDiagnosticsPage()
+{
+    TComponentList& c = Components;
+
     DebugTabSheet = c.Add(new TTabSheet(ColorModeMemoPageControl), "DebugTabSheet");
     DebugTabSheet->SetCaption(QStringLiteral("DebugTabSheet"));
     ColorModeMemoPageControl->AddPage(DebugTabSheet);
@@ -228,6 +257,12 @@ void TLumenToneKeeperFrame::CreateControls()
         *design.edit = edit;
         ++index;
     }
+}
+
+// The "System" tab: language, start at login, updates, help and the about box.
+void TLumenToneKeeperFrame::CreateSystemTab()
+{
+    TComponentList& c = Components;
 
     SystemTabSheet = c.Add(new TTabSheet(LumenToneKeeperPageControl), "SystemTabSheet");
     SystemTabSheet->SetCaption(QStringLiteral("System"));
@@ -274,15 +309,6 @@ void TLumenToneKeeperFrame::CreateControls()
     InformationMemo->setGeometry(240, 236, 430, 80);
     InformationMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     InformationMemo->setVisible(false);
-
-    SplitterPanel = c.Add(new TPanel(this), "SplitterPanel");
-    SplitterPanel->setGeometry(0, 41, kFrameWidth, 3);
-    SplitterPanel->SetColor(kSplitterColor);
-    SplitterPanel->raise();
-
-    AutoChangeColorStartTimer = c.Add(new TTimer(this), "AutoChangeColorStartTimer");
-    AutoChangeColorStartTimer->SetInterval(200);
-    AutoChangeColorStartTimer->SetEnabled(false);
 }
 
 void TLumenToneKeeperFrame::BindDesignEvents()

@@ -3,7 +3,9 @@
 // and the drawing of the tabs.
 #include <cstdlib>
 
+#include "BrandColour.h"
 #include "Dialogs.h"
+#include "GainScale.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "StyleManager.h"
@@ -26,7 +28,6 @@ constexpr int32_t kDebounceDue = 259;
 // Gain computation.
 constexpr int kDefaultAmbientLevel = 500;
 constexpr int kDefaultWhiteLevel = 300;
-constexpr double kGainOne = 1024.0;
 
 // Manual presets: red, green, blue per illuminant (A, D50, D65) and the white
 // count per lux group (1, 64, 350 lux); preset code = 5 x group + illuminant.
@@ -127,6 +128,9 @@ int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
     GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
     GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
     GivenLuminanceLabeledEdit->SetText(QString::number(AmbientReading.white));
+    NoteDisplayAnswer(status >= 0);
+    if (status >= 0)
+        NoteCompleteReading();
     return status < 0 ? -1 : 0;
 }
 
@@ -160,17 +164,13 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
     ResultSettingMemo->ClearLines();
-    for (int row = 0; row < 3; ++row) {
-        ColorTriple primary{0, 0, 0};
-        primary[size_t(row)] = kGainOne;
-        const int ambientLevel = StrToIntDef(GivenLuminanceLabeledEdit->Text(), kDefaultAmbientLevel);
-        const int whiteLevel = StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
-        const double blue = StrToFloat(GivenBLabeledEdit->Text());
-        const double green = StrToFloat(GivenGLabeledEdit->Text());
-        const double red = StrToFloat(GivenRLabeledEdit->Text());
-        GainRow& gains = (*Gains)[size_t(row)];
-        ComputeGainRow(primary, red, green, blue, double(whiteLevel), double(ambientLevel), &gains[0], &gains[1],
-                       &gains[2]);
+    const int ambientLevel = StrToIntDef(GivenLuminanceLabeledEdit->Text(), kDefaultAmbientLevel);
+    const int whiteLevel = StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
+    const double blue = StrToFloat(GivenBLabeledEdit->Text());
+    const double green = StrToFloat(GivenGLabeledEdit->Text());
+    const double red = StrToFloat(GivenRLabeledEdit->Text());
+    *Gains = ComputeGainMatrix(red, green, blue, whiteLevel, ambientLevel);
+    for (const GainRow& gains : *Gains) {
         ResultSettingMemo->AddLine(
             QString::asprintf("RGain = %f, GGain = %f, BGain = %f", gains[0], gains[1], gains[2]));
     }
@@ -178,7 +178,18 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender)
 
 int TLumenToneKeeperFrame::SetRGBGainButtonClick()
 {
-    return WriteColorMatrix(*Gains, kGainOne);
+    // The write's status only feeds what the program tells about the
+    // display; the handler itself reports nothing, as WriteColorMatrix.
+    const int32_t status = SendColorMatrix(*Gains, ltk::GainOfOne);
+    if (MonitorTable.selected >= 0) {
+        NoteDisplayAnswer(status == 0);
+        if (status == 0) {
+            lastMatrixSent_ = *Gains;
+            lastMatrixSentAt_ = std::chrono::steady_clock::now();
+            emit MatrixSent(*Gains);
+        }
+    }
+    return 0;
 }
 
 void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
@@ -190,6 +201,7 @@ void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
     ColorModeMemoPageControl->SetActivePageIndex(index);
     ColorMode = (ColorMode & 0xFFF0) + index;
     UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+    NoteColorMode();
     AutoChangeColorStartTimer->SetEnabled(true);
 }
 
@@ -253,6 +265,7 @@ void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender)
         AmbientReading.green = kIlluminantCounts[illuminant][1];
         AmbientReading.blue = kIlluminantCounts[illuminant][2];
         ColorMode = (illuminant + kPresetCodeBase[group]) * 16 + 1;
+        NoteColorMode();
         break;
     }
     GivenRLabeledEdit->SetText(QString::number(AmbientReading.red));
@@ -265,27 +278,47 @@ void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender)
 
 void TLumenToneKeeperFrame::DisableColorMode()
 {
-    *Gains = GainMatrix{GainRow{kGainOne, 0, 0}, GainRow{0, kGainOne, 0}, GainRow{0, 0, kGainOne}};
+    *Gains = GainMatrix{GainRow{ltk::GainOfOne, 0, 0}, GainRow{0, ltk::GainOfOne, 0}, GainRow{0, 0, ltk::GainOfOne}};
     SetRGBGainButtonClick();
     ColorMode = (ColorMode & 0xFFF0) + 2;
+    NoteColorMode();
 }
 
 void TLumenToneKeeperFrame::BrightnessTrackBarChange(QObject* Sender)
 {
     Q_UNUSED(Sender);
+    SendBrightness();
+}
+
+int32_t TLumenToneKeeperFrame::SendBrightness()
+{
     // Without a selected display the transfer is skipped rather than sent to
     // a handle outside the table.
     const int32_t selected = MonitorTable.selected;
     const bool haveDisplay = selected >= 0 && selected < MonitorTableSlots;
-    SetVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1, kBrightnessVcpCode,
-                  uint16_t(BrightnessTrackBar->Position()));
+    const int32_t status = SendVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1,
+                                          kBrightnessVcpCode, uint16_t(BrightnessTrackBar->Position()));
+    if (haveDisplay)
+        NoteDisplayAnswer(status == 0);
+    return status;
+}
+
+int32_t TLumenToneKeeperFrame::SetBrightness(int value)
+{
+    // The bar's own change handler would send it too, but only on a change
+    // of position: a script setting the value it already has still sends.
+    const TNotifyEvent change = BrightnessTrackBar->OnChange;
+    BrightnessTrackBar->OnChange = nullptr;
+    BrightnessTrackBar->SetPosition(value);
+    BrightnessTrackBar->OnChange = change;
+    return SendBrightness();
 }
 
 void TLumenToneKeeperFrame::LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex,
                                                               const QRect& Rect, bool Active)
 {
     Q_UNUSED(Control);
-    static const QColor purple = QColor(126, 100, 158);
+    static const QColor purple = QColor(ltk::BrandPurple.red, ltk::BrandPurple.green, ltk::BrandPurple.blue);
     Canvas.Font.setPointSize(10);
     Canvas.Font.setBold(true);
     Canvas.Font.setItalic(false);

@@ -10,16 +10,13 @@
 #include "DDCHelper.h"
 #include "Dialogs.h"
 #include "Edidclass.h"
+#include "FrameUpdateCheckHost.h"
+#include "HelpDocument.h"
 #include "Localization.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
-#include "UserSettings.h"
-
-#ifdef LTK_HAVE_SERVICES
-#include "FrameUpdateCheckHost.h"
-#include "HelpDocument.h"
 #include "UpdateCheck.h"
-#endif
+#include "UserSettings.h"
 
 int32_t AutoLoopDepth = 0;
 int32_t DebounceCounter = DebounceCounterAtStart;
@@ -65,6 +62,8 @@ void TLumenToneKeeperFrame::StartUp()
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
+        displayPresent_ = MonitorTable.selected >= 0;
+        announcedColorMode_ = ColorMode;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
@@ -160,6 +159,9 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     Q_UNUSED(Sender);
     LocalizeComponents(*LanguageIniFile, Language, Components);
     LocalizeProgramTexts(*LanguageIniFile, Language);
+    currentLanguage_ = Language;
+    statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
+    emit LanguageChanged(Language);
 }
 
 void TLumenToneKeeperFrame::LanguageComboBoxChange(QObject* Sender)
@@ -189,20 +191,44 @@ void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender)
 void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-#ifdef LTK_HAVE_SERVICES
     FrameUpdateCheckHost host(*this);
     CheckForUpdates(host);
-#endif
 }
 
 void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-#ifdef LTK_HAVE_SERVICES
     OpenHelpDocument(CurrentHelpFileName, [](const QString& path) {
         ShowFailureMessage(QStringLiteral("No application on this desktop opens PDF files, so the user guide could "
                                           "not be shown. It is here:\n%1")
                                .arg(QDir::toNativeSeparators(path)));
     });
-#endif
+}
+
+bool TLumenToneKeeperFrame::DisplayPresent() const
+{
+    return displayPresent_;
+}
+
+// Only transfers that reached a selected display tell whether it answers.
+void TLumenToneKeeperFrame::NoteDisplayAnswer(bool answered)
+{
+    if (MonitorTable.selected < 0 || answered == displayPresent_)
+        return;
+    displayPresent_ = answered;
+    emit DisplayPresenceChanged(answered);
+}
+
+void TLumenToneKeeperFrame::NoteColorMode()
+{
+    if (ColorMode == announcedColorMode_)
+        return;
+    announcedColorMode_ = ColorMode;
+    emit ColorModeChanged(ColorMode);
+}
+
+void TLumenToneKeeperFrame::NoteCompleteReading()
+{
+    lastCompleteReading_ = AmbientReading;
+    emit ReadingTaken(AmbientReading);
 }

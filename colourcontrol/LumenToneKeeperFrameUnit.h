@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "AmbientAdaptation.h"
 #include "Button.h"
@@ -17,6 +19,7 @@
 #include "PageControl.h"
 #include "Panel.h"
 #include "ProgramTexts.h"  // MessageTable, CurrentHelpFileName
+#include "StatusTexts.h"
 #include "RadioGroup.h"
 #include "SensorReading.h"
 #include "Timer.h"
@@ -153,8 +156,50 @@ public:
     void LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex, const QRect& Rect,
                                            bool Active);
 
+    // What the program tells about itself (tray tooltip, notices, the bus
+    // interface). The display is present while it answers what it is sent.
+    bool DisplayPresent() const;
+    // The last reading of the automatic loop whose four channels all came in.
+    const std::optional<SensorReading>& LastCompleteReading() const { return lastCompleteReading_; }
+    // The last matrix that went to the display, and when (steady clock).
+    const std::optional<GainMatrix>& LastMatrixSent() const { return lastMatrixSent_; }
+    std::optional<std::chrono::steady_clock::time_point> LastMatrixSentAt() const { return lastMatrixSentAt_; }
+    // The interface language in use and its tooltip and notice texts.
+    const QString& CurrentLanguage() const { return currentLanguage_; }
+    const StatusTexts& CurrentStatusTexts() const { return statusTexts_; }
+    // Sets the hidden brightness bar to `value` (0 to 255) and sends it as its
+    // change does; the write's status (0 sent).
+    int32_t SetBrightness(int value);
+
+signals:
+    // Emitted once on each change of DisplayPresent().
+    void DisplayPresenceChanged(bool present);
+    // The selected display may be another one (its identity was read again).
+    void DisplayIdentityChanged();
+    void ReadingTaken(const SensorReading& reading);
+    void MatrixSent(const GainMatrix& gains);
+    // ColorMode took a new value (mode or preset).
+    void ColorModeChanged(int32_t colorMode);
+    void LanguageChanged(const QString& language);
+
 private:
+    void NoteDisplayAnswer(bool answered);
+    void NoteColorMode();
+    void NoteCompleteReading();
+    int32_t SendBrightness();
+
+    bool displayPresent_ = false;
+    int32_t announcedColorMode_ = 0;
+    std::optional<SensorReading> lastCompleteReading_;
+    std::optional<GainMatrix> lastMatrixSent_;
+    std::optional<std::chrono::steady_clock::time_point> lastMatrixSentAt_;
+    QString currentLanguage_;
+    StatusTexts statusTexts_;
+
     void CreateControls();
+    void CreateColorModeTab();
+    void CreateDiagnosticsPage();
+    void CreateSystemTab();
     void BindDesignEvents();
     void StartUp();
     TNotifyEvent Handler(void (TLumenToneKeeperFrame::*member)(QObject*));

@@ -4,6 +4,7 @@
 
 #include "AmbientModelConstants.h"
 #include "AmbientModelParameters.h"
+#include "GainScale.h"
 
 using namespace AmbientModel;
 
@@ -57,7 +58,7 @@ GainMatrix ComputeGainMatrix(double sensorRed, double sensorGreen, double sensor
     GainMatrix gains{};
     for (int i = 0; i < 3; ++i) {
         ColorTriple primary{0.0, 0.0, 0.0};
-        primary[i] = UnitGain;
+        primary[i] = ltk::GainOfOne;
         ComputeGainRow(primary, sensorRed, sensorGreen, sensorBlue, static_cast<double>(whiteLevel),
                        static_cast<double>(ambientLevel), &gains[i][0], &gains[i][1], &gains[i][2]);
     }

@@ -4,7 +4,8 @@
 
 #include "ColorConversions.h"
 
-// Row i: the adapted primary with 1024 on channel i; element j: output channel j.
+// Row i: the adapted primary with a gain of one (ltk::GainOfOne) on channel i;
+// element j: output channel j.
 using GainRow = std::array<double, 3>;
 using GainMatrix = std::array<GainRow, 3>;
 
@@ -16,6 +17,6 @@ int AdaptPrimary(ColorTriple& primary, double ratioRed, double ratioGreen, doubl
                  double* outBlue);
 
 // The three rows for one set of light values, as the diagnostics page's Get
-// computes them (primaries 1024 on one channel).
+// computes them (primaries of a gain of one on one channel).
 GainMatrix ComputeGainMatrix(double sensorRed, double sensorGreen, double sensorBlue,
                              int whiteLevel, int ambientLevel);

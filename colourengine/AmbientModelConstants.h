@@ -30,9 +30,6 @@ inline constexpr double ChromaGainPerLog = 0.0008;
 // Normalises Y and the chroma magnitude.
 inline constexpr double LumaScale = 255.0;
 
-// The scale of the primaries and of the gains: 1024 is a gain of one.
-inline constexpr double UnitGain = 1024.0;
-
 inline constexpr double LumaWhiteReduction = 0.1;
 inline constexpr double ChromaWhiteReduction = 0.08;
 

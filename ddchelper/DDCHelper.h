@@ -32,6 +32,7 @@ extern "C" {
 #define DDCHELPER_ERR_NO_EDID 0x100B     /* what 0x50 holds is not an EDID */
 #define DDCHELPER_ERR_PERMISSION 0x100C  /* the system did not allow it */
 #define DDCHELPER_ERR_INTERNAL 0x100D    /* unexpected failure inside the library */
+#define DDCHELPER_ERR_GONE 0x100E        /* the display's bus is gone (unplugged) or no longer opens */
 
 #define DDCHELPER_EDID_SIZE 256
 

@@ -15,6 +15,9 @@ public:
     virtual std::vector<std::string> Enumerate() = 0;
     // The display's bus; nullptr when it is gone or cannot be opened.
     virtual Bus* Open(const std::string& display) = 0;
+    // The display's bus reported it is gone (ENODEV): let go of it, so that
+    // the next Open tries afresh.
+    virtual void Forget(const std::string& display) { (void)display; }
     virtual int32_t InstallDriver(int32_t flags, int32_t mode) = 0;
     virtual int32_t UninstallDriver() = 0;
 };

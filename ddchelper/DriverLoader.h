@@ -24,7 +24,6 @@ public:
     explicit DriverLoader(DriverSystem& system) : system_(system) {}
     int32_t Install();    // DDCHELPER_* code
     int32_t Uninstall();  // DDCHELPER_* code
-    bool LoadedHere() const { return loadedHere_; }
 
 private:
     DriverSystem& system_;

@@ -1,6 +1,7 @@
 #include "HelperSession.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <span>
@@ -50,6 +51,7 @@ const char* ResultName(int32_t code) {
         case DDCHELPER_ERR_NO_EDID: return "no EDID";
         case DDCHELPER_ERR_PERMISSION: return "not permitted";
         case DDCHELPER_ERR_INTERNAL: return "internal error";
+        case DDCHELPER_ERR_GONE: return "display gone";
     }
     return "unknown";
 }
@@ -127,13 +129,26 @@ int32_t HelperSession::NextDisplay(const char* operation, int32_t* handle) {
     return DDCHELPER_OK;
 }
 
+Bus* HelperSession::BusOf(int32_t handle, std::optional<std::string>* display, int32_t* result) {
+    *display = DisplayOf(handle);
+    Bus* bus = *display ? backend_->Open(**display) : nullptr;
+    *result = !*display ? DDCHELPER_ERR_BAD_HANDLE : !bus ? DDCHELPER_ERR_GONE : DDCHELPER_OK;
+    return bus;
+}
+
+int32_t HelperSession::TransferResult(int error, const std::string& display) {
+    if (error != -ENODEV) return DDCHELPER_ERR_BUS;
+    backend_->Forget(display);
+    return DDCHELPER_ERR_GONE;
+}
+
 int32_t HelperSession::ReadEdid(int32_t handle, uint8_t* buffer) {
     int32_t result = DDCHELPER_ERR_ARGUMENT;
     std::array<uint8_t, EdidReadSize> edid{};
     if (buffer) {
-        const auto display = DisplayOf(handle);
-        Bus* bus = display ? backend_->Open(*display) : nullptr;
-        result = !display ? DDCHELPER_ERR_BAD_HANDLE : !bus ? DDCHELPER_ERR_BUS : ReadEdidBlocks(*bus, edid);
+        std::optional<std::string> display;
+        Bus* bus = BusOf(handle, &display, &result);
+        if (bus) result = ReadEdidBlocks(*bus, edid);
         if (result == DDCHELPER_OK) std::copy(edid.begin(), edid.end(), buffer);
     }
     Log("ReadEDID", handle, result == DDCHELPER_OK ? HexBytes(std::span(edid).first(16)) + " ..." : "", result);
@@ -146,11 +161,13 @@ int32_t HelperSession::Write(int32_t handle, const uint8_t* body, uint8_t length
         return DDCHELPER_ERR_ARGUMENT;
     }
     const std::span<const uint8_t> message(body, length);
-    const auto display = DisplayOf(handle);
-    Bus* bus = display ? backend_->Open(*display) : nullptr;
-    int32_t result = !display ? DDCHELPER_ERR_BAD_HANDLE : !bus ? DDCHELPER_ERR_BUS : DDCHELPER_OK;
-    if (result == DDCHELPER_OK && bus->Write(ddcci::DdcCiAddress, ddcci::EncodeHostMessage(message)) < 0)
-        result = DDCHELPER_ERR_BUS;
+    std::optional<std::string> display;
+    int32_t result;
+    Bus* bus = BusOf(handle, &display, &result);
+    if (bus) {
+        const int error = bus->Write(ddcci::DdcCiAddress, ddcci::EncodeHostMessage(message));
+        if (error < 0) result = TransferResult(error, *display);
+    }
     Log("DDCCIWrite", handle, HexBytes(message), result);
     return result;
 }
@@ -160,15 +177,15 @@ int32_t HelperSession::Read(int32_t handle, uint8_t* buffer, uint8_t* length) {
         Log("DDCCIRead", handle, {}, DDCHELPER_ERR_ARGUMENT);
         return DDCHELPER_ERR_ARGUMENT;
     }
-    const auto display = DisplayOf(handle);
-    Bus* bus = display ? backend_->Open(*display) : nullptr;
-    int32_t result = !display ? DDCHELPER_ERR_BAD_HANDLE : !bus ? DDCHELPER_ERR_BUS : DDCHELPER_OK;
-    std::vector<uint8_t> raw(std::max<size_t>(ReplyReadSize, *length));
+    std::optional<std::string> display;
+    int32_t result;
+    Bus* bus = BusOf(handle, &display, &result);
+    std::vector<uint8_t> raw(ReplyReadSize);
     size_t frameLength = 0;
-    if (result == DDCHELPER_OK) {
+    if (bus) {
         const int n = bus->Read(ddcci::DdcCiAddress, raw);
         if (n < 0) {
-            result = DDCHELPER_ERR_BUS;
+            result = TransferResult(n, *display);
             raw.clear();
         } else {
             raw.resize(std::min(raw.size(), static_cast<size_t>(n)));

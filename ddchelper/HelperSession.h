@@ -31,15 +31,22 @@ public:
     // The value last set for an option; nullopt when it was never set.
     std::optional<int32_t> LibraryOption(int32_t option) const;
 
-    // Bytes read from 0x37 for one reply: room for the longest frame a
-    // display sends in one piece, or the caller's buffer if that is larger.
-    static constexpr size_t ReplyReadSize = 3 + 32;
+    // Bytes read from 0x37 for one reply: what the longest reply a display
+    // sends to our messages needs, the MCCS Get VCP Feature reply (source,
+    // length, eight body bytes, checksum), whatever room the caller has.
+    // Bytes past a reply carry nothing but hold the bus.
+    static constexpr size_t ReplyReadSize = 3 + 8;
 
 private:
     int32_t HandleFor(const std::string& display);
     int32_t NextDisplay(const char* operation, int32_t* handle);
     // The display of a handle from the last scan; nullopt for any other value.
     std::optional<std::string> DisplayOf(int32_t handle) const;
+    // The bus of a handle's display and the code for a call that cannot
+    // reach it (bad handle, or the bus is gone).
+    Bus* BusOf(int32_t handle, std::optional<std::string>* display, int32_t* result);
+    // A transfer's -errno as a result code; a vanished bus is let go.
+    int32_t TransferResult(int error, const std::string& display);
     void Log(const char* operation, int32_t handle, const std::string& detail, int32_t result);
 
     std::unique_ptr<DisplayBackend> backend_;

@@ -17,6 +17,7 @@ public:
 
     std::vector<std::string> Enumerate() override;
     Bus* Open(const std::string& display) override;
+    void Forget(const std::string& display) override { open_.erase(display); }
     int32_t InstallDriver(int32_t flags, int32_t mode) override;
     int32_t UninstallDriver() override;
 

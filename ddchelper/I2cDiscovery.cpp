@@ -5,8 +5,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
+#include "AdapterPolicy.h"
 #include "DdcFraming.h"
 #include "EdidReader.h"
 #include "LinuxI2cBus.h"
@@ -37,19 +39,37 @@ bool IsDisconnected(const fs::path& connector) {
     return in && std::getline(in, status) && status.rfind("disconnected", 0) == 0;
 }
 
+// "card0-DP-1", not the card itself ("card0") nor a render node.
+bool IsConnectorName(const std::string& name) {
+    return name.rfind("card", 0) == 0 && name.find('-') != std::string::npos;
+}
+
+// The adapters a connector names: its `ddc` link (HDMI, DVI, VGA), and the
+// i2c-N folders inside it, the DisplayPort AUX channel's DDC that most
+// drivers give no `ddc` link.
+std::vector<std::string> ConnectorAdapters(const fs::path& connector) {
+    std::vector<std::string> adapters;
+    std::error_code ec;
+    const std::string linked = fs::read_symlink(connector / "ddc", ec).filename().string();
+    if (!ec && IsAdapterName(linked)) adapters.push_back(linked);
+    if (!IsConnectorName(connector.filename().string())) return adapters;
+    for (const std::string& entry : SortedEntries(connector))
+        if (IsAdapterName(entry) && entry != linked) adapters.push_back(entry);
+    return adapters;
+}
+
 std::vector<std::string> ConnectorBuses(const DiscoveryRoots& roots) {
     std::vector<std::string> buses;
     const fs::path drm = fs::path(roots.sysfs) / "class" / "drm";
     for (const std::string& name : SortedEntries(drm)) {
         const fs::path connector = drm / name;
-        std::error_code ec;
-        const fs::path target = fs::read_symlink(connector / "ddc", ec);
-        if (ec) continue;
-        const std::string adapter = target.filename().string();
-        if (!IsAdapterName(adapter) || IsDisconnected(connector)) continue;
-        const std::string node = (fs::path(roots.dev) / adapter).string();
-        if (!fs::exists(node, ec)) continue;  // i2c-dev not loaded for it
-        if (std::find(buses.begin(), buses.end(), node) == buses.end()) buses.push_back(node);
+        if (IsDisconnected(connector)) continue;
+        for (const std::string& adapter : ConnectorAdapters(connector)) {
+            std::error_code ec;
+            const std::string node = (fs::path(roots.dev) / adapter).string();
+            if (!fs::exists(node, ec)) continue;  // i2c-dev not loaded for it
+            if (std::find(buses.begin(), buses.end(), node) == buses.end()) buses.push_back(node);
+        }
     }
     return buses;
 }
@@ -63,18 +83,42 @@ bool HasEdid(SysCalls& sys, const std::string& node) {
     return bus->Read(ddcci::EdidAddress, header) == static_cast<int>(header.size()) && HasEdidHeader(header);
 }
 
-// The system management bus holds the memory modules' EEPROMs at 0x50:
-// never a display, and not to be poked at.
-bool IsSmbusAdapter(const DiscoveryRoots& roots, const std::string& adapter) {
-    std::ifstream in(fs::path(roots.sysfs) / "bus" / "i2c" / "devices" / adapter / "name");
-    std::string name;
-    return in && std::getline(in, name) && name.rfind("SMBus", 0) == 0;
+std::string FirstLine(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (in) std::getline(in, line);
+    return line;
+}
+
+// The PCI class (e.g. 0x030000) of the nearest device above the adapter
+// that has one: a DisplayPort AUX adapter hangs under its connector, which
+// hangs under the card. nullopt for an adapter of no PCI device.
+std::optional<uint32_t> ParentClass(const fs::path& adapterFolder) {
+    std::error_code ec;
+    const fs::path folder = fs::canonical(adapterFolder, ec);
+    if (ec) return std::nullopt;
+    for (fs::path device = folder.parent_path(); device.has_relative_path(); device = device.parent_path()) {
+        const std::string text = FirstLine(device / "class");
+        if (text.empty()) continue;
+        if (text.size() < 3 || text.compare(0, 2, "0x") != 0) return std::nullopt;
+        try {
+            return static_cast<uint32_t>(std::stoul(text.substr(2), nullptr, 16));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool MayProbe(const DiscoveryRoots& roots, const std::string& adapter) {
+    const fs::path folder = fs::path(roots.sysfs) / "bus" / "i2c" / "devices" / adapter;
+    return ClassifyAdapter(FirstLine(folder / "name"), ParentClass(folder)).probe;
 }
 
 std::vector<std::string> ProbedBuses(const DiscoveryRoots& roots, SysCalls& sys) {
     std::vector<std::string> buses;
     for (const std::string& name : SortedEntries(roots.dev)) {
-        if (!IsAdapterName(name) || IsSmbusAdapter(roots, name)) continue;
+        if (!IsAdapterName(name) || !MayProbe(roots, name)) continue;
         const std::string node = (fs::path(roots.dev) / name).string();
         if (HasEdid(sys, node)) buses.push_back(node);
     }

@@ -13,9 +13,12 @@ struct DiscoveryRoots {
 
 // The i2c-dev nodes of the connected displays, in a stable order: the DDC
 // buses of the DRM connectors (<sysfs>/class/drm/*/ddc, a link to the
-// adapter i2c-N, whose node is <dev>/i2c-N), skipping disconnected ones;
-// failing that, every <dev>/i2c-* that has an EDID at 0x50, leaving out
-// SMBus adapters (<sysfs>/bus/i2c/devices/i2c-N/name).
+// adapter i2c-N, whose node is <dev>/i2c-N, and a DisplayPort connector's
+// AUX adapter, the folder <sysfs>/class/drm/card*-*/i2c-N), skipping
+// disconnected ones;
+// failing that, every <dev>/i2c-* that has an EDID at 0x50 among the
+// adapters that ClassifyAdapter admits (by <sysfs>/bus/i2c/devices/i2c-N/name
+// and the PCI class of the device above it); no other adapter is touched.
 std::vector<std::string> DiscoverDisplayBuses(const DiscoveryRoots& roots, SysCalls& sys);
 
 // "a2" < "a10": numbers inside names compare by value.

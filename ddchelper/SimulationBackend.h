@@ -28,8 +28,6 @@ public:
     int32_t InstallDriver(int32_t flags, int32_t mode) override;
     int32_t UninstallDriver() override;
 
-    const std::string& StatePath() const { return statePath_; }
-
 private:
     class DisplayBus;
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/i2c-dev.h>
+#include <linux/i2c.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,6 +27,19 @@ public:
     int Close(int fd) override { return ::close(fd) == 0 ? 0 : -errno; }
     int SetSlaveAddress(int fd, uint8_t address) override {
         return Retrying([&] { return ::ioctl(fd, I2C_SLAVE, static_cast<unsigned long>(address)); });
+    }
+    int ForceSlaveAddress(int fd, uint8_t address) override {
+        return Retrying([&] { return ::ioctl(fd, I2C_SLAVE_FORCE, static_cast<unsigned long>(address)); });
+    }
+    int Transfer(int fd, uint8_t address, bool read, uint8_t* data, uint16_t count) override {
+        i2c_msg message{};
+        message.addr = address;
+        message.flags = read ? I2C_M_RD : 0;
+        message.len = count;
+        message.buf = data;
+        i2c_rdwr_ioctl_data transfer{&message, 1};
+        const int result = Retrying([&] { return ::ioctl(fd, I2C_RDWR, &transfer); });
+        return result < 0 ? result : 0;
     }
     ssize_t Read(int fd, void* buffer, size_t count) override {
         return Retrying([&] { return ::read(fd, buffer, count); });

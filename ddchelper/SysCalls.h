@@ -15,6 +15,12 @@ public:
     virtual int Close(int fd) = 0;
     // ioctl(fd, I2C_SLAVE, address)
     virtual int SetSlaveAddress(int fd, uint8_t address) = 0;
+    // ioctl(fd, I2C_SLAVE_FORCE, address): taken even when a kernel driver
+    // is bound to the address.
+    virtual int ForceSlaveAddress(int fd, uint8_t address) = 0;
+    // ioctl(fd, I2C_RDWR) with one message to `address`: `count` bytes
+    // written from `data`, or read into it when `read`. 0 or -errno.
+    virtual int Transfer(int fd, uint8_t address, bool read, uint8_t* data, uint16_t count) = 0;
     virtual ssize_t Read(int fd, void* buffer, size_t count) = 0;
     virtual ssize_t Write(int fd, const void* buffer, size_t count) = 0;
 };

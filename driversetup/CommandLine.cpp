@@ -55,4 +55,10 @@ SetupFlags ParseSetupFlags(const std::vector<std::string>& words) {
     return flags;
 }
 
+bool AsksForVersion(const std::vector<std::string>& words) {
+    const std::size_t count = std::min(words.size(), kExaminedWords);
+    return std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(count),
+                       [](const std::string& w) { return EqualsIgnoringCase(w, "--version"); });
+}
+
 }  // namespace driversetup

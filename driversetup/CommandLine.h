@@ -22,4 +22,8 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // earlier one and every other word is ignored.
 SetupFlags ParseSetupFlags(const std::vector<std::string>& words);
 
+// "--version" (any case) among the examined words: print the version and do
+// nothing else.
+bool AsksForVersion(const std::vector<std::string>& words);
+
 }  // namespace driversetup

@@ -5,8 +5,10 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
+#include "ProjectVersion.h"
 #include "SetupExecutor.h"
 #include "SetupPaths.h"
 #include "SetupPlan.h"
@@ -14,7 +16,12 @@
 using namespace driversetup;
 
 int main(int argc, char** argv) {
-    const SetupFlags flags = ParseSetupFlags(SplitCommandLine(JoinArguments(argc, argv)));
+    const std::vector<std::string> words = SplitCommandLine(JoinArguments(argc, argv));
+    if (AsksForVersion(words)) {
+        std::cout << "DriverSetup " << LTK_VERSION << '\n';
+        return 0;
+    }
+    const SetupFlags flags = ParseSetupFlags(words);
 
     const std::optional<std::string> toolFolder = RunningToolFolder();
     if (!toolFolder) {

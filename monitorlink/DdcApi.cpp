@@ -13,8 +13,6 @@ const DdcApi* gCurrentApi = &kLinkedApi;
 
 }  // namespace
 
-const DdcApi& LinkedDdcApi() { return kLinkedApi; }
-
 const DdcApi& CurrentDdcApi() { return *gCurrentApi; }
 
 void SetDdcApi(const DdcApi* api) { gCurrentApi = api ? api : &kLinkedApi; }

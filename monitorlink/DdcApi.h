@@ -17,8 +17,6 @@ struct DdcApi {
     int32_t (*DeinitDDCHelper)();
 };
 
-// The library bound at load time.
-const DdcApi& LinkedDdcApi();
 // The table the monitor link calls now.
 const DdcApi& CurrentDdcApi();
 // Puts `api` in place (it must outlive its use); nullptr restores the linked

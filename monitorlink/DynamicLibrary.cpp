@@ -16,8 +16,6 @@ const DynamicLoader* gCurrentLoader = &kSystemLoader;
 
 }  // namespace
 
-const DynamicLoader& SystemDynamicLoader() { return kSystemLoader; }
-
 const DynamicLoader& CurrentDynamicLoader() { return *gCurrentLoader; }
 
 void SetDynamicLoader(const DynamicLoader* loader) {

@@ -10,7 +10,6 @@ struct DynamicLoader {
     void (*close)(void* library);
 };
 
-const DynamicLoader& SystemDynamicLoader();
 const DynamicLoader& CurrentDynamicLoader();
 // Puts `loader` in place (it must outlive its use); nullptr restores the
 // system loader.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "GainScale.h"
 #include "MonitorChannel.h"
 
 namespace {
@@ -18,14 +19,12 @@ constexpr int kSetVcpLength = 4;
 // The retries serve the whole reading, not each channel.
 constexpr int kSensorRetryLimit = 5;
 constexpr uint32_t kSensorRetryPause = 100;
-// The display's matrix scale: 1024 stands for a gain of 1.0.
-constexpr double kDisplayUnity = 1024.0;
 constexpr double kEntryMax = 65535.0;
 
 // Rounded half up, negatives (and a NaN) as 0; a count beyond the 16-bit
 // field is held at its largest value rather than wrapped into a small gain.
 uint16_t MatrixEntryCount(double entry, double scale) {
-    const double rounded = entry * kDisplayUnity / scale + 0.5;
+    const double rounded = entry * ltk::GainOfOne / scale + 0.5;
     if (!(rounded >= 1.0)) return 0;
     if (rounded >= kEntryMax) return static_cast<uint16_t>(kEntryMax);
     return static_cast<uint16_t>(rounded);
@@ -33,13 +32,17 @@ uint16_t MatrixEntryCount(double entry, double scale) {
 
 }  // namespace
 
-int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
+int32_t SendVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
     if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
     MessageBuffer[0] = kSetVcpFeature;
     MessageBuffer[1] = vcpCode;
     MessageBuffer[2] = static_cast<uint8_t>(value >> 8);
     MessageBuffer[3] = static_cast<uint8_t>(value & 0xFF);
-    DisplayWrite(skip, handle, MessageBuffer, kSetVcpLength);
+    return DisplayWrite(skip, handle, MessageBuffer, kSetVcpLength);
+}
+
+int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
+    SendVcpFeature(skip, handle, vcpCode, value);
     return 0;
 }
 
@@ -93,11 +96,15 @@ void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double 
     }
 }
 
-int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {
+int32_t SendColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {
     if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
     uint8_t message[ColorMatrixMessageLength];
     EncodeColorMatrix(rows, scale, message);
     std::memcpy(MessageBuffer, message, sizeof message);
-    TransferWrite(MessageBuffer, ColorMatrixMessageLength);
+    return TransferWrite(MessageBuffer, ColorMatrixMessageLength);
+}
+
+int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {
+    SendColorMatrix(rows, scale);
     return 0;
 }

@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libgl-dev libglx-dev
+  qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libqt6dbus6 libgl-dev libglx-dev
+  dbus-daemon dbus-bin
   qt6-qpa-plugins
   libxcb1-dev
   xvfb xauth x11-utils xdotool trayer
@@ -15,6 +16,9 @@ packages=(
   libglib2.0-bin
   fonts-noto-cjk fonts-dejavu-core
   poppler-utils
+  weasyprint python3-markdown
+  scdoc man-db
+  lintian appstream
   python3
   dpkg-dev fakeroot file
 )

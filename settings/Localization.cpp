@@ -13,6 +13,7 @@
 #include "ProgramTexts.h"
 #include "RadioGroup.h"
 #include "Button.h"
+#include "StatusTexts.h"
 
 namespace {
 
@@ -106,4 +107,31 @@ void LocalizeProgramTexts(const IniFile& file, const QString& language)
     const QString english =
         file.ReadString(FallbackLanguage, QStringLiteral("HelpFileName"), QStringLiteral("Lumen_Tone_Keeper_UG-en.pdf"));
     CurrentHelpFileName = file.ReadString(language, QStringLiteral("HelpFileName"), english);
+}
+
+StatusTexts ReadStatusTexts(const IniFile& file, const QString& language)
+{
+    StatusTexts texts;
+    const struct {
+        const char* key;
+        QString StatusTexts::*text;
+    } keys[] = {
+        {"Status.Automatic", &StatusTexts::automatic},
+        {"Status.Manual", &StatusTexts::manual},
+        {"Status.Disabled", &StatusTexts::disabled},
+        {"Status.Display", &StatusTexts::display},
+        {"Status.NoDisplay", &StatusTexts::noDisplay},
+        {"Status.NotAnswering", &StatusTexts::notAnswering},
+        {"Status.Reading", &StatusTexts::reading},
+        {"Status.NoReading", &StatusTexts::noReading},
+        {"Status.MatrixJustNow", &StatusTexts::matrixJustNow},
+        {"Status.MatrixMinutesAgo", &StatusTexts::matrixMinutesAgo},
+        {"Status.MatrixHoursAgo", &StatusTexts::matrixHoursAgo},
+        {"Status.NoMatrix", &StatusTexts::noMatrix},
+        {"Notice.DisplayLost", &StatusTexts::displayLost},
+        {"Notice.DisplayBack", &StatusTexts::displayBack},
+    };
+    for (const auto& entry : keys)
+        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
+    return texts;
 }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "Dialogs.h"
+#include "DisplayNotices.h"
 #include "LTKGreetingFormUnit.h"
 #include "MonitorChannel.h"
 #include "ProgramIcon.h"
@@ -26,6 +27,7 @@
 #include "ShellTexts.h"
 #include "StyleManager.h"
 #include "SystemCommandFilter.h"
+#include "TrayToolTip.h"
 
 TLumenToneKeeperForm* LumenToneKeeperForm = nullptr;
 
@@ -136,6 +138,10 @@ void TLumenToneKeeperForm::CreateComponents() {
     statusNotifierTray_ = StatusNotifierTray();
     connect(LumenToneKeeperCTrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(reason); });
+    // What the program is doing, at a glance: the icon's tooltip and the
+    // notices when the display stops or starts answering.
+    new TrayToolTip(LumenToneKeeperCTrayIcon, LumenToneKeeperFrame1);
+    new DisplayNotices(LumenToneKeeperCTrayIcon, LumenToneKeeperFrame1);
     LumenToneKeeperCTrayIcon->show();
 
     // Without a notification area the window is all there is: F1 is the way

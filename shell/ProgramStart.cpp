@@ -9,6 +9,8 @@
 #include "Dialogs.h"
 #include "DisplayServer.h"
 #include "EventStallMeter.h"
+#include "KeeperBus.h"
+#include "KeeperBusService.h"
 #include "LumenToneKeeperFormUnit.h"
 #include "MonitorChannel.h"
 #include "ProgramIcon.h"
@@ -20,6 +22,9 @@
 namespace {
 
 void ProcessQtEvents() { QCoreApplication::processEvents(); }
+
+// A second start ends well within the splash time of the first.
+constexpr int SecondStartCallBound = 2000;
 
 // The window search sees X11 windows only. Where this program's windows are
 // not X11 windows (a Wayland session, no X server at all) a per-desktop lock
@@ -49,6 +54,15 @@ void EndOnPlatformFailure(QtMsgType type, const QMessageLogContext& context, con
     if (previousMessageHandler) previousMessageHandler(type, context, message);
 }
 
+// A second start shows the running copy's window, as a tray program's menu
+// entry is expected to; without a session bus it only ends.
+void ShowRunningCopysWindow(int argc, char** argv) {
+    std::unique_ptr<QCoreApplication> ownApplication;
+    if (!QCoreApplication::instance()) ownApplication = std::make_unique<QCoreApplication>(argc, argv);
+    const RunningKeeper running;
+    if (running.Running()) running.Call(QStringLiteral("ShowWindow"), {}, SecondStartCallBound);
+}
+
 void ShowStartError(const QString& message) {
     // The application may not have been created yet.
     if (qApp) ShowErrorMessage(message);
@@ -65,7 +79,10 @@ int RunLumenToneKeeper(int argc, char** argv) {
         std::fputs(NoDesktopLine, stderr);
         return 1;
     }
-    if (TopLevelWindowExists(MainWindowTitle)) return 0;
+    if (TopLevelWindowExists(MainWindowTitle)) {
+        ShowRunningCopysWindow(argc, argv);
+        return 0;
+    }
     if (IsBlackListedProgramRunning() > 0) return 0;
 
     try {
@@ -74,7 +91,10 @@ int RunLumenToneKeeper(int argc, char** argv) {
         qInstallMessageHandler(previousMessageHandler);
         const auto stallMeter = EventStallMeter::FromEnvironment();
         const std::unique_ptr<DesktopLock> lock = HoldDesktopLockUnlessX11();
-        if (!lock) return 0;
+        if (!lock) {
+            ShowRunningCopysWindow(argc, argv);
+            return 0;
+        }
         QApplication::setApplicationName(ApplicationTitleText);
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setWindowIcon(ProgramIcon());
@@ -86,6 +106,9 @@ int RunLumenToneKeeper(int argc, char** argv) {
         try {
             TLumenToneKeeperForm form(nullptr);
             LumenToneKeeperForm = &form;
+            // The user's session bus only; the program runs on without it.
+            KeeperBusService* service = new KeeperBusService(&form);
+            service->Register(QDBusConnection::sessionBus());
             QApplication::exec();
         } catch (const std::exception& error) {
             ShowStartError(QString::fromUtf8(error.what()));

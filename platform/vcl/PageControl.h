@@ -45,7 +45,6 @@ public:
     void SetShowTabs(bool show);
     void SetTabSize(int width, int height);
     void SetOwnerDraw(bool ownerDraw);
-    bool OwnerDraw() const { return ownerDraw_; }
     QTabBar* TabBar() const { return tabBar_; }
 
     TDrawTabEvent OnDrawTab;

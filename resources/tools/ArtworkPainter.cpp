@@ -6,10 +6,12 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "BrandColour.h"
+
 namespace {
 
 // Colours of the panel: purple accent, its light line, the window greys.
-const QColor Accent(126, 100, 158);
+const QColor Accent(ltk::BrandPurple.red, ltk::BrandPurple.green, ltk::BrandPurple.blue);
 const QColor AccentLine(155, 37, 254);
 const QColor WindowGrey(0x3F, 0x3F, 0x3F);
 const QColor PanelGrey(0x4A, 0x4A, 0x4A);

@@ -50,19 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
     Reports, LtkctlEdidReport,
     ::testing::Values(
         EdidOutput{"Dell-DELA10F-195910F62C24.txt",
-                   "Manufacture: DEL\nProduct Code: A10F\nMonitor Name: Dell U4919DW\n"
+                   "Manufacturer: DEL\nProduct Code: A10F\nMonitor Name: Dell U4919DW\n"
                    "Serial Number: 5SPZWP2\n"},
         EdidOutput{"GreenWood-GWD2160-D84C0281773B.txt",
-                   "Manufacture: GWD\nProduct Code: 2160\nMonitor Name: ARZOPA\n"
+                   "Manufacturer: GWD\nProduct Code: 2160\nMonitor Name: ARZOPA\n"
                    "Serial Number: e\\xcbF\\x163*CS\n"},
         EdidOutput{"Xiangye-XYE2700-29A444D9DF9F.txt",
-                   "Manufacture: XYE\nProduct Code: 2700\nMonitor Name: XIANGYE\\xcf\\xe8\\xd2\\xb0\n"
+                   "Manufacturer: XYE\nProduct Code: 2700\nMonitor Name: XIANGYE\\xcf\\xe8\\xd2\\xb0\n"
                    "Serial Number: 01010101\n"},
         EdidOutput{"Toshiba-TOS2237-CA157EC8724F.txt",
-                   "Manufacture: TOS\nProduct Code: 2237\nMonitor Name:  22FPDEU-DA20\n"
+                   "Manufacturer: TOS\nProduct Code: 2237\nMonitor Name:  22FPDEU-DA20\n"
                    "Serial Number: 01010101\n"},
         EdidOutput{"Others-SGT1900-52B466FCDEF6.txt",
-                   "Manufacture: SGT\nProduct Code: 1900\nMonitor Name: \nSerial Number: 00001A0A\n"}),
+                   "Manufacturer: SGT\nProduct Code: 1900\nMonitor Name: \nSerial Number: 00001A0A\n"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('-'));
@@ -77,10 +77,25 @@ TEST(LtkctlEdid, ReadsRawBinaryAndEscapesBackslashes) {
     edid[9] = '\x43';
     const std::string descriptor("\0\0\0\xFC\0A\\B\x01\x7F\n", 11);
     edid.replace(54, descriptor.size(), descriptor);
-    const LtkctlRun r = RunOnSimulation({"edid", Put(dir, "raw.bin", edid)});
+    const std::string file = Put(dir, "raw.bin", edid);
+    // The block's checksum byte was never set: warned about, decoded all the same.
+    const LtkctlRun r = RunOnSimulation({"edid", file});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Manufacture: ABC\nProduct Code: 0000\nMonitor Name: A\\\\B\\x01\\x7f\n"
+    EXPECT_EQ(r.out, "Manufacturer: ABC\nProduct Code: 0000\nMonitor Name: A\\\\B\\x01\\x7f\n"
                      "Serial Number: 00000000\n");
+    EXPECT_EQ(r.err, "ltkctl edid: warning: the checksum of block 0 is wrong\n");
+
+    // With the checksum right, and a second block that is wrong; "--" before the file.
+    unsigned sum = 0;
+    for (size_t i = 0; i < 127; ++i) sum += static_cast<unsigned char>(edid[i]);
+    edid[127] = static_cast<char>((256 - sum % 256) % 256);
+    const LtkctlRun fixed = RunOnSimulation({"edid", "--", Put(dir, "fixed.bin", edid)});
+    EXPECT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_EQ(fixed.out, r.out);
+    EXPECT_EQ(fixed.err, "");
+    const LtkctlRun second = RunOnSimulation({"edid", Put(dir, "two.bin", edid + std::string(127, '\0') + "\x01")});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.err, "ltkctl edid: warning: the checksum of block 1 is wrong\n");
 }
 
 TEST(LtkctlEdid, RefusesBadArgumentsAndUnreadableFiles) {
@@ -94,7 +109,9 @@ TEST(LtkctlEdid, RefusesBadArgumentsAndUnreadableFiles) {
     const std::string missing = dir.File("missing.bin");
     for (const Case& c : {Case{{"edid"}, "usage: ltkctl edid FILE"},
                           Case{{"edid", prose, prose}, "usage: ltkctl edid FILE"},
-                          Case{{"edid", missing}, "cannot open"},
+                          Case{{"edid", missing}, "cannot open '"},
+                          Case{{"edid", missing}, "': No such file or directory"},
+                          Case{{"edid", "-x"}, "unknown option '-x'"},
                           Case{{"edid", dir.File("")}, "folder"},
                           Case{{"edid", prose}, "line 1 is not hex"},
                           Case{{"edid", shortFile}, "at least 128 bytes"}}) {
@@ -143,13 +160,14 @@ TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
 TEST(LtkctlList, SaysWhenNoDisplayQualifies) {
     TempDir dir;
     const std::string sim = Put(dir, "sim.ini", "[Display0]\nMonitorName=velk lower\n");
+    // No Velk display is no result: status 1, the listing still printed.
     LtkctlRun r = RunOnSimulation({"list"}, sim, dir.File(""));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("displays found: 1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("selected: none"), std::string::npos) << r.out;
 
     r = RunOnSimulation({"list"}, Put(dir, "empty.ini", ""), dir.File(""));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out.rfind("displays found: 0\nselected: none", 0), 0u) << r.out;
     // No display at the first try: the driver is installed a second time.
     EXPECT_NE(ReadText(dir.File("empty.ini.state")).find("InstallDriverCalls=2\n"), std::string::npos)
@@ -183,7 +201,7 @@ TEST(LtkctlSensor, ExitStatusTellsWhatWasMissing) {
         const char* errorPart;
     };
     const std::string velk = "[Display0]\nMonitorName=Velk VX27\nSensor=1 2 3 4\n";
-    for (const Case& c : {Case{"noVelkDisplay", "[Display0]\nMonitorName=Other\n", {"sensor"}, 2,
+    for (const Case& c : {Case{"noVelkDisplay", "[Display0]\nMonitorName=Other\n", {"sensor"}, 1,
                                "Failed to find any of the supported Velk displays."},
                           Case{"readsFail", velk + "FailReads=1\n", {"sensor"}, 1, "no complete reading"},
                           Case{"displayStopsAnswering", velk + "StopAnsweringAfter=2\n", {"sensor"}, 1,

@@ -2,11 +2,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include "BrandColour.h"
 #include "FrameTestFixture.h"
 
 namespace {
 
-const QColor kPurple(126, 100, 158);
+const QColor kPurple(ltk::BrandPurple.red, ltk::BrandPurple.green, ltk::BrandPurple.blue);
 
 // The bounding box of the pixels of `ink` colour (within a tolerance) in `area`.
 QRect InkBox(const QImage& image, const QRect& area, const QColor& ink)

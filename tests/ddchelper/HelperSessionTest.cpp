@@ -92,8 +92,8 @@ TEST(HelperSession, BadRepliesAndBusFaultsNeverReachTheBuffer) {
     };
     const Case cases[] = {
         {"EIO on read", [](FakeNode& n) { n.readError = -EIO; }, DDCHELPER_ERR_BUS},
-        {"EBUSY on the address", [](FakeNode& n) { n.slaveError[0x37] = -EBUSY; }, DDCHELPER_ERR_BUS},
-        {"short read cuts the frame", [](FakeNode& n) { n.readLimit = 6; }, DDCHELPER_ERR_LENGTH},
+        {"short read cuts the frame", [](FakeNode& n) { n.rdwrError = -EOPNOTSUPP; n.readLimit = 6; },
+         DDCHELPER_ERR_LENGTH},
         {"bad checksum", [](FakeNode& n) { n.replies[0x37].back() ^= 0x80; }, DDCHELPER_ERR_CHECKSUM},
         {"length byte without 0x80", [](FakeNode& n) { n.replies[0x37][1] = 0x07; }, DDCHELPER_ERR_LENGTH},
         {"null message", [](FakeNode& n) { n.replies[0x37] = {0x6E, 0x80, 0xBE}; }, DDCHELPER_ERR_NAK},
@@ -111,9 +111,51 @@ TEST(HelperSession, BadRepliesAndBusFaultsNeverReachTheBuffer) {
     }
 }
 
+TEST(HelperSession, ReadsWhatTheLongestReplyNeeds) {
+    OneDisplay d;
+    d.Node().replies[0x37] = SensorReply();
+    Bytes buffer(32);
+    uint8_t length = 32;
+    ASSERT_EQ(d.session->Read(d.handle, buffer.data(), &length), DDCHELPER_OK);
+    EXPECT_EQ(length, 10);
+    // Not the caller's room, and not a whole DDC/CI maximum: the Get VCP
+    // reply's 11 bytes.
+    EXPECT_EQ(d.Node().readSizes, (std::vector<uint16_t>{11}));
+}
+
+TEST(HelperSession, AddressHeldByAKernelDriverIsStillReached) {
+    OneDisplay d;
+    d.Node().slaveError[0x37] = -EBUSY;
+    d.Node().replies[0x37] = SensorReply();
+    const Bytes query = {0x01, 0xFE, 0x0C, 0x00, 0x02, 0x00};
+    EXPECT_EQ(d.session->Write(d.handle, query.data(), 6), DDCHELPER_OK);
+    Bytes buffer(10);
+    uint8_t length = 10;
+    EXPECT_EQ(d.session->Read(d.handle, buffer.data(), &length), DDCHELPER_OK);
+    EXPECT_EQ(buffer, SensorReply());
+}
+
+TEST(HelperSession, VanishedBusIsGoneAndOpenedAfresh) {
+    OneDisplay d;
+    const Bytes vcp = {0x03, 0x10, 0x00, 0xC8};
+    ASSERT_EQ(d.session->Write(d.handle, vcp.data(), 4), DDCHELPER_OK);
+    EXPECT_EQ(d.sys.openFds, 1);
+    d.Node().nodeGone = 1;  // the adapter went away under the open node
+    EXPECT_EQ(d.session->Write(d.handle, vcp.data(), 4), DDCHELPER_ERR_GONE);
+    EXPECT_EQ(d.sys.openFds, 0) << "the dead node is closed";
+    d.Node().openError = -ENODEV;
+    Bytes buffer(10);
+    uint8_t length = 10;
+    EXPECT_EQ(d.session->Read(d.handle, buffer.data(), &length), DDCHELPER_ERR_GONE) << "a node that no longer opens";
+    d.Node().openError = 0;
+    d.Node().nodeGone = 0;
+    EXPECT_EQ(d.session->Write(d.handle, vcp.data(), 4), DDCHELPER_OK) << "back once it opens again";
+}
+
 TEST(HelperSession, WriteFaultsAreBusErrors) {
-    for (auto fault : {+[](FakeNode& n) { n.writeError = -EIO; }, +[](FakeNode& n) { n.writeLimit = 3; },
-                       +[](FakeNode& n) { n.slaveError[0x37] = -EBUSY; }}) {
+    for (auto fault : {+[](FakeNode& n) { n.writeError = -EIO; },
+                       +[](FakeNode& n) { n.rdwrError = -EOPNOTSUPP; n.writeLimit = 3; },
+                       +[](FakeNode& n) { n.rdwrError = -ENXIO; }}) {
         OneDisplay d;
         fault(d.Node());
         const Bytes vcp = {0x03, 0x10, 0x00, 0xC8};
@@ -125,7 +167,7 @@ TEST(HelperSession, NodeThatCannotBeOpenedFailsTheCall) {
     OneDisplay d;
     d.Node().openError = -EACCES;
     uint8_t edid[256];
-    EXPECT_EQ(d.session->ReadEdid(d.handle, edid), DDCHELPER_ERR_BUS);
+    EXPECT_EQ(d.session->ReadEdid(d.handle, edid), DDCHELPER_ERR_GONE);
 }
 
 TEST(HelperSession, EnumerationKeepsHandlesAndEnds) {

@@ -15,11 +15,17 @@ std::unique_ptr<LinuxI2cBus> OpenBus(FakeSysCalls& sys) {
     return bus;
 }
 
+// An adapter that cannot carry plain I2C messages: the bus falls back to
+// read()/write() after selecting the address.
+void WithoutRdwr(FakeNode& n) { n.rdwrError = -EOPNOTSUPP; }
+
 }  // namespace
 
-TEST(LinuxI2cBus, SetsTheSlaveAddressOnlyWhenItChanges) {
+TEST(LinuxI2cBus, EachTransferIsOneAddressedMessage) {
     FakeSysCalls sys;
-    sys.nodes["/dev/i2c-4"].replies[0x37] = {0x6E, 0x80, 0xBE};
+    FakeNode& node = sys.nodes["/dev/i2c-4"];
+    node.replies[0x37] = {0x6E, 0x80, 0xBE};
+    node.slaveError[0x37] = -EBUSY;  // the ddcci driver is bound to the address
     {
         auto bus = OpenBus(sys);
         const Bytes frame = {0x51, 0x82, 0x01, 0x10, 0xAC};
@@ -27,15 +33,33 @@ TEST(LinuxI2cBus, SetsTheSlaveAddressOnlyWhenItChanges) {
         Bytes reply(3);
         EXPECT_EQ(bus->Read(0x37, reply), 3);
         EXPECT_EQ(reply, (Bytes{0x6E, 0x80, 0xBE}));
-        EXPECT_EQ(sys.nodes["/dev/i2c-4"].slaveCalls, 1);
         EXPECT_EQ(bus->Write(0x50, Bytes{0x00}), 0);
-        EXPECT_EQ(sys.nodes["/dev/i2c-4"].slaveCalls, 2);
-        const auto& writes = sys.nodes["/dev/i2c-4"].writes;
-        ASSERT_EQ(writes.size(), 2u);
-        EXPECT_EQ(writes[0], std::make_pair(uint8_t{0x37}, frame));
-        EXPECT_EQ(writes[1].first, 0x50);
+        ASSERT_EQ(node.writes.size(), 2u);
+        EXPECT_EQ(node.writes[0], std::make_pair(uint8_t{0x37}, frame));
+        EXPECT_EQ(node.writes[1].first, 0x50);
+        EXPECT_EQ(node.rdwrCalls, 3);
+        EXPECT_EQ(node.slaveCalls + node.forceCalls, 0) << "no claim on the address is made";
     }
     EXPECT_EQ(sys.openFds, 0) << "the node is closed with the bus";
+}
+
+TEST(LinuxI2cBus, WithoutRdwrSelectsTheAddressOnlyWhenItChangesAndForcesABusyOne) {
+    FakeSysCalls sys;
+    FakeNode& node = sys.nodes["/dev/i2c-4"];
+    WithoutRdwr(node);
+    node.replies[0x37] = {0x6E, 0x80, 0xBE};
+    node.slaveError[0x37] = -EBUSY;
+    auto bus = OpenBus(sys);
+    Bytes reply(3);
+    EXPECT_EQ(bus->Write(0x37, Bytes{0x51, 0x81, 0x01, 0x00}), 0);
+    EXPECT_EQ(bus->Read(0x37, reply), 3);
+    EXPECT_EQ(reply, (Bytes{0x6E, 0x80, 0xBE}));
+    EXPECT_EQ(node.rdwrCalls, 1) << "I2C_RDWR is not tried again once the adapter refused it";
+    EXPECT_EQ(node.slaveCalls, 1);
+    EXPECT_EQ(node.forceCalls, 1) << "EBUSY on I2C_SLAVE falls back to I2C_SLAVE_FORCE";
+    EXPECT_EQ(bus->Write(0x50, Bytes{0x00}), 0);
+    EXPECT_EQ(node.slaveCalls, 2);
+    EXPECT_EQ(node.forceCalls, 1) << "a free address needs no force";
 }
 
 TEST(LinuxI2cBus, SystemCallFailuresBecomeErrors) {
@@ -46,10 +70,13 @@ TEST(LinuxI2cBus, SystemCallFailuresBecomeErrors) {
         int read;  // of 10 bytes
     };
     const Case cases[] = {
-        {"address claimed by a kernel driver", [](FakeNode& n) { n.slaveError[0x37] = -EBUSY; }, -EBUSY, -EBUSY},
         {"bus error", [](FakeNode& n) { n.writeError = n.readError = -EIO; }, -EIO, -EIO},
-        {"partial write", [](FakeNode& n) { n.writeLimit = 2; }, -EIO, 10},
-        {"short read", [](FakeNode& n) { n.readLimit = 4; }, 0, 4},
+        {"nobody acknowledges", [](FakeNode& n) { n.rdwrError = -ENXIO; }, -ENXIO, -ENXIO},
+        {"adapter gone", [](FakeNode& n) { n.nodeGone = 1; }, -ENODEV, -ENODEV},
+        {"bus error, file I/O", [](FakeNode& n) { WithoutRdwr(n); n.writeError = n.readError = -EIO; }, -EIO, -EIO},
+        {"address refused, file I/O", [](FakeNode& n) { WithoutRdwr(n); n.slaveError[0x37] = -EINVAL; }, -EINVAL, -EINVAL},
+        {"partial write, file I/O", [](FakeNode& n) { WithoutRdwr(n); n.writeLimit = 2; }, -EIO, 10},
+        {"short read, file I/O", [](FakeNode& n) { WithoutRdwr(n); n.readLimit = 4; }, 0, 4},
     };
     for (const Case& c : cases) {
         FakeSysCalls sys;
@@ -64,10 +91,11 @@ TEST(LinuxI2cBus, SystemCallFailuresBecomeErrors) {
 TEST(LinuxI2cBus, RetriesTheAddressAfterItFailed) {
     FakeSysCalls sys;
     FakeNode& node = sys.nodes["/dev/i2c-4"];
-    node.slaveError[0x37] = -EBUSY;
+    WithoutRdwr(node);
+    node.slaveError[0x37] = -EINVAL;
     auto bus = OpenBus(sys);
     Bytes buffer(3);
-    EXPECT_EQ(bus->Read(0x37, buffer), -EBUSY);
+    EXPECT_EQ(bus->Read(0x37, buffer), -EINVAL);
     node.slaveError.clear();
     EXPECT_EQ(bus->Read(0x37, buffer), 3);
     EXPECT_EQ(node.slaveCalls, 2);

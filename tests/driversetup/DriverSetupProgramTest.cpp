@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "ProjectVersion.h"
 #include "TempFolder.h"
 
 namespace {
@@ -76,6 +77,19 @@ TEST_F(DriverSetupProgram, FailedStepIsNamedOnStandardErrorAndTheStatusStaysZero
     EXPECT_EQ(install.err, "DriverSetup: cannot read " + (program_ / kRuleFile) + ": No such file or directory\n");
     EXPECT_TRUE(fs::exists(root_ / "usr/local/lib/libDDCHelper.so")) << "the other steps still ran";
     EXPECT_EQ(ReadWholeFile(scratch_ / "calls"), "InstallDriver 0 1\n");
+}
+
+// --version answers wherever it stands among the examined words and does
+// nothing else, not even the default install.
+TEST_F(DriverSetupProgram, VersionIsPrintedAndNothingIsDone) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--version"}, {"-u", "-fno", "--Version"}}) {
+        const ProgramResult run = Run(options);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, "DriverSetup " LTK_VERSION "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_FALSE(fs::exists(scratch_ / "calls"));
+    EXPECT_TRUE(fs::is_empty(root_.path()));
 }
 
 TEST_F(DriverSetupProgram, RelativeRootIsRefusedAndNothingIsDone) {

@@ -87,13 +87,13 @@ DesktopSession::~DesktopSession() {
 }
 
 bool DesktopSession::StartSessionBus() {
-    bus_ = Start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                  QStringLiteral("--address=unix:path=") + Path(QStringLiteral("run/bus")),
-                  QStringLiteral("--print-address=1")});
-    if (!bus_->waitForReadyRead(10000)) return false;
-    const QString address = QString::fromLatin1(bus_->readLine()).trimmed();
-    if (address.isEmpty()) return false;
+    // In the session's runtime folder, where a desktop session keeps its bus.
+    const QString address = QStringLiteral("unix:path=") + Path(QStringLiteral("run/bus"));
+    bus_ = Start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--address=") + address,
+                                                 QStringLiteral("--print-address=1")});
+    // It prints its address once it listens.
+    if (!bus_->waitForReadyRead(10000) || bus_->readLine().trimmed().isEmpty()) return false;
     environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     return true;
 }

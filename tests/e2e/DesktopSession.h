@@ -35,12 +35,15 @@ public:
     // another section.
     QString StateValue(const QString& key, const QString& section = QStringLiteral("Display0")) const;
 
+    // A private session bus for this desktop (dbus-daemon --session): the
+    // programs started afterwards see it as theirs. False when none starts.
+    bool StartSessionBus();
+    // Its address; empty without one.
+    QString SessionBusAddress() const { return environment_.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); }
+
     // The tray program, started in the session folder (its current folder);
     // its output goes to the test's unless `channels` says otherwise.
     QProcess& StartProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
-    // A private session bus (dbus-daemon --session) that every program
-    // started afterwards uses; false when it does not come up.
-    bool StartSessionBus();
     // A real window manager from Debian (IceWM, with its own XEmbed tray)
     // instead of the bare server; false when it does not come up.
     bool StartWindowManager();

@@ -1,0 +1,202 @@
+// ltkctl status | mode | preset | brightness | show | neutral: the running
+// tray program over the session bus; brightness and neutral reach the
+// display directly when the program is not running.
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QVariant>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "GainScale.h"
+#include "KeeperBus.h"
+#include "MonitorChannel.h"
+#include "VendorCommands.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kNoResult = 1;
+constexpr int kBadInput = 2;
+constexpr int kNotRunning = 3;
+constexpr int kPresetCount = 9;
+constexpr int kBrightnessMax = 255;
+constexpr uint8_t kBrightnessVcpCode = 0x10;  // MCCS luminance, as the panel's track bar
+
+// The words of a command without the "--" that may end its options.
+std::vector<std::string> Operands(const std::vector<std::string>& args) {
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        operands.push_back(arg);
+    }
+    return operands;
+}
+
+int Fail(const char* command, const std::string& message, int status) {
+    std::fprintf(stderr, "ltkctl %s: %s\n", command, message.c_str());
+    return status;
+}
+
+std::optional<int> WholeNumberIn(const std::string& text, int low, int high) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// A Qt application for the bus calls of one command.
+class BusClient {
+public:
+    BusClient() : application_(argc_, argv_) {}
+    const RunningKeeper& Keeper() const { return keeper_; }
+
+private:
+    int argc_ = 1;
+    char name_[7] = "ltkctl";
+    char* argv_[2] = {name_, nullptr};
+    QCoreApplication application_;
+    RunningKeeper keeper_;
+};
+
+// The exit status of a method's reply: a refused argument is the caller's
+// fault (2), anything else a command that did not get done (1).
+int ReplyStatus(const char* command, const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ReplyMessage) return kDone;
+    const std::string message = (reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()).toStdString();
+    const bool badArgument = reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs");
+    return Fail(command, message, badArgument ? kBadInput : kNoResult);
+}
+
+int CallRunningProgram(const char* command, const QString& method, const QVariantList& arguments) {
+    const BusClient client;
+    if (!client.Keeper().Running()) return Fail(command, "Lumen Tone Keeper is not running", kNotRunning);
+    return ReplyStatus(command, client.Keeper().Call(method, arguments));
+}
+
+// The display as the tray program would drive it, for the commands that
+// work without it. StopMonitorLink on leaving.
+class DirectDisplay {
+public:
+    DirectDisplay() {
+        StartMonitorLink();
+        MonitorTable.count = EnumerateMonitors();
+        MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+    }
+    DirectDisplay(const DirectDisplay&) = delete;
+    DirectDisplay& operator=(const DirectDisplay&) = delete;
+    ~DirectDisplay() { StopMonitorLink(); }
+    bool Selected() const { return MonitorTable.selected >= 0; }
+    int32_t Handle() const { return MonitorTable.handles[MonitorTable.selected]; }
+};
+
+std::string JoinNumbers(const QList<double>& values) {
+    std::string text;
+    for (double value : values) {
+        char number[32];
+        std::snprintf(number, sizeof number, text.empty() ? "%.3f" : " %.3f", value);
+        text += number;
+    }
+    return text;
+}
+
+}  // namespace
+
+int RunStatusCommand(const std::vector<std::string>& args) {
+    if (!Operands(args).empty()) return Fail("status", "takes no arguments (got '" + Operands(args)[0] + "')", kBadInput);
+    const BusClient client;
+    if (!client.Keeper().Running()) return Fail("status", "Lumen Tone Keeper is not running", kNotRunning);
+    QString error;
+    const QVariantMap properties = client.Keeper().Properties(&error);
+    if (properties.isEmpty()) return Fail("status", "no answer from Lumen Tone Keeper: " + error.toStdString(), kNoResult);
+
+    const int preset = properties.value(QStringLiteral("Preset")).toInt();
+    const QString display = properties.value(QStringLiteral("DisplayName")).toString();
+    const auto reading = properties.value(QStringLiteral("LastReading")).value<QList<int>>();
+    const auto matrix = properties.value(QStringLiteral("LastMatrix")).value<QList<double>>();
+    std::printf("mode: %s\n", properties.value(QStringLiteral("Mode")).toString().toUtf8().constData());
+    std::printf("preset: %s\n", preset > 0 ? std::to_string(preset).c_str() : "none");
+    std::printf("display: %s\n", display.isEmpty() ? "none" : display.toUtf8().constData());
+    std::printf("present: %s\n", properties.value(QStringLiteral("DisplayPresent")).toBool() ? "yes" : "no");
+    if (reading.size() == 4)
+        std::printf("reading: %d %d %d %d\n", reading[0], reading[1], reading[2], reading[3]);
+    else
+        std::printf("reading: none\n");
+    std::printf("matrix: %s\n", matrix.size() == 9 ? JoinNumbers(matrix).c_str() : "none");
+    return kDone;
+}
+
+int RunModeCommand(const std::vector<std::string>& args) {
+    const std::vector<std::string> words = Operands(args);
+    if (words.size() != 1) return Fail("mode", "give one mode: auto, manual or disabled", kBadInput);
+    const std::string& word = words[0];
+    QString mode;
+    if (word == "auto" || word == "automatic")
+        mode = QStringLiteral("automatic");
+    else if (word == "manual" || word == "disabled")
+        mode = QString::fromStdString(word);
+    else
+        return Fail("mode", "unknown mode '" + word + "': use auto, manual or disabled", kBadInput);
+    return CallRunningProgram("mode", QStringLiteral("SetMode"), {mode});
+}
+
+int RunPresetCommand(const std::vector<std::string>& args) {
+    const std::vector<std::string> words = Operands(args);
+    if (words.size() != 1) return Fail("preset", "give one preset number, 1 to 9", kBadInput);
+    const std::optional<int> preset = WholeNumberIn(words[0], 1, kPresetCount);
+    if (!preset) return Fail("preset", "'" + words[0] + "' is not a preset number (1 to 9)", kBadInput);
+    return CallRunningProgram("preset", QStringLiteral("SetPreset"), {*preset});
+}
+
+int RunShowCommand(const std::vector<std::string>& args) {
+    if (!Operands(args).empty()) return Fail("show", "takes no arguments (got '" + Operands(args)[0] + "')", kBadInput);
+    return CallRunningProgram("show", QStringLiteral("ShowWindow"), {});
+}
+
+int RunBrightnessCommand(const std::vector<std::string>& args) {
+    const std::vector<std::string> words = Operands(args);
+    if (words.size() != 1) return Fail("brightness", "give one brightness value, 0 to 255", kBadInput);
+    const std::optional<int> value = WholeNumberIn(words[0], 0, kBrightnessMax);
+    if (!value) return Fail("brightness", "'" + words[0] + "' is not a brightness value (0 to 255)", kBadInput);
+    {
+        const BusClient client;
+        if (client.Keeper().Running())
+            return ReplyStatus("brightness", client.Keeper().Call(QStringLiteral("SetBrightness"), {*value}));
+    }
+    const DirectDisplay display;
+    if (!display.Selected()) return Fail("brightness", "Failed to find any of the supported Velk displays.", kNoResult);
+    if (SendVcpFeature(0, display.Handle(), kBrightnessVcpCode, uint16_t(*value)) != 0)
+        return Fail("brightness", "the display did not take the value (it does not answer)", kNoResult);
+    return kDone;
+}
+
+int RunNeutralCommand(const std::vector<std::string>& args) {
+    if (!Operands(args).empty())
+        return Fail("neutral", "takes no arguments (got '" + Operands(args)[0] + "')", kBadInput);
+    {
+        // The running program would tint the display again at its next
+        // change: it is switched to its disabled mode, which sends the
+        // neutral matrix and keeps it.
+        const BusClient client;
+        if (client.Keeper().Running()) {
+            const int status = ReplyStatus("neutral", client.Keeper().Call(QStringLiteral("SetMode"),
+                                                                           {QStringLiteral("disabled")}));
+            if (status == kDone) std::printf("Lumen Tone Keeper runs: switched it to its disabled mode\n");
+            return status;
+        }
+    }
+    const DirectDisplay display;
+    if (!display.Selected()) return Fail("neutral", "Failed to find any of the supported Velk displays.", kNoResult);
+    const std::array<std::array<double, 3>, 3> neutral = {{{ltk::GainOfOne, 0, 0}, {0, ltk::GainOfOne, 0}, {0, 0, ltk::GainOfOne}}};
+    if (SendColorMatrix(neutral, ltk::GainOfOne) != 0)
+        return Fail("neutral", "the display did not take the matrix (it does not answer)", kNoResult);
+    return kDone;
+}

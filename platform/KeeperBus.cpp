@@ -1,0 +1,41 @@
+#include "KeeperBus.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+
+RunningKeeper::RunningKeeper() : bus_(QDBusConnection::sessionBus()) {}
+
+bool RunningKeeper::Running() const {
+    return bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(KeeperBus::Service);
+}
+
+QDBusMessage RunningKeeper::Call(const QString& method, const QVariantList& arguments, int timeoutMs) const {
+    QDBusMessage call = QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path, KeeperBus::Interface, method);
+    call.setArguments(arguments);
+    return bus_.call(call, QDBus::Block, timeoutMs);
+}
+
+QVariantMap RunningKeeper::Properties(QString* error) const {
+    QDBusMessage call = QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("GetAll"));
+    call << KeeperBus::Interface;
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        if (error) *error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+        return {};
+    }
+    const QVariant first = reply.arguments().first();
+    QVariantMap properties =
+        first.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(first.value<QDBusArgument>()) : first.toMap();
+    // Arrays arrive still marshalled: the reading's counts and the matrix's gains.
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
+        if (!it->canConvert<QDBusArgument>()) continue;
+        const QDBusArgument array = it->value<QDBusArgument>();
+        if (array.currentSignature() == QLatin1String("ai"))
+            *it = QVariant::fromValue(qdbus_cast<QList<int>>(array));
+        else if (array.currentSignature() == QLatin1String("ad"))
+            *it = QVariant::fromValue(qdbus_cast<QList<double>>(array));
+    }
+    return properties;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class IniFile;
+
+// The texts of the tray tooltip and of the display notices in one language.
+// "%1" marks where the value goes.
+struct StatusTexts {
+    QString automatic = QStringLiteral("Automatic");
+    QString manual = QStringLiteral("Manual: %1");
+    QString disabled = QStringLiteral("Disabled");
+    QString display = QStringLiteral("Display: %1");
+    QString noDisplay = QStringLiteral("Display: none");
+    QString notAnswering = QStringLiteral("The display does not answer");
+    QString reading = QStringLiteral("Light (R G B W): %1");
+    QString noReading = QStringLiteral("Light: no complete reading yet");
+    QString matrixJustNow = QStringLiteral("Colour sent less than a minute ago");
+    QString matrixMinutesAgo = QStringLiteral("Colour sent %1 min ago");
+    QString matrixHoursAgo = QStringLiteral("Colour sent %1 h ago");
+    QString noMatrix = QStringLiteral("No colour sent yet");
+    QString displayLost = QStringLiteral("The display stopped answering. Its colour stays as it was.");
+    QString displayBack = QStringLiteral("The display answers again.");
+};
+
+// The texts of `language` in Language.ini, keys "Status.*" and "Notice.*";
+// each missing key is taken from "English", then from the built-in English.
+StatusTexts ReadStatusTexts(const IniFile& languageFile, const QString& language);

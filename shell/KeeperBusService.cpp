@@ -1,0 +1,199 @@
+#include "KeeperBusService.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <exception>
+#include <optional>
+#include <unistd.h>
+
+#include "KeeperBus.h"
+#include "LumenToneKeeperFormUnit.h"
+#include "ProgramStatus.h"
+
+namespace {
+
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString kAccessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
+const QString kFailed = QStringLiteral("org.freedesktop.DBus.Error.Failed");
+constexpr int kBrightnessMax = 255;  // the panel's track bar
+
+// The tray menu's preset items in menu order: number 1 to 9.
+using PresetItemClick = void (TLumenToneKeeperForm::*)(QObject*);
+constexpr PresetItemClick kPresetItems[PresetCount] = {
+    &TLumenToneKeeperForm::Lux1AMenuItemClick,   &TLumenToneKeeperForm::Lux1D50MenuItemClick,
+    &TLumenToneKeeperForm::Lux1D65MenuItemClick, &TLumenToneKeeperForm::Lux64AMenuItemClick,
+    &TLumenToneKeeperForm::Lux64D50MenuItemClick, &TLumenToneKeeperForm::Lux64D65MenuItemClick,
+    &TLumenToneKeeperForm::Lux350AMenuItemClick, &TLumenToneKeeperForm::Lux350D50MenuItemClick,
+    &TLumenToneKeeperForm::Lux350D65MenuItemClick};
+
+QAction* PresetItem(TLumenToneKeeperForm* form, int number) {
+    QAction* const items[PresetCount] = {form->Lux1AMenuItem,   form->Lux1D50MenuItem,   form->Lux1D65MenuItem,
+                                         form->Lux64AMenuItem,  form->Lux64D50MenuItem,  form->Lux64D65MenuItem,
+                                         form->Lux350AMenuItem, form->Lux350D50MenuItem, form->Lux350D65MenuItem};
+    return items[number - 1];
+}
+
+ProgramStatus StatusOfForm(const TLumenToneKeeperForm* form) { return StatusOf(*form->LumenToneKeeperFrame1); }
+
+}  // namespace
+
+KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
+    : QObject(form), form_(form), bus_(QStringLiteral("none")) {
+    new KeeperBusAdaptor(this, form);
+    TLumenToneKeeperFrame* frame = form->LumenToneKeeperFrame1;
+    connect(frame, &TLumenToneKeeperFrame::ColorModeChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::ReadingTaken, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::MatrixSent, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &KeeperBusService::PublishChanges);
+}
+
+KeeperBusService::~KeeperBusService() {
+    if (!registered_) return;
+    bus_.unregisterObject(KeeperBus::Path);
+    bus_.unregisterService(KeeperBus::Service);
+}
+
+bool KeeperBusService::Register(QDBusConnection bus) {
+    if (!bus.isConnected()) return false;
+    if (!bus.registerObject(KeeperBus::Path, this, QDBusConnection::ExportAdaptors)) return false;
+    if (!bus.registerService(KeeperBus::Service)) {
+        bus.unregisterObject(KeeperBus::Path);
+        return false;
+    }
+    bus_ = bus;
+    registered_ = true;
+    published_ = Properties();
+    return true;
+}
+
+QVariantMap KeeperBusService::Properties() const {
+    const ProgramStatus status = StatusOfForm(form_);
+    QList<int> reading;
+    if (status.reading) reading = {status.reading->red, status.reading->green, status.reading->blue, status.reading->white};
+    QList<double> matrix;
+    if (status.matrix)
+        for (const GainRow& row : *status.matrix)
+            for (double gain : row) matrix << gain;
+    return {{QStringLiteral("Mode"), ColorModeName(status.mode)},
+            {QStringLiteral("Preset"), status.preset},
+            {QStringLiteral("DisplayName"), status.displayName},
+            {QStringLiteral("LastReading"), QVariant::fromValue(reading)},
+            {QStringLiteral("LastMatrix"), QVariant::fromValue(matrix)},
+            {QStringLiteral("DisplayPresent"), status.displayPresent}};
+}
+
+// Tells the bus only what changed since it was last told.
+void KeeperBusService::PublishChanges() {
+    if (!registered_) return;
+    const QVariantMap now = Properties();
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (published_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
+    if (changed.isEmpty()) return;
+    published_ = now;
+    QDBusMessage signal = QDBusMessage::createSignal(KeeperBus::Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << KeeperBus::Interface << changed << QStringList();
+    bus_.send(signal);
+}
+
+KeeperBusAdaptor::KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form)
+    : QDBusAbstractAdaptor(service), service_(service), form_(form) {
+    setAutoRelaySignals(false);
+}
+
+QString KeeperBusAdaptor::Mode() const { return service_->Properties().value(QStringLiteral("Mode")).toString(); }
+int KeeperBusAdaptor::Preset() const { return StatusOfForm(form_).preset; }
+QString KeeperBusAdaptor::DisplayName() const { return StatusOfForm(form_).displayName; }
+QList<int> KeeperBusAdaptor::LastReading() const {
+    return service_->Properties().value(QStringLiteral("LastReading")).value<QList<int>>();
+}
+QList<double> KeeperBusAdaptor::LastMatrix() const {
+    return service_->Properties().value(QStringLiteral("LastMatrix")).value<QList<double>>();
+}
+bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displayPresent; }
+
+void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {
+    // The error is the reply: Qt sends no empty one after it.
+    call.setDelayedReply(true);
+    service_->Bus().send(call.createErrorReply(errorName, message));
+}
+
+// The session bus is the user's own; a caller of another user (a bus opened
+// to others by its configuration) is refused all the same.
+bool KeeperBusAdaptor::CallerIsOurUser(const QDBusMessage& call) {
+    const QDBusReply<uint> uid = service_->Bus().interface()->serviceUid(call.service());
+    if (uid.isValid() && uid.value() == ::getuid()) return true;
+    Fail(call, kAccessDenied, QStringLiteral("only the user running Lumen Tone Keeper may control it"));
+    return false;
+}
+
+// Runs a checked command as the menu runs its items: an error it raises
+// becomes the caller's error reply instead of a box on the desktop.
+template <typename Action>
+void KeeperBusAdaptor::Run(const QDBusMessage& call, Action action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        Fail(call, kFailed, QString::fromUtf8(error.what()));
+    } catch (...) {
+        Fail(call, kFailed, QStringLiteral("the command failed"));
+    }
+}
+
+void KeeperBusAdaptor::SetMode(const QString& mode, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    const std::optional<ColorModeKind> kind = ColorModeFromName(mode);
+    if (!kind) {
+        Fail(call, kInvalidArgs, QStringLiteral("unknown mode '%1': use automatic, manual or disabled").arg(mode));
+        return;
+    }
+    Run(call, [&] {
+        switch (*kind) {
+        case ColorModeKind::Automatic:
+            form_->AutoChangeColorMenuItemClick(form_->AutoChangeColorMenuItem);
+            break;
+        case ColorModeKind::Manual:
+            // The menu's manual item only opens its submenu: the panel's own
+            // choice of the mode resumes the remembered preset.
+            form_->LumenToneKeeperFrame1->ColorChangeRadioGroup->SetItemIndex(1);
+            form_->LumenToneKeeperFrame1ColorChangeRadioGroupClick(form_->ManualChangeColorMenuItem);
+            break;
+        case ColorModeKind::Disabled:
+            form_->DisableMenuItemClick(form_->DisableMenuItem);
+            break;
+        }
+    });
+}
+
+void KeeperBusAdaptor::SetPreset(int preset, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    if (preset < 1 || preset > PresetCount) {
+        Fail(call, kInvalidArgs, QStringLiteral("preset %1 is outside 1 to %2").arg(preset).arg(PresetCount));
+        return;
+    }
+    Run(call, [&] { (form_->*kPresetItems[preset - 1])(PresetItem(form_, preset)); });
+}
+
+void KeeperBusAdaptor::SetBrightness(int brightness, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    if (brightness < 0 || brightness > kBrightnessMax) {
+        Fail(call, kInvalidArgs, QStringLiteral("brightness %1 is outside 0 to %2").arg(brightness).arg(kBrightnessMax));
+        return;
+    }
+    if (StatusOfForm(form_).displayName.isEmpty()) {
+        Fail(call, kFailed, QStringLiteral("no Velk display is selected"));
+        return;
+    }
+    Run(call, [&] {
+        if (form_->LumenToneKeeperFrame1->SetBrightness(brightness) != 0)
+            Fail(call, kFailed, QStringLiteral("the display did not take the brightness (it does not answer)"));
+    });
+}
+
+void KeeperBusAdaptor::ShowWindow(const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    Run(call, [&] { form_->LumenToneKeeperCTrayIconRestore(form_); });
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class TLumenToneKeeperForm;
+
+// The running program on the session bus: service com.velk.LumenToneKeeper,
+// object /LumenToneKeeper, interface com.velk.LumenToneKeeper1. Its methods
+// drive the tray menu's items and the main window as a user would; its
+// properties follow the panel and are announced with PropertiesChanged.
+class KeeperBusService final : public QObject {
+    Q_OBJECT
+public:
+    explicit KeeperBusService(TLumenToneKeeperForm* form);
+    ~KeeperBusService() override;
+
+    // Takes the service name and exports the object on `bus`; false (and the
+    // program goes on without it) when the bus or the name is not to be had.
+    bool Register(QDBusConnection bus);
+
+    // The properties as they are now.
+    QVariantMap Properties() const;
+    // The bus it is registered on (a disconnected one before that).
+    const QDBusConnection& Bus() const { return bus_; }
+
+private:
+    void PublishChanges();
+
+    TLumenToneKeeperForm* form_;
+    QDBusConnection bus_;
+    bool registered_ = false;
+    QVariantMap published_;
+};
+
+// The interface itself. Every method call is checked first: only the user
+// who runs the program may drive it, and a bad argument changes nothing.
+// Each method takes the call's message last (Qt passes it; it is not part of
+// the D-Bus signature) to answer it with an error.
+class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.velk.LumenToneKeeper1")
+    Q_PROPERTY(QString Mode READ Mode)
+    Q_PROPERTY(int Preset READ Preset)
+    Q_PROPERTY(QString DisplayName READ DisplayName)
+    Q_PROPERTY(QList<int> LastReading READ LastReading)
+    Q_PROPERTY(QList<double> LastMatrix READ LastMatrix)
+    Q_PROPERTY(bool DisplayPresent READ DisplayPresent)
+public:
+    KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form);
+
+    QString Mode() const;
+    int Preset() const;
+    QString DisplayName() const;
+    QList<int> LastReading() const;
+    QList<double> LastMatrix() const;
+    bool DisplayPresent() const;
+
+public slots:
+    void SetMode(const QString& mode, const QDBusMessage& call);
+    void SetPreset(int preset, const QDBusMessage& call);
+    void SetBrightness(int brightness, const QDBusMessage& call);
+    void ShowWindow(const QDBusMessage& call);
+
+private:
+    bool CallerIsOurUser(const QDBusMessage& call);
+    void Fail(const QDBusMessage& call, const QString& errorName, const QString& message);
+    template <typename Action>
+    void Run(const QDBusMessage& call, Action action);
+
+    KeeperBusService* service_;
+    TLumenToneKeeperForm* form_;
+};

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "../ddchelper/TempDir.h"
+#include "LtkctlRunner.h"
+#include "ProjectVersion.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kVelkDisplay = "[Display0]\nMonitorName=Velk VX27\nSensor=1436 1249 677 254\n";
+// A bus address where nothing listens: no session bus, so no running program.
+const std::string kNoBus = "unix:path=/nonexistent/ltkctl-test-bus";
+
+// ltkctl without a session bus (hence without the program), on `simulation`.
+LtkctlRun RunWithoutProgram(const std::vector<std::string>& words, const std::string& simulation = "") {
+    return RunLtkctl(words, {{"DBUS_SESSION_BUS_ADDRESS", kNoBus},
+                             {"DISPLAY", std::nullopt},
+                             {"DDCHELPER_SIMULATION",
+                              simulation.empty() ? std::nullopt : std::optional<std::string>(simulation)}});
+}
+
+std::string StateOf(const std::string& simulation) { return ReadText(simulation + ".state"); }
+
+TEST(LtkctlWithoutProgram, CommandsOfTheProgramSayItIsNotRunning) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"status"}, {"mode", "auto"},
+                                                  {"mode", "disabled"}, {"preset", "3"}, {"show"}}) {
+        const LtkctlRun r = RunWithoutProgram(words);
+        EXPECT_EQ(r.status, 3) << words[0];
+        EXPECT_EQ(r.out, "") << words[0];
+        EXPECT_EQ(r.err, "ltkctl " + words[0] + ": Lumen Tone Keeper is not running\n");
+    }
+}
+
+TEST(LtkctlWithoutProgram, BadArgumentsAreRefusedBeforeAnythingIsAsked) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* says;
+    };
+    for (const Case& c : {Case{{"mode"}, "give one mode"}, Case{{"mode", "bright"}, "unknown mode 'bright'"},
+                          Case{{"mode", "auto", "now"}, "give one mode"}, Case{{"preset", "0"}, "'0' is not a preset"},
+                          Case{{"preset", "10"}, "'10'"}, Case{{"preset", "2x"}, "'2x'"}, Case{{"preset"}, "1 to 9"},
+                          Case{{"brightness", "256"}, "'256' is not a brightness"}, Case{{"brightness", "-1"}, "'-1'"},
+                          Case{{"brightness"}, "0 to 255"}, Case{{"status", "now"}, "takes no arguments"},
+                          Case{{"show", "x"}, "takes no arguments"}, Case{{"neutral", "x"}, "takes no arguments"}}) {
+        const LtkctlRun r = RunWithoutProgram(c.words);
+        EXPECT_EQ(r.status, 2) << c.words[0] << " " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(LtkctlWithoutProgram, BrightnessAndNeutralGoToTheDisplayDirectly) {
+    TempDir dir;
+    const std::string sim = dir.File("sim.ini");
+    WriteText(sim, kVelkDisplay);
+    LtkctlRun r = RunWithoutProgram({"brightness", "200"}, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(StateOf(sim).find("VCP10=200\n"), std::string::npos) << StateOf(sim);
+    r = RunWithoutProgram({"brightness", "--", "0"}, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(StateOf(sim).find("VCP10=0\n"), std::string::npos) << StateOf(sim);
+
+    r = RunWithoutProgram({"neutral"}, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(StateOf(sim).find("Matrix=1024 0 0 0 1024 0 0 0 1024\n"), std::string::npos) << StateOf(sim);
+}
+
+TEST(LtkctlWithoutProgram, DirectCommandsTellWhyNothingWasDone) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string simulation;
+        const char* says;
+    };
+    for (const Case& c : {Case{"other", "[Display0]\nMonitorName=Other\n", "Failed to find any of the supported Velk"},
+                          Case{"silent", kVelkDisplay + "FailWrites=1\n", "did not take"}}) {
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"brightness", "10"}, std::vector<std::string>{"neutral"}}) {
+            const std::string sim = dir.File(std::string(c.what) + ".ini");
+            WriteText(sim, c.simulation);
+            const LtkctlRun r = RunWithoutProgram(words, sim);
+            EXPECT_EQ(r.status, 1) << c.what << " " << words[0];
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST(LtkctlConventions, HelpAfterAnyCommandShowsItsUsage) {
+    for (const char* command :
+         {"status", "mode", "preset", "brightness", "neutral", "show", "list", "edid", "sensor", "gains", "sim"}) {
+        for (const char* help : {"--help", "-h"}) {
+            // Even after other words, and before anything is checked or done.
+            const LtkctlRun r = RunWithoutProgram({command, "x", help});
+            EXPECT_EQ(r.status, 0) << command;
+            EXPECT_EQ(r.out.rfind(std::string("usage: ltkctl ") + command, 0), 0u) << r.out;
+            EXPECT_EQ(r.err, "") << command;
+        }
+    }
+    // After "--" it is an argument like any other.
+    const LtkctlRun r = RunWithoutProgram({"preset", "--", "--help"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("'--help' is not a preset number"), std::string::npos) << r.err;
+}
+
+TEST(LtkctlConventions, TopLevelHelpListsEveryCommandAndOption) {
+    const LtkctlRun r = RunWithoutProgram({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"status", "mode auto|manual|disabled", "preset N", "brightness N", "neutral", "show",
+                             "list", "edid FILE", "sensor", "gains", "sim set-light", "--file PATH", "--display N",
+                             "--bytes", "--version", "--help", "3 Lumen Tone"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+
+    const LtkctlRun version = RunWithoutProgram({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "ltkctl " LTK_VERSION "\n");
+
+    const LtkctlRun none = RunWithoutProgram({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, r.out);
+    const LtkctlRun unknown = RunWithoutProgram({"colour"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err.rfind("ltkctl: unknown command 'colour'\n", 0), 0u) << unknown.err;
+}
+
+}  // namespace

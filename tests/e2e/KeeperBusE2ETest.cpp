@@ -1,0 +1,367 @@
+// The running tray program on a private session bus: its interface
+// com.velk.LumenToneKeeper1, the second start, ltkctl against it and the
+// notices through a stand-in notification service.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "DesktopSession.h"
+#include "QtTestPrinters.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString MainTitle = QStringLiteral("Velk - Lumen Tone Keeper");
+const QString Service = QStringLiteral("com.velk.LumenToneKeeper");
+const QString ObjectPath = QStringLiteral("/LumenToneKeeper");
+const QString Interface = QStringLiteral("com.velk.LumenToneKeeper1");
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString InvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString Ltkctl = QStringLiteral(LTK_BIN_DIR "/ltkctl");
+const QString NotificationServer = QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server");
+
+const QByteArray VelkDisplay = "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\n"
+                               "SerialNumber=SN0001\nSensor=1436 1249 677 254\n";
+const QString NeutralOnTheWire = QStringLiteral("1024 0 0 0 1024 0 0 0 1024");
+const QList<double> NeutralGains{1024, 0, 0, 0, 1024, 0, 0, 0, 1024};
+const QList<int> SensorCounts{1436, 1249, 677, 254};
+
+constexpr auto StartUpLimit = 60s;
+
+// Waits while the test's own bus connection delivers what arrives.
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limit.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// An array property or signal value as plain values, whichever way it came.
+template <typename T>
+QList<T> ListOf(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>()) return qdbus_cast<QList<T>>(value.value<QDBusArgument>());
+    return value.value<QList<T>>();
+}
+
+// Records every PropertiesChanged of the program's object.
+class ChangeRecorder : public QObject {
+    Q_OBJECT
+public:
+    struct Change {
+        QString interface;
+        QVariantMap changed;
+    };
+    std::vector<Change> changes;
+    bool Saw(const QString& name, const QVariant& value) const {
+        for (const Change& change : changes)
+            if (change.interface == Interface && change.changed.contains(name) && change.changed.value(name) == value)
+                return true;
+        return false;
+    }
+public slots:
+    void Changed(const QString& interface, const QVariantMap& changed, const QStringList& invalidated) {
+        Q_UNUSED(invalidated);
+        changes.push_back({interface, changed});
+    }
+};
+
+class KeeperBusE2ETest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "keeper_bus_e2e_test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+
+    void TearDown() override {
+        if (connected_) QDBusConnection::disconnectFromBus(ConnectionName);
+        connected_ = false;
+        session.reset();
+    }
+
+    // A desktop with a notification area and a session bus, the simulated
+    // display and `settings` (none: the defaults, disabled mode).
+    void Begin(const QByteArray& settings = {}) {
+        session = std::make_unique<DesktopSession>(true);
+        ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
+        ASSERT_TRUE(session->StartSessionBus()) << "no dbus-daemon for the test desktop";
+        session->WriteFile(session->SimulationFile(), VelkDisplay);
+        if (!settings.isEmpty()) {
+            QDir().mkpath(session->Path("home/Public/Lumen Tone Keeper"));
+            session->WriteFile(session->SettingsFile(), settings);
+        }
+        QDBusConnection bus = QDBusConnection::connectToBus(session->SessionBusAddress(), ConnectionName);
+        connected_ = true;
+        ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
+    }
+
+    QDBusConnection Bus() const { return QDBusConnection(ConnectionName); }
+
+    // The program is up: it owns its name, its window exists and the stored
+    // mode has reached the display.
+    QProcess& StartProgramOnTheBus() {
+        QProcess& program = session->StartProgram();
+        EXPECT_TRUE(PumpUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit))
+            << "the program took no name on the session bus";
+        EXPECT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, false).isEmpty() &&
+                                         session->StateValue("MatrixWrites").toInt() >= 1; },
+                            StartUpLimit));
+        return program;
+    }
+
+    QDBusMessage Call(const QString& method, const QVariantList& arguments = {}) const {
+        QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, method);
+        call.setArguments(arguments);
+        return Bus().call(call, QDBus::Block, 10000);
+    }
+
+    QVariant Property(const QString& name) const {
+        QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, PropertiesInterface, QStringLiteral("Get"));
+        call << Interface << name;
+        const QDBusMessage reply = Bus().call(call, QDBus::Block, 10000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            ADD_FAILURE() << "Get " << name.toStdString() << ": " << reply.errorMessage().toStdString();
+            return {};
+        }
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+
+    bool PropertyBecomes(const QString& name, const QVariant& value, std::chrono::milliseconds limit = 15s) const {
+        return PumpUntil([&] { return Property(name) == value; }, limit);
+    }
+
+    QString StoredColorMode() const {
+        const QByteArray text = session->ReadFile(session->SettingsFile());
+        const qsizetype at = text.indexOf("ColorMode=");
+        return at < 0 ? QString() : QString::fromLatin1(text.mid(at + 10).split('\n').value(0).trimmed());
+    }
+
+    // ltkctl on this desktop: exit status and standard output.
+    std::pair<int, QString> RunLtkctl(const QStringList& arguments) const {
+        const auto process = session->Start(Ltkctl, arguments);
+        process->waitForFinished(20000);
+        return {process->exitCode(), QString::fromUtf8(process->readAllStandardOutput())};
+    }
+
+    static inline const QString ConnectionName = QStringLiteral("keeper-bus-e2e");
+    std::unique_ptr<DesktopSession> session;
+
+private:
+    bool connected_ = false;
+};
+
+TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu) {
+    Begin();
+    ChangeRecorder recorder;
+    ASSERT_TRUE(Bus().connect(Service, ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), &recorder,
+                              SLOT(Changed(QString, QVariantMap, QStringList))));
+    StartProgramOnTheBus();
+
+    // The stored default, disabled: the neutral matrix went out.
+    EXPECT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 15s));
+    EXPECT_EQ(Property("Mode").toString(), "disabled");
+    EXPECT_EQ(Property("Preset").toInt(), 0);
+    EXPECT_EQ(Property("DisplayName").toString(), "Velk VX27");
+    EXPECT_TRUE(Property("DisplayPresent").toBool());
+    EXPECT_TRUE(ListOf<int>(Property("LastReading")).isEmpty()) << "a reading before any automatic turn";
+
+    // Preset 9 is "D65" under "350Lux", stored as the menu stores it.
+    const int writes = session->StateValue("MatrixWrites").toInt();
+    ASSERT_EQ(Call("SetPreset", {9}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(PropertyBecomes("Mode", "manual"));
+    EXPECT_EQ(Property("Preset").toInt(), 9);
+    EXPECT_EQ(StoredColorMode(), "193");
+    EXPECT_GT(session->StateValue("MatrixWrites").toInt(), writes);
+    EXPECT_NE(session->StateValue("Matrix"), NeutralOnTheWire);
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Saw("Mode", "manual") && recorder.Saw("Preset", 9); }, 10s))
+        << "no PropertiesChanged for the preset";
+
+    ASSERT_EQ(Call("SetMode", {QStringLiteral("automatic")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(PropertyBecomes("Mode", "automatic"));
+    EXPECT_EQ(Property("Preset").toInt(), 0) << "no preset is in force in the automatic mode";
+    EXPECT_EQ(StoredColorMode(), "192") << "the preset code is kept";
+    EXPECT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const auto& change : recorder.changes)
+            if (ListOf<int>(change.changed.value("LastReading")) == SensorCounts) return true;
+        return false;
+    }, 10s)) << "no PropertiesChanged for the reading";
+
+    ASSERT_EQ(Call("SetBrightness", {200}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(session->StateValue("VCP10"), "200");
+
+    ASSERT_EQ(Call("SetMode", {QStringLiteral("disabled")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(PropertyBecomes("Mode", "disabled"));
+    EXPECT_EQ(StoredColorMode(), "194");
+    EXPECT_TRUE(WaitFor([&] { return session->StateValue("Matrix") == NeutralOnTheWire; }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 10s));
+
+    // The manual mode resumes the remembered preset, as the panel's choice does.
+    ASSERT_EQ(Call("SetMode", {QStringLiteral("manual")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(PropertyBecomes("Mode", "manual"));
+    EXPECT_EQ(Property("Preset").toInt(), 9);
+    EXPECT_TRUE(WaitFor([&] { return session->StateValue("Matrix") != NeutralOnTheWire; }, 10s));
+
+    for (const auto& change : recorder.changes) EXPECT_EQ(change.interface, Interface);
+}
+
+TEST_F(KeeperBusE2ETest, BadArgumentsGetAnErrorNamingTheCauseAndChangeNothing) {
+    Begin("[CurrentUserSettings]\nColorMode=97\n");  // manual, 64 lux under D50
+    StartProgramOnTheBus();
+    ASSERT_TRUE(PropertyBecomes("Preset", 5));
+    QThread::msleep(1000);  // the mode's start is behind it
+    const QByteArray settings = session->ReadFile(session->SettingsFile());
+    const QString messages = session->StateValue("Messages");
+
+    struct Case {
+        const char* method;
+        QVariant argument;
+        QString error;  // empty: any error
+        const char* says;
+    };
+    const Case cases[] = {
+        {"SetMode", QStringLiteral("bright"), InvalidArgs, "unknown mode 'bright'"},
+        {"SetMode", QString(), InvalidArgs, "unknown mode ''"},
+        {"SetMode", QStringLiteral("Automatic"), InvalidArgs, "unknown mode"},
+        {"SetPreset", 0, InvalidArgs, "preset 0 is outside 1 to 9"},
+        {"SetPreset", 10, InvalidArgs, "preset 10"},
+        {"SetPreset", -1, InvalidArgs, "preset -1"},
+        {"SetBrightness", 256, InvalidArgs, "brightness 256 is outside 0 to 255"},
+        {"SetBrightness", -1, InvalidArgs, "brightness -1"},
+        {"SetPreset", QStringLiteral("3"), {}, ""},  // a string where a number belongs
+        {"SetMode", 1, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.argument.toString().toStdString());
+        const QDBusMessage reply = Call(QString::fromLatin1(c.method), {c.argument});
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(reply.errorName(), c.error);
+        }
+        EXPECT_TRUE(reply.errorMessage().contains(QString::fromLatin1(c.says))) << reply.errorMessage().toStdString();
+    }
+    EXPECT_EQ(Call("NoSuchMethod").type(), QDBusMessage::ErrorMessage);
+
+    EXPECT_EQ(Property("Mode").toString(), "manual");
+    EXPECT_EQ(Property("Preset").toInt(), 5);
+    EXPECT_EQ(session->ReadFile(session->SettingsFile()), settings);
+    EXPECT_EQ(session->StateValue("Messages"), messages) << "the display received something";
+}
+
+TEST_F(KeeperBusE2ETest, ShowWindowAndASecondStartShowTheHiddenWindow) {
+    for (const char* how : {"ShowWindow", "second start"}) {
+        SCOPED_TRACE(how);
+        Begin();
+        QProcess& first = StartProgramOnTheBus();
+        ASSERT_TRUE(session->Windows(MainTitle, true).isEmpty()) << "the main window should be hidden in the tray";
+        if (std::string(how) == "ShowWindow") {
+            ASSERT_EQ(Call("ShowWindow").type(), QDBusMessage::ReplyMessage);
+        } else {
+            QProcess& second = session->StartProgram();
+            ASSERT_TRUE(second.waitForFinished(20000));
+            EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(second.exitCode(), 0);
+        }
+        EXPECT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s))
+            << "the running copy's window was not shown";
+        EXPECT_EQ(session->Windows(MainTitle, false).size(), 1) << "a second main window";
+        EXPECT_EQ(first.state(), QProcess::Running);
+        TearDown();
+    }
+}
+
+TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
+    Begin();
+    QProcess& program = StartProgramOnTheBus();
+    ASSERT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 15s));
+
+    auto [status, out] = RunLtkctl({"status"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "mode: disabled\npreset: none\ndisplay: Velk VX27\npresent: yes\nreading: none\n"
+                   "matrix: 1024.000 0.000 0.000 0.000 1024.000 0.000 0.000 0.000 1024.000\n");
+
+    EXPECT_EQ(RunLtkctl({"preset", "4"}).first, 0);  // 64 lux under A
+    EXPECT_TRUE(PropertyBecomes("Preset", 4));
+    EXPECT_EQ(StoredColorMode(), "81");
+    std::tie(status, out) = RunLtkctl({"status"});
+    EXPECT_TRUE(out.startsWith("mode: manual\npreset: 4\n")) << out.toStdString();
+    EXPECT_EQ(RunLtkctl({"preset", "10"}).first, 2);
+
+    EXPECT_EQ(RunLtkctl({"mode", "auto"}).first, 0);
+    EXPECT_TRUE(PropertyBecomes("Mode", "automatic"));
+    EXPECT_TRUE(PumpUntil([&] { return RunLtkctl({"status"}).second.contains("reading: 1436 1249 677 254\n"); }, 20s));
+    EXPECT_EQ(RunLtkctl({"mode", "disabled"}).first, 0);
+    EXPECT_TRUE(PropertyBecomes("Mode", "disabled"));
+
+    EXPECT_EQ(RunLtkctl({"show"}).first, 0);
+    EXPECT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s));
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(PumpUntil([&] { return !Bus().interface()->isServiceRegistered(Service).value(); }, 10s));
+    for (const char* command : {"status", "show"}) EXPECT_EQ(RunLtkctl({command}).first, 3) << command;
+    EXPECT_EQ(RunLtkctl({"mode", "auto"}).first, 3);
+    EXPECT_EQ(RunLtkctl({"preset", "2"}).first, 3);
+}
+
+// The simulated display stops answering while the automatic mode runs, then
+// answers again: one notice for each, in the interface's language, through
+// the desktop's notification service.
+TEST_F(KeeperBusE2ETest, NoticesComeOnceWhenTheDisplayStopsAnsweringAndOnceWhenItAnswersAgain) {
+    struct Case {
+        const char* language;
+        const char* lost;
+        const char* back;
+    };
+    for (const Case& c : {Case{"English", "The display stopped answering", "The display answers again"},
+                          Case{"日本語", "ディスプレイが応答しなくなりました", "ディスプレイが再び応答しています"}}) {
+        SCOPED_TRACE(c.language);
+        Begin("[CurrentUserSettings]\nColorMode=0\n[CurrentLanguageSettings]\nCurrentLanguage=" +
+              QByteArray(c.language) + "\n");
+        const QString notices = session->Path("notices.txt");
+        const auto server = session->Start(NotificationServer, {notices});
+        ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
+        const auto lines = [&] { return QString::fromUtf8(session->ReadFile(notices)).split(u'\n', Qt::SkipEmptyParts); };
+
+        StartProgramOnTheBus();
+        ASSERT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
+        QThread::msleep(1000);
+        EXPECT_TRUE(lines().isEmpty()) << "a notice while the display answers";
+
+        session->WriteFile(session->SimulationFile(), VelkDisplay + "StopAnsweringAfter=0\n");
+        ASSERT_TRUE(WaitFor([&] { return lines().size() >= 1; }, 20s)) << "no notice that the display stopped";
+        EXPECT_TRUE(PropertyBecomes("DisplayPresent", false, 5s));
+        QThread::msleep(4000);  // several automatic turns without an answer
+        ASSERT_EQ(lines().size(), 1) << lines().join('\n').toStdString();
+        EXPECT_TRUE(lines()[0].contains(QString::fromUtf8(c.lost))) << lines()[0].toStdString();
+
+        session->WriteFile(session->SimulationFile(), VelkDisplay);
+        ASSERT_TRUE(WaitFor([&] { return lines().size() >= 2; }, 20s)) << "no notice that the display is back";
+        EXPECT_TRUE(PropertyBecomes("DisplayPresent", true, 5s));
+        QThread::msleep(3000);
+        ASSERT_EQ(lines().size(), 2) << lines().join('\n').toStdString();
+        EXPECT_TRUE(lines()[1].contains(QString::fromUtf8(c.back))) << lines()[1].toStdString();
+        // The notice that the display is back takes the place of the first.
+        EXPECT_TRUE(lines()[0].startsWith("0\t"));
+        EXPECT_TRUE(lines()[1].startsWith("1\t"));
+        TearDown();
+    }
+}
+
+}  // namespace
+
+#include "KeeperBusE2ETest.moc"
