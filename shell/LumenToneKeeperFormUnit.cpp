@@ -257,6 +257,7 @@ void TLumenToneKeeperForm::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    EndProgram();
     event->accept();
     QCoreApplication::exit(0);
 }
