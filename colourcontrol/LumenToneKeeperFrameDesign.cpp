@@ -191,7 +191,7 @@ void TLumenToneKeeperFrame::CreateColorModeTab()
         const int y = 64 + row * 44;
         *boxes[row] = c.Add(new TCheckBox(ManualChangePanel), boxNames[row]);
         (*boxes[row])->setGeometry(20, y, 24, 26);
-        *lists[row] = c.Add(new TComboBox(ManualChangePanel), listNames[row]);
+        *lists[row] = c.Add(new TComboBox(ManualChangePanel, TComboBoxStyle::csDropDownList), listNames[row]);
         (*lists[row])->setGeometry(50, y, 200, 26);
         (*lists[row])->SetItems({luxNames[row] + QStringLiteral(" / A"), luxNames[row] + QStringLiteral(" / D50"),
                                  luxNames[row] + QStringLiteral(" / D65")});

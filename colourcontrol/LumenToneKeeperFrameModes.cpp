@@ -1,11 +1,14 @@
 // The three colour modes of the control panel: the automatic loop with its
 // debounce, the gain computation, the manual presets and the disabled mode,
 // and the drawing of the tabs.
+#include <QTimer>
 #include <cstdlib>
+#include <utility>
 
 #include "BrandColour.h"
 #include "Dialogs.h"
 #include "GainScale.h"
+#include "IniFile.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "StyleManager.h"
@@ -36,6 +39,10 @@ constexpr int32_t kLuxGroupWhite[3] = {10, 640, 3500};
 constexpr int kPresetCodeBase[3] = {0, 5, 10};
 
 constexpr uint8_t kBrightnessVcpCode = 0x10;
+
+constexpr int kReportRetryMs = 20;
+const QString kColorModeNotSaved =
+    QStringLiteral("The chosen color mode is applied, but it could not be saved for the next start. %1");
 
 constexpr int ModeOf(int32_t colorMode) { return colorMode & 0xF; }
 
@@ -200,9 +207,39 @@ void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
         return;
     ColorModeMemoPageControl->SetActivePageIndex(index);
     ColorMode = (ColorMode & 0xFFF0) + index;
-    UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
     NoteColorMode();
     AutoChangeColorStartTimer->SetEnabled(true);
+    StoreColorMode();
+}
+
+void TLumenToneKeeperFrame::StoreColorMode()
+{
+    try {
+        UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+    } catch (const IniWriteError& error) {
+        // The mode stays in force, so that the mode, the menu, the panel and
+        // the display agree; only the next start does not see it. One command
+        // may store twice (a tray mode item runs the group's click twice, a
+        // preset item the group's click and the row's), so one box comes,
+        // after the command.
+        if (!colorModeNotSaved_.isEmpty())
+            return;
+        colorModeNotSaved_ = kColorModeNotSaved.arg(QString::fromUtf8(error.what()));
+        ReportColorModeNotSaved(PumpedDelayDepth, 0);
+    }
+}
+
+void TLumenToneKeeperFrame::ReportColorModeNotSaved(int32_t waitDepth, int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this, waitDepth] {
+        // Still inside a wait the failing command started (a transfer to the
+        // display): that command has not returned yet.
+        if (PumpedDelayDepth > waitDepth) {
+            ReportColorModeNotSaved(waitDepth, kReportRetryMs);
+            return;
+        }
+        ShowErrorMessage(std::exchange(colorModeNotSaved_, QString()));
+    });
 }
 
 void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
@@ -213,9 +250,10 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
             group = g;
     if (group < 0)
         return;
-    // A row whose list shows no preset (typed text, or an index from a stored
-    // code beyond the items) applies nothing: the previous choice stays,
-    // ticks included, and no ColorMode outside the preset codes is stored.
+    // A row whose list shows no preset (an index from a stored code beyond
+    // the items; the lists take no typed text) applies nothing: the previous
+    // choice stays, ticks included, and no ColorMode outside the preset codes
+    // is stored.
     const int illuminant = PresetComboBox(group)->ItemIndex();
     if (illuminant < 0 || illuminant > 2) {
         ShowPresetRowOfColorMode();
@@ -231,7 +269,7 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
         PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
 
     ManulColorMode(Sender);
-    UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+    StoreColorMode();
 }
 
 void TLumenToneKeeperFrame::Lux1ComboBoxChange(QObject* Sender)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
@@ -17,6 +18,7 @@
 #include "ProgramPaths.h"
 #include "UpdateCheck.h"
 #include "UserSettings.h"
+#include "XdgDirs.h"
 
 int32_t AutoLoopDepth = 0;
 int32_t DebounceCounter = DebounceCounterAtStart;
@@ -26,6 +28,21 @@ namespace {
 const QString kLogFileName = QStringLiteral("IIC_Log.txt");
 const QString kLanguageFileName = QStringLiteral("Language.ini");
 const QString kAutoStartError = QStringLiteral("Unable to set auto start.");
+
+// The program folder of an installed program is not writable: the library's
+// log goes where the user's state files go.
+QString LibraryLogFolder()
+{
+    return XdgStateHome() + u'/' + UserSettings::ProgramFolderName;
+}
+
+void TakeOverFormerSettingsOnce(const QString& folder)
+{
+    const QString former = FormerSettingsFolderFor(ApplicationTitle());
+    if (TakeOverFormerSettings(folder, former) == TakeOverResult::Failed)
+        qWarning("Lumen Tone Keeper: the settings in %s could not be taken over; starting with the defaults.",
+                 qUtf8Printable(former));
+}
 }  // namespace
 
 TLumenToneKeeperFrame::TLumenToneKeeperFrame(QWidget* Owner) : QWidget(Owner)
@@ -38,14 +55,17 @@ TLumenToneKeeperFrame::TLumenToneKeeperFrame(QWidget* Owner) : QWidget(Owner)
 
 void TLumenToneKeeperFrame::StartUp()
 {
-    const QString settingsFolder = SettingsFolderFor(ApplicationTitle());
+    const QString settingsFolder = SettingsFolder();
     StartMonitorLink();
     try {
-        EnableLog((PanelProgramFolder() + kLogFileName).toLocal8Bit().constData(), 1);
+        const QString logFolder = LibraryLogFolder();
+        MakePrivateFolders(logFolder);
+        EnableLog(QFile::encodeName(logFolder + u'/' + kLogFileName).constData(), 1);
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected =
             SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
         EnsureSettingsFolder(settingsFolder);
+        TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
         UserSettings::RestampVersion(*UserSettingsIniFile);
@@ -159,6 +179,7 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     Q_UNUSED(Sender);
     LocalizeComponents(*LanguageIniFile, Language, Components);
     LocalizeProgramTexts(*LanguageIniFile, Language);
+    UseQtTranslationsOf(Language);
     currentLanguage_ = Language;
     statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
     emit LanguageChanged(Language);

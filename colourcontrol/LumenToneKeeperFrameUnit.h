@@ -206,4 +206,9 @@ private:
     TCheckBox* PresetCheckBox(int luxGroup) const;
     TComboBox* PresetComboBox(int luxGroup) const;
     void ShowPresetRowOfColorMode();
+    // Writes ColorMode; a failed write is reported, never undoes the mode.
+    void StoreColorMode();
+    void ReportColorModeNotSaved(int32_t waitDepth, int delayMs);
+
+    QString colorModeNotSaved_;  // the box still to be shown for a failed store
 };

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libqt6dbus6 libgl-dev libglx-dev
   dbus-daemon dbus-bin
-  qt6-qpa-plugins
+  qt6-qpa-plugins qt6-translations-l10n
   libxcb1-dev
   xvfb xauth x11-utils xdotool trayer icewm
   ddcui

@@ -40,10 +40,10 @@ protected:
         ASSERT_TRUE(root.isValid());
         home = root.filePath("home");
         programFolder = root.filePath("program") + "/";
-        QDir().mkpath(home + "/Public");
         QDir().mkpath(programFolder);
         qputenv("HOME", home.toUtf8());
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("XDG_STATE_HOME", (home + "/.local/state").toUtf8());
         qunsetenv("XDG_RUNTIME_DIR");
         ProgramFolderStore() = programFolder;
         PanelProgramFolder = [] { return ProgramFolderStore(); };
@@ -86,7 +86,7 @@ protected:
     }
     void WriteLanguageFile(const QByteArray& text) { WriteFile(programFolder + "Language.ini", text); }
 
-    QString SettingsFolder() const { return home + "/Public/Lumen Tone Keeper"; }
+    QString SettingsFolder() const { return home + "/.config/lumen-tone-keeper"; }
     QString SettingsPath() const { return SettingsFolder() + "/UserSettings.ini"; }
     QString AutoStartPath() const { return AutoStartEntry(AutoStartEntryName).FilePath(); }
     void WriteSettings(const QByteArray& text)

@@ -133,6 +133,30 @@ TEST_F(VclTest, ComboBoxIndexFromCodeIsSilentAndTypingClearsTheSelection)
     EXPECT_EQ(changes, 6);
 }
 
+TEST_F(VclTest, PickOnlyComboBoxTakesNoTypedText)
+{
+    TComboBox list(&host, TComboBoxStyle::csDropDownList);
+    EXPECT_EQ(list.Style(), TComboBoxStyle::csDropDownList);
+    EXPECT_EQ(list.lineEdit(), nullptr);
+    list.SetItems({"64Lux / A", "64Lux / D50", "64Lux / D65"});
+    EXPECT_EQ(list.ItemIndex(), -1);  // filling selects nothing
+    int changes = 0;
+    list.OnChange = [&](QObject*) { ++changes; };
+    list.SetText("hello");  // not an item: no selection, no text
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_EQ(list.Text(), "");
+    list.SetText("64Lux / D65");
+    EXPECT_EQ(list.ItemIndex(), 2);
+
+    QTest::keyClicks(&list, "hello");
+    EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_EQ(list.Text(), "64Lux / D65");
+    EXPECT_EQ(changes, 0);
+
+    list.activated(0);  // the user picks an item from the drop-down
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(VclTest, MemoLinesSplitOnlyAtCrLfPairs)
 {
     TMemo memo(&host);

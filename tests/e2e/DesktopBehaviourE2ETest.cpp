@@ -95,9 +95,11 @@ protected:
         QThread::msleep(200);
         session->Run("xdotool", {"click", "--repeat", QString::number(clicks), "--delay", "60", QString::number(button)});
     }
-    // A picture of the screen for a person to look at, under the build folder.
+    // A picture of the screen for a person to look at: in $LTK_E2E_SHOTS, or
+    // in e2e-screenshots in the build's test folder.
     void Screenshot(const QString& name) const {
-        const QString folder = QStringLiteral(LTK_BIN_DIR "/../e2e-screenshots");
+        QString folder = qEnvironmentVariable("LTK_E2E_SHOTS");
+        if (folder.isEmpty()) folder = QStringLiteral(LTK_TEST_BIN_DIR "/e2e-screenshots");
         QDir().mkpath(folder);
         session->Run(X11Helper, {"grab", folder + '/' + name + ".png"});
     }

@@ -40,8 +40,7 @@ DesktopSession::DesktopSession(bool withNotificationArea) {
     if (!dir_.isValid()) return;
     const QString home = Path(QStringLiteral("home"));
     const QString runtime = Path(QStringLiteral("run"));
-    QDir().mkpath(home + QStringLiteral("/Public"));
-    QDir().mkpath(home + QStringLiteral("/.config"));
+    QDir().mkpath(home);  // a new account's: no Public, no .config
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

@@ -27,7 +27,7 @@ public:
     const QString& Display() const { return display_; }
     QString Path(const QString& relative) const { return dir_.filePath(relative); }
     QString SimulationFile() const { return Path(QStringLiteral("display.sim")); }
-    QString SettingsFile() const { return Path(QStringLiteral("home/Public/Lumen Tone Keeper/UserSettings.ini")); }
+    QString SettingsFile() const { return Path(QStringLiteral("home/.config/lumen-tone-keeper/UserSettings.ini")); }
 
     void WriteFile(const QString& path, const QByteArray& text) const;
     QByteArray ReadFile(const QString& path) const;

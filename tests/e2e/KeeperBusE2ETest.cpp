@@ -101,7 +101,7 @@ protected:
         ASSERT_TRUE(session->StartSessionBus()) << "no dbus-daemon for the test desktop";
         session->WriteFile(session->SimulationFile(), VelkDisplay);
         if (!settings.isEmpty()) {
-            QDir().mkpath(session->Path("home/Public/Lumen Tone Keeper"));
+            QDir().mkpath(session->Path("home/.config/lumen-tone-keeper"));
             session->WriteFile(session->SettingsFile(), settings);
         }
         QDBusConnection bus = QDBusConnection::connectToBus(session->SessionBusAddress(), ConnectionName);

@@ -207,7 +207,7 @@ WholeProgram::WholeProgram(const QByteArray& userSettings) {
                           QFile::permissions(kBinDir + "/LumenToneKeeperProject1"));
     CopyFolder(kBinDir + "/Help", programFolder_ + "/Help");
     home_ = root_.filePath("home");
-    settingsFolder_ = home_ + "/Public/Lumen Tone Keeper";
+    settingsFolder_ = home_ + "/.config/lumen-tone-keeper";
     QDir().mkpath(settingsFolder_);
     QDir().mkpath(root_.filePath("runtime"));
     QFile::setPermissions(root_.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -236,6 +236,7 @@ void WholeProgram::Start() {
     env.insert("XDG_CONFIG_HOME", home_ + "/.config");
     env.insert("XDG_DATA_HOME", home_ + "/.local/share");
     env.insert("XDG_CACHE_HOME", home_ + "/.cache");
+    env.insert("XDG_STATE_HOME", home_ + "/.local/state");
     env.insert("XDG_RUNTIME_DIR", root_.filePath("runtime"));
     env.insert("DISPLAY", xvfb_->Display());
     env.insert("QT_QPA_PLATFORM", "xcb");

@@ -75,7 +75,7 @@ public:
     void Stop();  // SIGTERM, then SIGKILL
     qint64 Pid() const;
 
-    QString LogPath() const { return programFolder_ + "/IIC_Log.txt"; }
+    QString LogPath() const { return home_ + "/.local/state/lumen-tone-keeper/IIC_Log.txt"; }
     QString SettingsPath() const { return settingsFolder_ + "/UserSettings.ini"; }
     QString StateValue(const QString& key) const;  // of [Display0] in the state file
     int MatrixWriteCount() const { return StateValue("MatrixWrites").toInt(); }
