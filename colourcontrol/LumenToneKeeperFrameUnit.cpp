@@ -64,6 +64,7 @@ void TLumenToneKeeperFrame::StartUp()
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected =
             SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+        displayPresent_ = MonitorTable.selected >= 0;
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
@@ -82,7 +83,6 @@ void TLumenToneKeeperFrame::StartUp()
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
-        displayPresent_ = MonitorTable.selected >= 0;
         announcedColorMode_ = ColorMode;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
@@ -107,6 +107,11 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
         return 1;
     ShowFailureMessage(MessageTable[1]);
     return 0;
+}
+
+bool TLumenToneKeeperFrame::DisplayPresent() const
+{
+    return displayPresent_;
 }
 
 QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory()
@@ -224,11 +229,6 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
                                           "not be shown. It is here:\n%1")
                                .arg(QDir::toNativeSeparators(path)));
     });
-}
-
-bool TLumenToneKeeperFrame::DisplayPresent() const
-{
-    return displayPresent_;
 }
 
 // Only transfers that reached a selected display tell whether it answers.

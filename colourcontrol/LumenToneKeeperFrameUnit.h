@@ -121,6 +121,11 @@ public:
     // Start-up and the display check.
     int CheckIfMonitorIsValid();
 
+    // Whether the selected display answers: true from a start-up that
+    // selected a display until it stops answering (powered off, unplugged),
+    // true again once it (or another Velk display) answers.
+    bool DisplayPresent() const;
+
     // Settings, language, start at login.
     QString GetPublicDocumentsDirectory();
     void UpdateUserSettingsByPreviousSettings(QObject* Sender);
@@ -152,13 +157,8 @@ public:
     void DisableColorMode();
     void BrightnessTrackBarChange(QObject* Sender);
 
-    // Tab appearance.
-    void LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex, const QRect& Rect,
-                                           bool Active);
-
     // What the program tells about itself (tray tooltip, notices, the bus
-    // interface). The display is present while it answers what it is sent.
-    bool DisplayPresent() const;
+    // interface), besides DisplayPresent().
     // The last reading of the automatic loop whose four channels all came in.
     const std::optional<SensorReading>& LastCompleteReading() const { return lastCompleteReading_; }
     // The last matrix that went to the display, and when (steady clock).
@@ -172,23 +172,37 @@ public:
     int32_t SetBrightness(int value);
 
 signals:
-    // Emitted once on each change of DisplayPresent().
-    void DisplayPresenceChanged(bool present);
-    // The selected display may be another one (its identity was read again).
-    void DisplayIdentityChanged();
     void ReadingTaken(const SensorReading& reading);
     void MatrixSent(const GainMatrix& gains);
     // ColorMode took a new value (mode or preset).
     void ColorModeChanged(int32_t colorMode);
     void LanguageChanged(const QString& language);
 
+public:
+    // Tab appearance.
+    void LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex, const QRect& Rect,
+                                           bool Active);
+
+signals:
+    // Emitted once when the selected display stops answering (false) and once
+    // when a display answers again (true); never repeated while a state lasts.
+    void DisplayPresenceChanged(bool present);
+    // Emitted after a new enumeration selected a display (possibly another
+    // one): the identity edits show it.
+    void DisplayIdentityChanged();
+
 private:
+    void CreateControls();
+    void CreateColorModeTab();
+    void CreateDiagnosticsPage();
+    void CreateSystemTab();
+    void BindDesignEvents();
+    void StartUp();
+
     void NoteDisplayAnswer(bool answered);
     void NoteColorMode();
     void NoteCompleteReading();
     int32_t SendBrightness();
-
-    bool displayPresent_ = false;
     int32_t announcedColorMode_ = 0;
     std::optional<SensorReading> lastCompleteReading_;
     std::optional<GainMatrix> lastMatrixSent_;
@@ -196,12 +210,6 @@ private:
     QString currentLanguage_;
     StatusTexts statusTexts_;
 
-    void CreateControls();
-    void CreateColorModeTab();
-    void CreateDiagnosticsPage();
-    void CreateSystemTab();
-    void BindDesignEvents();
-    void StartUp();
     TNotifyEvent Handler(void (TLumenToneKeeperFrame::*member)(QObject*));
     TCheckBox* PresetCheckBox(int luxGroup) const;
     TComboBox* PresetComboBox(int luxGroup) const;
@@ -211,4 +219,5 @@ private:
     void ReportColorModeNotSaved(int32_t waitDepth, int delayMs);
 
     QString colorModeNotSaved_;  // the box still to be shown for a failed store
+    bool displayPresent_ = false;
 };
