@@ -11,7 +11,7 @@ packages=(
   dbus-daemon dbus-bin
   qt6-qpa-plugins qt6-translations-l10n
   libxcb1-dev libudev-dev
-  xvfb xauth x11-utils xdotool trayer
+  xvfb xauth x11-utils xdotool trayer icewm
   ddcui
   libglib2.0-bin
   fonts-noto-cjk fonts-dejavu-core

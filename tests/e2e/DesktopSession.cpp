@@ -81,6 +81,7 @@ DesktopSession::DesktopSession(bool withNotificationArea) {
 DesktopSession::~DesktopSession() {
     for (auto& program : programs_) Stop(*program);
     if (tray_) Stop(*tray_);
+    if (windowManager_) Stop(*windowManager_);
     if (bus_) Stop(*bus_);
 }
 
@@ -94,6 +95,15 @@ bool DesktopSession::StartSessionBus() {
     if (!bus_->waitForReadyRead(10000) || bus_->readLine().trimmed().isEmpty()) return false;
     environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     return true;
+}
+
+bool DesktopSession::StartWindowManager() {
+    windowManager_ = Start(QStringLiteral("icewm"), {});
+    // The manager is there once it has set its check window on the root.
+    return WaitFor([&] {
+        return Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+            .contains("window id");
+    }, 10s) && windowManager_->state() == QProcess::Running;
 }
 
 void DesktopSession::WriteFile(const QString& path, const QByteArray& text) const {
@@ -111,11 +121,11 @@ QString DesktopSession::StateValue(const QString& key, const QString& section) c
     return state.value(section + u'/' + key).toString();
 }
 
-QProcess& DesktopSession::StartProgram() {
+QProcess& DesktopSession::StartProgram(QProcess::ProcessChannelMode channels) {
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(environment_);
     program->setWorkingDirectory(dir_.path());
-    program->setProcessChannelMode(QProcess::ForwardedChannels);
+    program->setProcessChannelMode(channels);
     program->start(QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1"), {});
     program->waitForStarted(10000);
     programs_.push_back(std::move(program));

@@ -41,8 +41,12 @@ public:
     // Its address; empty without one.
     QString SessionBusAddress() const { return environment_.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); }
 
-    // The tray program, started in the session folder (its current folder).
-    QProcess& StartProgram();
+    // The tray program, started in the session folder (its current folder);
+    // its output goes to the test's unless `channels` says otherwise.
+    QProcess& StartProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+    // A real window manager from Debian (IceWM, with its own XEmbed tray)
+    // instead of the bare server; false when it does not come up.
+    bool StartWindowManager();
     // Any other program of this desktop (xdotool, the X11 helper...).
     std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const;
     // Runs a short command of this desktop to its end; its standard output.
@@ -52,6 +56,8 @@ public:
     QStringList Windows(const QString& title, bool mappedOnly) const;
 
     QProcessEnvironment Environment() const { return environment_; }
+    // For programs started afterwards.
+    void SetEnvironment(const QString& name, const QString& value) { environment_.insert(name, value); }
 
 private:
     QTemporaryDir dir_;
@@ -60,6 +66,7 @@ private:
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<QProcess> tray_;
     std::unique_ptr<QProcess> bus_;
+    std::unique_ptr<QProcess> windowManager_;
     std::vector<std::unique_ptr<QProcess>> programs_;
 };
 

@@ -28,6 +28,8 @@ protected:
         trayAvailable = true;
         processExits = 0;
         TLumenToneKeeperForm::SystemTrayAvailable = [] { return trayAvailable; };
+        statusNotifierTray = false;
+        TLumenToneKeeperForm::StatusNotifierTray = [] { return statusNotifierTray; };
         TLumenToneKeeperForm::EndProcessAtOnce = [] { ++processExits; };
         RegisterVelkStyle();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
@@ -50,6 +52,7 @@ protected:
     }
 
     static inline bool trayAvailable = true;
+    static inline bool statusNotifierTray = false;
     static inline int processExits = 0;
     OpenedUrls opened;
     std::unique_ptr<TLumenToneKeeperForm> form;
