@@ -3,6 +3,7 @@
 #include "LumenToneKeeperFrameUnit.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include "AutoStartEntry.h"
@@ -112,7 +113,7 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
 {
     if (MonitorTable.selected >= 0)
         return 1;
-    ShowMessage(MessageTable[1]);
+    ShowFailureMessage(MessageTable[1]);
     return 0;
 }
 
@@ -226,7 +227,11 @@ void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender)
 void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    OpenHelpDocument(CurrentHelpFileName);
+    OpenHelpDocument(CurrentHelpFileName, [](const QString& path) {
+        ShowFailureMessage(QStringLiteral("No application on this desktop opens PDF files, so the user guide could "
+                                          "not be shown. It is here:\n%1")
+                               .arg(QDir::toNativeSeparators(path)));
+    });
 }
 
 bool TLumenToneKeeperFrame::DisplayPresent() const

@@ -32,6 +32,7 @@ constexpr char kInstallDriverEntry[] = "InstallDriver";
 const char kSupportedNamePrefix[] = "Velk";
 
 ProcessMessagesHook gProcessMessages = nullptr;
+bool gTrafficStopped = false;
 
 void ReleaseLinkBuffers() {
     delete MonitorEdid;
@@ -93,6 +94,7 @@ public:
 }  // namespace
 
 void StartMonitorLink() {
+    gTrafficStopped = false;
     ReleaseLinkBuffers();
     MonitorTable = TMonitorTable{};
     ReplyLength = 0;
@@ -179,6 +181,7 @@ int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength) 
 }
 
 int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length) {
+    if (gTrafficStopped) return -1;
     int32_t result = 0;
     if (skip == 0) result = CurrentDdcApi().DDCCIWrite(handle, bytes, length);
     PumpedDelay(TransferSettleDelay);
@@ -187,6 +190,7 @@ int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t lengt
 
 int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length,
                          uint8_t* replyLength) {
+    if (gTrafficStopped) return -1;
     int32_t result = 0;
     const uint8_t capacity = replyLength ? *replyLength : 0;
     if (skip == 0) {
@@ -217,7 +221,7 @@ uint32_t PumpedDelay(uint32_t ms) {
     const uint32_t start = clock.TickCount();
     uint32_t elapsed = 0;
     // Never on the first turn: a short wait returns without running events.
-    for (uint32_t turn = 0; (elapsed = clock.TickCount() - start) < ms; ++turn) {
+    for (uint32_t turn = 0; !gTrafficStopped && (elapsed = clock.TickCount() - start) < ms; ++turn) {
         if ((turn & 1u) != 0 && gProcessMessages != nullptr) gProcessMessages();
         clock.Sleep(kPumpStep);
     }
@@ -225,3 +229,6 @@ uint32_t PumpedDelay(uint32_t ms) {
 }
 
 void SetProcessMessagesHook(ProcessMessagesHook hook) { gProcessMessages = hook; }
+
+void StopLinkTraffic() { gTrafficStopped = true; }
+bool LinkTrafficStopped() { return gTrafficStopped; }

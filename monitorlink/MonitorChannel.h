@@ -40,6 +40,13 @@ int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t l
                          uint8_t* replyLength);
 uint32_t PumpedDelay(uint32_t ms);
 
+// The program is ending (Exit, a termination signal, the end of the session):
+// from now on no transfer reaches a display and every PumpedDelay returns at
+// once, so a running automatic loop reaches the top of its turn without
+// sending anything more. StartMonitorLink lifts it.
+void StopLinkTraffic();
+bool LinkTrafficStopped();
+
 // The interface's event processing, run on every other turn of PumpedDelay.
 // The application sets it to Qt's processEvents; nullptr handles nothing.
 using ProcessMessagesHook = void (*)();

@@ -194,9 +194,7 @@ void TLumenToneKeeperForm::CheckForUpdateMenuItemClick(QObject* Sender) {
 
 void TLumenToneKeeperForm::CloseMenuItemClick(QObject* Sender) {
     Q_UNUSED(Sender);
-    // In memory only: the stored mode stays the user's choice for the next
-    // start, and a running automatic loop ends at its next turn.
-    LumenToneKeeperFrame1->ColorMode = 2;
+    EndProgram();
     CloseMainWindow();
 }
 

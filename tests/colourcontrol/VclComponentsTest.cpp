@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "CheckBox.h"
 #include "ComboBox.h"
@@ -217,6 +221,62 @@ TEST(StyleManagerTest, AppliesARegisteredStyleOnlyWhenItIsNotActive)
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(TStyleManager::ActiveStyleName(), "Velk LTK");
     TStyleManager::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The boxes on the screen (no hook): each waits for its answer without being
+// modal, and only the error box carries an icon. A picture of each goes to
+// the build folder for a person to look at.
+TEST_F(VclTest, MessageBoxesWaitForTheAnswerWithoutBeingModalAndOnlyTheErrorBoxHasAnIcon)
+{
+    SetDialogHook({});
+    struct Case {
+        const char* name;
+        std::function<bool()> show;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
+    const Case cases[] = {
+        {"information", [] { ShowMessage("You are using the latest version."); return true; }, QMessageBox::NoIcon,
+         QMessageBox::Ok},
+        {"failure", [] { ShowFailureMessage("Failed to find any of the supported Velk displays."); return true; },
+         QMessageBox::NoIcon, QMessageBox::Ok},
+        {"update-offer", [] { return AskYesCancel("Update is found"); }, QMessageBox::NoIcon,
+         QMessageBox::Yes | QMessageBox::Cancel},
+        {"error", [] { ShowErrorMessage("Unable to set auto start."); return true; }, QMessageBox::Critical,
+         QMessageBox::Ok},
+    };
+    const QString folder = QStringLiteral(LTK_BIN_DIR "/../box-screenshots");
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox* seen = nullptr;
+        Qt::WindowModality modality = Qt::ApplicationModal;
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    seen = box;
+            if (!seen)
+                return;
+            modality = seen->windowModality();
+            EXPECT_EQ(seen->icon(), c.icon);
+            EXPECT_EQ(seen->standardButtons(), c.buttons);
+            EXPECT_EQ(seen->windowTitle(), ApplicationTitle());
+            seen->grab().save(folder + '/' + c.name + ".png");
+            QTest::keyClick(seen, Qt::Key_Return);  // the first button: OK or Yes
+        });
+        QTimer::singleShot(5000, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    box->reject();
+        });
+        EXPECT_TRUE(c.show());
+        ASSERT_NE(seen, nullptr) << "no box was shown";
+        EXPECT_EQ(modality, Qt::NonModal);
+    }
 }
 
 }  // namespace

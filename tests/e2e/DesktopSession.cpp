@@ -48,11 +48,11 @@ QString DesktopSession::StateValue(const QString& key, const QString& section) c
     return state.value(section + u'/' + key).toString();
 }
 
-QProcess& DesktopSession::StartProgram() {
+QProcess& DesktopSession::StartProgram(QProcess::ProcessChannelMode channels) {
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(desktop_.Environment());
     program->setWorkingDirectory(desktop_.Folder());
-    program->setProcessChannelMode(QProcess::ForwardedChannels);
+    program->setProcessChannelMode(channels);
     program->start(QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1"), {});
     program->waitForStarted(10000);
     programs_.push_back(std::move(program));

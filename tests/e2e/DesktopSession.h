@@ -40,8 +40,15 @@ public:
     // Its address; empty without one.
     QString SessionBusAddress() const { return desktop_.SessionBusAddress(); }
 
-    // The tray program, started in the session folder (its current folder).
-    QProcess& StartProgram();
+    // A real window manager from Debian (IceWM, with its own XEmbed tray)
+    // instead of the bare server; false when it does not come up.
+    bool StartWindowManager() { return desktop_.StartWindowManager(); }
+    // For programs started afterwards.
+    void SetEnvironment(const QString& name, const QString& value) { desktop_.SetVariable(name, value); }
+
+    // The tray program, started in the session folder (its current folder);
+    // its output goes to the test's unless `channels` says otherwise.
+    QProcess& StartProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
     // Any other program of this desktop (xdotool, the X11 helper...).
     std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const {
         return desktop_.Start(program, arguments);

@@ -360,3 +360,32 @@ TEST_F(LinkTest, NestedPumpedDelaysCountTheirDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LinkTest, StoppedTrafficSendsNothingEndsTheRunningWaitAndIsLiftedByTheNextStart) {
+    SelectDisplay(33);
+    // The stop comes from an event handled inside a wait, as a signal's does.
+    onEvents() = [] { StopLinkTraffic(); };
+    const uint32_t start = clock.tick;
+    PumpedDelay(500);
+    EXPECT_LT(Elapsed(start), 10u) << "the wait ran on after the stop";
+    onEvents() = nullptr;
+
+    uint8_t bytes[MessageBufferSize] = {0x03, 0x10, 0x00, 0x01};
+    uint8_t length = 10;
+    EXPECT_NE(TransferWrite(bytes, 4), 0);
+    EXPECT_NE(TransferWriteRead(bytes, 4, &length), 0);
+    EXPECT_NE(DisplayWrite(0, 33, bytes, 4), 0);
+    EXPECT_EQ(fake->Count("DDCCIWrite") + fake->Count("DDCCIRead"), 0);
+    EXPECT_EQ(PumpedDelay(80), 0u);
+
+    StopMonitorLink();
+    StartMonitorLink();
+    EXPECT_FALSE(LinkTrafficStopped());
+    SelectDisplay(33);
+    EXPECT_EQ(TransferWrite(bytes, 4), 0);
+    EXPECT_EQ(fake->Count("DDCCIWrite"), 1);
+}
+
+}  // namespace

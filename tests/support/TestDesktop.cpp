@@ -101,12 +101,13 @@ bool TestDesktop::StartSessionBus() {
 }
 
 bool TestDesktop::StartWindowManager() {
+    if (!server_) return false;
     windowManager_ = Start(QStringLiteral("icewm"), {});
-    // A window manager announces itself on the root window.
+    // The manager is there once it has set its check window on the root.
     return Poll([&] {
         return Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
             .contains("window id");
-    }, 10s);
+    }, 10s) && windowManager_->state() == QProcess::Running;
 }
 
 bool TestDesktop::StartNotificationArea() {

@@ -57,6 +57,10 @@ public:
     // Its address; empty without one.
     QString SessionBusAddress() const { return environment_.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); }
 
+    // A real window manager from Debian (IceWM, with its own XEmbed tray)
+    // instead of the bare server; false when it does not come up.
+    bool StartWindowManager();
+
     // A program of this desktop, started in the desktop's folder.
     std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const;
     // Runs a short command of this desktop to its end; its standard output.
@@ -66,7 +70,6 @@ public:
 
 private:
     bool StartNotificationArea();
-    bool StartWindowManager();
 
     std::optional<QTemporaryDir> ownFolder_;
     QString folder_;
