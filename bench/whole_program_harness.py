@@ -172,8 +172,8 @@ def stop_process(proc, grace=5.0):
 
 
 class ProgramRun:
-    """The shipped files copied into a private program folder (so the library's
-    log IIC_Log.txt is this run's own), fresh HOME/XDG folders and a
+    """The shipped files copied into a private program folder, fresh HOME/XDG
+    folders (so the library's log IIC_Log.txt is this run's own) and a
     simulation file; UserSettings.ini selects the automatic mode."""
 
     SENSOR = (1436, 1249, 677, 254)
@@ -191,9 +191,7 @@ class ProgramRun:
         self.home = os.path.join(self.root, "home")
         self.runtime = os.path.join(self.root, "runtime")
         os.makedirs(self.runtime, mode=0o700)
-        # Without XDG_PUBLICSHARE_DIR in user-dirs.dirs the settings folder is
-        # $HOME/Public/<application title>.
-        self.settings_dir = os.path.join(self.home, "Public", "Lumen Tone Keeper")
+        self.settings_dir = os.path.join(self.home, ".config", "lumen-tone-keeper")
         os.makedirs(self.settings_dir)
         with open(os.path.join(self.settings_dir, "UserSettings.ini"), "w") as f:
             f.write("[CurrentUserSettings]\nColorMode=%d\nAutoStartEnabled=0\n" % color_mode)
@@ -205,7 +203,7 @@ class ProgramRun:
         self.simulation = os.path.join(self.memory_root or self.root, "display.sim")
         self.write_simulation(self.SENSOR)
         self.stall_log = os.path.join(self.root, "stall.txt")
-        self.log = os.path.join(self.program_dir, "IIC_Log.txt")
+        self.log = os.path.join(self.home, ".local", "state", "lumen-tone-keeper", "IIC_Log.txt")
         self.xvfb = Xvfb()
         self.proc = None
         self.peer = None
@@ -228,7 +226,8 @@ class ProgramRun:
         env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "QT_", "DDCHELPER_", "LTK_"))}
         env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                   XDG_RUNTIME_DIR=self.runtime, DISPLAY=self.xvfb.display, QT_QPA_PLATFORM="xcb")
+                   XDG_STATE_HOME=os.path.join(home, ".local", "state"), XDG_RUNTIME_DIR=self.runtime,
+                   DISPLAY=self.xvfb.display, QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
         return env
 

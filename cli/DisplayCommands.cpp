@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "EdidFile.h"
 #include "Edidclass.h"
 #include "MonitorChannel.h"
+#include "SafeFile.h"
 #include "VendorCommands.h"
 
 namespace {
@@ -22,7 +21,7 @@ constexpr int kDone = 0;
 constexpr int kNoResult = 1;
 constexpr int kBadInput = 2;
 // Larger than any EDID report; refuses to slurp an arbitrary big file.
-constexpr std::streamoff kMaxEdidFileSize = 1 << 20;
+constexpr size_t kMaxEdidFileSize = 1 << 20;
 
 // EDID texts are raw bytes: anything a terminal would not show plainly is
 // written as \xNN, and the backslash doubled so that the output stays
@@ -98,30 +97,19 @@ bool ReadWholeFile(const std::string& path, std::string& contents, std::string& 
         error = "'" + path + "' is a folder, not an EDID file";
         return false;
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int cause = errno;
-        error = "cannot open '" + path + "'" + (cause != 0 ? std::string(": ") + std::strerror(cause) : std::string());
-        return false;
+    ltk::FileReadResult file = ltk::ReadBoundedFile(path, kMaxEdidFileSize);
+    switch (file.status) {
+        case ltk::FileReadStatus::Ok: contents = std::move(file.bytes); return true;
+        case ltk::FileReadStatus::TooLarge: error = "'" + path + "' is too large for an EDID file"; return false;
+        case ltk::FileReadStatus::Missing:
+        case ltk::FileReadStatus::Unreadable:
+            error = "cannot open '" + path + "'" +
+                    (file.error != 0 ? std::string(": ") + std::strerror(file.error) : std::string());
+            return false;
+        case ltk::FileReadStatus::NotAFile: break;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    if (size > kMaxEdidFileSize) {
-        error = "'" + path + "' is too large for an EDID file";
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    return true;
+    error = "cannot read '" + path + "'";
+    return false;
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 // ltkctl gains: the three colour gain rows for one set of light values,
 // computed as the diagnostics page's Get computes them.
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "AmbientAdaptation.h"
 #include "Commands.h"
 #include "GainScale.h"
+#include "Numbers.h"
 #include "VendorCommands.h"
 
 namespace {
@@ -29,22 +28,17 @@ void ReportBadArgument(const char* name, const std::string& text, const char* pr
     std::fprintf(stderr, "ltkctl gains: %s %s: '%s'\n", name, problem, text.c_str());
 }
 
-// The whole text must be the number; std::from_chars reads the C locale's
-// notation whatever the user's locale says.
+// The whole text must be the number, in the C locale's notation whatever the
+// user's locale says.
 template <typename Number>
 std::optional<Number> ParseWholeText(const char* name, const std::string& text, const char* notANumber) {
-    Number value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec == std::errc::result_out_of_range) {
-        ReportBadArgument(name, text, "is out of range");
-        return std::nullopt;
+    const ltk::ParsedNumber<Number> parsed = ltk::ParseWholeText<Number>(text);
+    switch (parsed.problem) {
+        case ltk::NumberProblem::None: return parsed.value;
+        case ltk::NumberProblem::OutOfRange: ReportBadArgument(name, text, "is out of range"); break;
+        case ltk::NumberProblem::NotANumber: ReportBadArgument(name, text, notANumber); break;
     }
-    if (ec != std::errc() || ptr != end || text.empty()) {
-        ReportBadArgument(name, text, notANumber);
-        return std::nullopt;
-    }
-    return value;
+    return std::nullopt;
 }
 
 std::optional<double> ParseNumber(const char* name, const std::string& text) {

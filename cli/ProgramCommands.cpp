@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QVariant>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "GainScale.h"
 #include "KeeperBus.h"
 #include "MonitorChannel.h"
+#include "Numbers.h"
 #include "VendorCommands.h"
 
 namespace {
@@ -46,10 +46,8 @@ int Fail(const char* command, const std::string& message, int status) {
 }
 
 std::optional<int> WholeNumberIn(const std::string& text, int low, int high) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) return std::nullopt;
+    const std::optional<int> value = ltk::WholeNumber<int>(text);
+    if (!value || *value < low || *value > high) return std::nullopt;
     return value;
 }
 

@@ -1,11 +1,11 @@
 // ltkctl sim: drives the simulated display's file while programs run on it.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "Commands.h"
+#include "Numbers.h"
 #include "SimulationFile.h"
 
 namespace {
@@ -19,10 +19,7 @@ int Fail(const std::string& message) {
 
 template <typename T>
 std::optional<T> Whole(const std::string& text) {
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return ltk::WholeNumber<T>(text);
 }
 
 int SetLight(const std::vector<std::string>& args) {

@@ -5,7 +5,8 @@ include(GoogleTest)
 set(LTK_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
 
 # ltk_add_gtest(NAME LABEL <subsystem> SOURCES ... [LIBS ...] [ENV VAR=VALUE ...])
-# A GoogleTest executable whose tests carry the subsystem's CTest label.
+# A GoogleTest executable whose tests carry the subsystem's CTest label,
+# linked with tests/support.
 function(ltk_add_gtest name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_LABEL)
@@ -15,7 +16,7 @@ function(ltk_add_gtest name)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main ltk::warnings Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ltk::test_support GTest::gmock GTest::gtest GTest::gtest_main ltk::warnings Threads::Threads)
   target_compile_definitions(${name} PRIVATE
       LTK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       LTK_BIN_DIR="${LTK_BIN_DIR}")

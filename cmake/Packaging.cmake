@@ -107,7 +107,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the udev rule needs to take effect.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${LTK_BIN_DIR})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6network6, libqt6gui6, qt6-qpa-plugins, libxcb1, udev")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, udev")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${LTK_PACKAGING_DIR}/postinst ${LTK_PACKAGING_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

@@ -31,6 +31,11 @@ void FrameUpdateCheckHost::ShowMessage(const QString& text)
     ::ShowMessage(text);
 }
 
+void FrameUpdateCheckHost::ShowFailureMessage(const QString& text)
+{
+    ::ShowFailureMessage(text);
+}
+
 bool FrameUpdateCheckHost::AskYesCancel(const QString& text)
 {
     return ::AskYesCancel(text);

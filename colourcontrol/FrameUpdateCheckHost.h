@@ -15,6 +15,7 @@ public:
     QString Message(int entry) const override;
     void WriteLastUpdateCheckTime(const QDateTime& now) override;
     void ShowMessage(const QString& text) override;
+    void ShowFailureMessage(const QString& text) override;
     bool AskYesCancel(const QString& text) override;
     void TerminateApplication() override;
 

@@ -133,6 +133,11 @@ void TLumenToneKeeperFrame::CreateControls()
     AutoChangeColorStartTimer = c.Add(new TTimer(this), "AutoChangeColorStartTimer");
     AutoChangeColorStartTimer->SetInterval(200);
     AutoChangeColorStartTimer->SetEnabled(false);
+
+    PresenceTimer = new TTimer(this);
+    PresenceTimer->setObjectName(QStringLiteral("PresenceTimer"));
+    PresenceTimer->SetInterval(1000);
+    PresenceTimer->SetEnabled(false);
 }
 
 // The "Color Mode" tab: the mode choice on the left, one page per mode on
@@ -205,7 +210,7 @@ void TLumenToneKeeperFrame::CreateColorModeTab()
         const int y = 64 + row * 44;
         *boxes[row] = c.Add(new TCheckBox(ManualChangePanel), boxNames[row]);
         (*boxes[row])->setGeometry(20, y, 24, 26);
-        *lists[row] = c.Add(new TComboBox(ManualChangePanel), listNames[row]);
+        *lists[row] = c.Add(new TComboBox(ManualChangePanel, TComboBoxStyle::csDropDownList), listNames[row]);
         (*lists[row])->setGeometry(50, y, 200, 26);
         (*lists[row])->SetItems({luxNames[row] + QStringLiteral(" / A"), luxNames[row] + QStringLiteral(" / D50"),
                                  luxNames[row] + QStringLiteral(" / D65")});
@@ -349,4 +354,5 @@ void TLumenToneKeeperFrame::BindDesignEvents()
     CheckForUpdateButton->OnClick = Handler(&TLumenToneKeeperFrame::CheckForUpdateButtonClick);
     HelpButton->OnClick = Handler(&TLumenToneKeeperFrame::HelpButtonClick);
     AutoChangeColorStartTimer->OnTimer = Handler(&TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer);
+    PresenceTimer->OnTimer = Handler(&TLumenToneKeeperFrame::PresenceTimerTimer);
 }

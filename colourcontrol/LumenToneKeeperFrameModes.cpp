@@ -1,11 +1,15 @@
 // The three colour modes of the control panel: the automatic loop with its
 // debounce, the gain computation, the manual presets and the disabled mode,
 // and the drawing of the tabs.
+#include <QTimer>
 #include <cstdlib>
+#include <utility>
 
 #include "BrandColour.h"
 #include "Dialogs.h"
 #include "GainScale.h"
+#include "IniFile.h"
+#include "LinkClock.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "StyleManager.h"
@@ -36,6 +40,10 @@ constexpr int32_t kLuxGroupWhite[3] = {10, 640, 3500};
 constexpr int kPresetCodeBase[3] = {0, 5, 10};
 
 constexpr uint8_t kBrightnessVcpCode = 0x10;
+
+constexpr int kReportRetryMs = 20;
+const QString kColorModeNotSaved =
+    QStringLiteral("The chosen color mode is applied, but it could not be saved for the next start. %1");
 
 constexpr int ModeOf(int32_t colorMode) { return colorMode & 0xF; }
 
@@ -70,6 +78,7 @@ void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender)
     if (PumpedDelayDepth != 0)
         return;
     AutoChangeColorStartTimer->SetEnabled(false);
+    PresenceTimer->SetEnabled(true);
     switch (ModeOf(ColorMode)) {
     case 0:
         AutoColorMode(Sender);
@@ -89,13 +98,20 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender)
         return;
     const AutoLoopScope scope(ReferenceReading);
     while (ModeOf(ColorMode) == 0) {
-        // A failed reading leaves old counts beside new ones; it neither
-        // counts as a steady turn nor detects a change, so no matrix is
-        // ever computed from it.
-        const bool readingComplete = GetAndUpdateAmbientSensorValue() == 0;
-        if (readingComplete && CheckIfAmbientLightIsOverThreshold() == 1) {
-            GetRGBGainButtonClick(Sender);
-            SetRGBGainButtonClick();
+        if (!presence_.Present() || presence_.CheckDue(CurrentLinkClock().TickCount())) {
+            // A missing display: the turn keeps its pause and writes nothing
+            // until the display answers a look (taken at the probe pace).
+            LookAtDisplay();
+        } else {
+            // A failed reading leaves old counts beside new ones; it neither
+            // counts as a steady turn nor detects a change, so no matrix is
+            // ever computed from it. It tells that the display stopped
+            // answering.
+            const bool readingComplete = GetAndUpdateAmbientSensorValue() == 0;
+            if (readingComplete && CheckIfAmbientLightIsOverThreshold() == 1) {
+                GetRGBGainButtonClick(Sender);
+                SetRGBGainButtonClick();
+            }
         }
         TStyleManager::TrySetStyle(VelkStyleName, true);
         PumpedDelay(kTurnWait);
@@ -104,17 +120,17 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender)
 
 int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
 {
-    int32_t status = ReadAmbientSensor(AmbientReading);
-    if (AmbientReading.white < kLowLightWhite) {
-        // A further read that fails adds nothing: the mean is over the reads
-        // that completed, the first one included.
+    const int32_t status = ReadAmbientSensor(AmbientReading);
+    if (status >= 0 && AmbientReading.white < kLowLightWhite) {
+        // A further read that fails adds nothing and ends the averaging: the
+        // mean is over the reads that completed, the first one included, and
+        // the turn stands on that first reading.
         SensorReading sum = AmbientReading;
         int32_t completed = 1;
-        for (int n = 0; n < kFurtherLowLightReads && ModeOf(ColorMode) == 0 && status >= 0; ++n) {
+        for (int n = 0; n < kFurtherLowLightReads && ModeOf(ColorMode) == 0; ++n) {
             PumpedDelay(kFurtherReadWait);
             SensorReading further;
-            status = ReadAmbientSensor(further);
-            if (status < 0)
+            if (ReadAmbientSensor(further) < 0)
                 break;
             sum.red += further.red;
             sum.green += further.green;
@@ -178,6 +194,7 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender)
 
 int TLumenToneKeeperFrame::SetRGBGainButtonClick()
 {
+    matrixSent_ = true;
     // The write's status only feeds what the program tells about the
     // display; the handler itself reports nothing, as WriteColorMatrix.
     const int32_t status = SendColorMatrix(*Gains, ltk::GainOfOne);
@@ -200,9 +217,39 @@ void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
         return;
     ColorModeMemoPageControl->SetActivePageIndex(index);
     ColorMode = (ColorMode & 0xFFF0) + index;
-    UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
     NoteColorMode();
     AutoChangeColorStartTimer->SetEnabled(true);
+    StoreColorMode();
+}
+
+void TLumenToneKeeperFrame::StoreColorMode()
+{
+    try {
+        UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+    } catch (const IniWriteError& error) {
+        // The mode stays in force, so that the mode, the menu, the panel and
+        // the display agree; only the next start does not see it. One command
+        // may store twice (a tray mode item runs the group's click twice, a
+        // preset item the group's click and the row's), so one box comes,
+        // after the command.
+        if (!colorModeNotSaved_.isEmpty())
+            return;
+        colorModeNotSaved_ = kColorModeNotSaved.arg(QString::fromUtf8(error.what()));
+        ReportColorModeNotSaved(PumpedDelayDepth, 0);
+    }
+}
+
+void TLumenToneKeeperFrame::ReportColorModeNotSaved(int32_t waitDepth, int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this, waitDepth] {
+        // Still inside a wait the failing command started (a transfer to the
+        // display): that command has not returned yet.
+        if (PumpedDelayDepth > waitDepth) {
+            ReportColorModeNotSaved(waitDepth, kReportRetryMs);
+            return;
+        }
+        ShowErrorMessage(std::exchange(colorModeNotSaved_, QString()));
+    });
 }
 
 void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
@@ -213,9 +260,10 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
             group = g;
     if (group < 0)
         return;
-    // A row whose list shows no preset (typed text, or an index from a stored
-    // code beyond the items) applies nothing: the previous choice stays,
-    // ticks included, and no ColorMode outside the preset codes is stored.
+    // A row whose list shows no preset (an index from a stored code beyond
+    // the items; the lists take no typed text) applies nothing: the previous
+    // choice stays, ticks included, and no ColorMode outside the preset codes
+    // is stored.
     const int illuminant = PresetComboBox(group)->ItemIndex();
     if (illuminant < 0 || illuminant > 2) {
         ShowPresetRowOfColorMode();
@@ -231,7 +279,7 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
         PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
 
     ManulColorMode(Sender);
-    UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
+    StoreColorMode();
 }
 
 void TLumenToneKeeperFrame::Lux1ComboBoxChange(QObject* Sender)
@@ -296,6 +344,8 @@ int32_t TLumenToneKeeperFrame::SendBrightness()
     // a handle outside the table.
     const int32_t selected = MonitorTable.selected;
     const bool haveDisplay = selected >= 0 && selected < MonitorTableSlots;
+    if (haveDisplay)
+        brightnessSet_ = true;
     const int32_t status = SendVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1,
                                           kBrightnessVcpCode, uint16_t(BrightnessTrackBar->Position()));
     if (haveDisplay)

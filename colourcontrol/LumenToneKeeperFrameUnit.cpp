@@ -3,6 +3,8 @@
 #include "LumenToneKeeperFrameUnit.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
@@ -11,11 +13,13 @@
 #include "Edidclass.h"
 #include "FrameUpdateCheckHost.h"
 #include "HelpDocument.h"
+#include "LinkClock.h"
 #include "Localization.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
 #include "UpdateCheck.h"
 #include "UserSettings.h"
+#include "XdgDirs.h"
 
 int32_t AutoLoopDepth = 0;
 int32_t DebounceCounter = DebounceCounterAtStart;
@@ -25,6 +29,21 @@ namespace {
 const QString kLogFileName = QStringLiteral("IIC_Log.txt");
 const QString kLanguageFileName = QStringLiteral("Language.ini");
 const QString kAutoStartError = QStringLiteral("Unable to set auto start.");
+
+// The program folder of an installed program is not writable: the library's
+// log goes where the user's state files go.
+QString LibraryLogFolder()
+{
+    return XdgStateHome() + u'/' + UserSettings::ProgramFolderName;
+}
+
+void TakeOverFormerSettingsOnce(const QString& folder)
+{
+    const QString former = FormerSettingsFolderFor(ApplicationTitle());
+    if (TakeOverFormerSettings(folder, former) == TakeOverResult::Failed)
+        qWarning("Lumen Tone Keeper: the settings in %s could not be taken over; starting with the defaults.",
+                 qUtf8Printable(former));
+}
 }  // namespace
 
 TLumenToneKeeperFrame::TLumenToneKeeperFrame(QWidget* Owner) : QWidget(Owner)
@@ -37,23 +56,23 @@ TLumenToneKeeperFrame::TLumenToneKeeperFrame(QWidget* Owner) : QWidget(Owner)
 
 void TLumenToneKeeperFrame::StartUp()
 {
-    const QString settingsFolder = SettingsFolderFor(ApplicationTitle());
+    const QString settingsFolder = SettingsFolder();
     StartMonitorLink();
     try {
-        EnableLog((PanelProgramFolder() + kLogFileName).toLocal8Bit().constData(), 1);
+        const QString logFolder = LibraryLogFolder();
+        MakePrivateFolders(logFolder);
+        EnableLog(QFile::encodeName(logFolder + u'/' + kLogFileName).constData(), 1);
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected =
             SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+        presence_ = DisplayPresence(MonitorTable.selected >= 0, CurrentLinkClock().TickCount());
         EnsureSettingsFolder(settingsFolder);
+        TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
         UserSettings::RestampVersion(*UserSettingsIniFile);
 
-        // EDID texts hold one character per byte.
-        ManufactureLabeledEdit->SetText(QString::fromLatin1(EdidManufacturer(*MonitorEdid)));
-        ProductCodeLabeledEdit->SetText(QString::fromLatin1(EdidProductCode(*MonitorEdid)));
-        MonitorNameLabeledEdit->SetText(QString::fromLatin1(EdidMonitorName(*MonitorEdid)));
-        SerialNumberLabeledEdit->SetText(QString::fromLatin1(EdidSerialNumber(*MonitorEdid)));
+        ShowDisplayIdentity();
 
         UpdateInterfaceByPreviousLanguage(this);
         UpdateUserSettingsByPreviousSettings(this);
@@ -61,19 +80,29 @@ void TLumenToneKeeperFrame::StartUp()
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
-        displayPresent_ = MonitorTable.selected >= 0;
         announcedColorMode_ = ColorMode;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
+        PresenceTimer->SetEnabled(false);
         StopMonitorLink();
         throw;
     }
 }
 
+void TLumenToneKeeperFrame::ShowDisplayIdentity()
+{
+    // EDID texts hold one character per byte.
+    ManufactureLabeledEdit->SetText(QString::fromLatin1(EdidManufacturer(*MonitorEdid)));
+    ProductCodeLabeledEdit->SetText(QString::fromLatin1(EdidProductCode(*MonitorEdid)));
+    MonitorNameLabeledEdit->SetText(QString::fromLatin1(EdidMonitorName(*MonitorEdid)));
+    SerialNumberLabeledEdit->SetText(QString::fromLatin1(EdidSerialNumber(*MonitorEdid)));
+}
+
 TLumenToneKeeperFrame::~TLumenToneKeeperFrame()
 {
     AutoChangeColorStartTimer->SetEnabled(false);
+    PresenceTimer->SetEnabled(false);
     Gains.reset();
     StopMonitorLink();
     UserSettingsIniFile.reset();
@@ -84,7 +113,7 @@ int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
 {
     if (MonitorTable.selected >= 0)
         return 1;
-    ShowMessage(MessageTable[1]);
+    ShowFailureMessage(MessageTable[1]);
     return 0;
 }
 
@@ -158,6 +187,7 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     Q_UNUSED(Sender);
     LocalizeComponents(*LanguageIniFile, Language, Components);
     LocalizeProgramTexts(*LanguageIniFile, Language);
+    UseQtTranslationsOf(Language);
     currentLanguage_ = Language;
     statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
     emit LanguageChanged(Language);
@@ -197,21 +227,24 @@ void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender)
 void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    OpenHelpDocument(CurrentHelpFileName);
+    OpenHelpDocument(CurrentHelpFileName, [](const QString& path) {
+        ShowFailureMessage(QStringLiteral("No application on this desktop opens PDF files, so the user guide could "
+                                          "not be shown. It is here:\n%1")
+                               .arg(QDir::toNativeSeparators(path)));
+    });
 }
 
 bool TLumenToneKeeperFrame::DisplayPresent() const
 {
-    return displayPresent_;
+    return presence_.Present();
 }
 
-// Only transfers that reached a selected display tell whether it answers.
+// Only transfers that reached a selected display tell whether it answers
+// (without one, transfers are skipped and "succeed").
 void TLumenToneKeeperFrame::NoteDisplayAnswer(bool answered)
 {
-    if (MonitorTable.selected < 0 || answered == displayPresent_)
-        return;
-    displayPresent_ = answered;
-    emit DisplayPresenceChanged(answered);
+    if (MonitorTable.selected >= 0)
+        NotePresence(answered);
 }
 
 void TLumenToneKeeperFrame::NoteColorMode()

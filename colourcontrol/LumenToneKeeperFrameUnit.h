@@ -11,6 +11,7 @@
 #include "CheckBox.h"
 #include "ComboBox.h"
 #include "ComponentList.h"
+#include "DisplayPresence.h"
 #include "Image.h"
 #include "IniFile.h"
 #include "Label.h"
@@ -107,6 +108,9 @@ public:
     TMemo* InformationMemo = nullptr;
     TPanel* SplitterPanel = nullptr;
     TTimer* AutoChangeColorStartTimer = nullptr;
+    // Looks at the display in manual and disabled mode (PresenceTimerTimer);
+    // runs from the first mode start on. Not a designed component.
+    TTimer* PresenceTimer = nullptr;
 
     std::unique_ptr<IniFile> UserSettingsIniFile;
     std::unique_ptr<IniFile> LanguageIniFile;
@@ -120,6 +124,15 @@ public:
 
     // Start-up and the display check.
     int CheckIfMonitorIsValid();
+
+    // The displays changed (hot-plug) or the machine resumed: the display is
+    // looked for afresh soon and gets the current mode's matrix again.
+    void DisplaysChanged();
+    void SystemResumed();
+    // Manual and disabled mode: one cheap probe at most every few seconds;
+    // a display that stopped answering is looked for (enumerated again) at
+    // the same pace, and gets the mode's matrix when it answers again.
+    void PresenceTimerTimer(QObject* Sender);
 
     // Settings, language, start at login.
     QString GetPublicDocumentsDirectory();
@@ -157,7 +170,10 @@ public:
                                            bool Active);
 
     // What the program tells about itself (tray tooltip, notices, the bus
-    // interface). The display is present while it answers what it is sent.
+    // interface). The display is present from a start-up that selected one
+    // while it answers what it is sent and the probes; it is missing from a
+    // transfer or probe it did not answer until it (or another Velk
+    // display) answers again.
     bool DisplayPresent() const;
     // The last reading of the automatic loop whose four channels all came in.
     const std::optional<SensorReading>& LastCompleteReading() const { return lastCompleteReading_; }
@@ -174,7 +190,8 @@ public:
 signals:
     // Emitted once on each change of DisplayPresent().
     void DisplayPresenceChanged(bool present);
-    // The selected display may be another one (its identity was read again).
+    // Emitted after a new enumeration selected another display, or the same
+    // one under another handle or identity: the identity edits show it.
     void DisplayIdentityChanged();
     void ReadingTaken(const SensorReading& reading);
     void MatrixSent(const GainMatrix& gains);
@@ -183,12 +200,12 @@ signals:
     void LanguageChanged(const QString& language);
 
 private:
+    // A transfer to the selected display went through or failed.
     void NoteDisplayAnswer(bool answered);
     void NoteColorMode();
     void NoteCompleteReading();
     int32_t SendBrightness();
 
-    bool displayPresent_ = false;
     int32_t announcedColorMode_ = 0;
     std::optional<SensorReading> lastCompleteReading_;
     std::optional<GainMatrix> lastMatrixSent_;
@@ -206,4 +223,24 @@ private:
     TCheckBox* PresetCheckBox(int luxGroup) const;
     TComboBox* PresetComboBox(int luxGroup) const;
     void ShowPresetRowOfColorMode();
+    void ShowDisplayIdentity();
+
+    // Presence: the look at the display (probe, or a fresh enumeration), the
+    // probe itself, and the resend of the current mode after a return.
+    void LookAtDisplay();
+    bool ProbeDisplay();
+    bool SelectDisplayAgain();
+    void NotePresence(bool answered);
+    void ResendCurrentMode();
+
+    DisplayPresence presence_;
+    // Whether a matrix was ever sent (the automatic mode resends Gains only then).
+    bool matrixSent_ = false;
+    // Whether the program set a brightness: sent again with the matrix.
+    bool brightnessSet_ = false;
+    // Writes ColorMode; a failed write is reported, never undoes the mode.
+    void StoreColorMode();
+    void ReportColorModeNotSaved(int32_t waitDepth, int delayMs);
+
+    QString colorModeNotSaved_;  // the box still to be shown for a failed store
 };

@@ -9,7 +9,7 @@
 #include "DDCHelper.h"
 #include "DdcFraming.h"
 #include "EdidReader.h"
-#include "HexText.h"
+#include "Hex.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ int32_t HelperSession::ReadEdid(int32_t handle, uint8_t* buffer) {
         if (bus) result = ReadEdidBlocks(*bus, edid);
         if (result == DDCHELPER_OK) std::copy(edid.begin(), edid.end(), buffer);
     }
-    Log("ReadEDID", handle, result == DDCHELPER_OK ? HexBytes(std::span(edid).first(16)) + " ..." : "", result);
+    Log("ReadEDID", handle, result == DDCHELPER_OK ? ltk::HexBytes(std::span(edid).first(16)) + " ..." : "", result);
     return result;
 }
 
@@ -168,7 +168,7 @@ int32_t HelperSession::Write(int32_t handle, const uint8_t* body, uint8_t length
         const int error = bus->Write(ddcci::DdcCiAddress, ddcci::EncodeHostMessage(message));
         if (error < 0) result = TransferResult(error, *display);
     }
-    Log("DDCCIWrite", handle, HexBytes(message), result);
+    Log("DDCCIWrite", handle, ltk::HexBytes(message), result);
     return result;
 }
 
@@ -200,7 +200,7 @@ int32_t HelperSession::Read(int32_t handle, uint8_t* buffer, uint8_t* length) {
     } else {
         raw.resize(std::min<size_t>(raw.size(), 12));  // enough to see what came back
     }
-    Log("DDCCIRead", handle, HexBytes(raw), result);
+    Log("DDCCIRead", handle, ltk::HexBytes(raw), result);
     return result;
 }
 

@@ -1,55 +1,39 @@
 #include "IniText.h"
 
-#include <cctype>
+#include "IniScanner.h"
+#include "Text.h"
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
+using ltk::EqualNoCase;
 
 namespace {
 
-IniLine ParseLine(std::string_view raw, int number, const std::string& section) {
+constexpr ltk::IniRules kRules = ltk::SimulationFileRules;
+
+IniLine LineFrom(std::string_view text, const ltk::IniScannedLine& scanned, int number, const std::string& section) {
     IniLine line;
-    line.raw = std::string(raw);
+    const size_t rawEnd = scanned.end > scanned.begin && text[scanned.end - 1] == '\n' ? scanned.end - 1 : scanned.end;
+    line.raw = std::string(text.substr(scanned.begin, rawEnd - scanned.begin));
     line.number = number;
     line.section = section;
-    std::string_view text = Trim(raw);
-    if (number == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text = Trim(text.substr(3));
-    if (text.empty()) return line;
-    if (text.front() == ';' || text.front() == '#') {
-        line.kind = IniLine::Kind::Comment;
-        return line;
-    }
-    if (text.front() == '[') {
-        if (text.back() == ']' && text.size() > 2) {
+    switch (scanned.kind) {
+        case ltk::IniScannedLine::Kind::Blank: break;
+        case ltk::IniScannedLine::Kind::Comment: line.kind = IniLine::Kind::Comment; break;
+        case ltk::IniScannedLine::Kind::Other: line.kind = IniLine::Kind::Bad; break;
+        case ltk::IniScannedLine::Kind::Section:
             line.kind = IniLine::Kind::Section;
-            line.section = std::string(Trim(text.substr(1, text.size() - 2)));
-            if (!line.section.empty()) return line;
-        }
-        line.kind = IniLine::Kind::Bad;
-        line.section = section;
-        return line;
+            line.section = std::string(scanned.name.In(text));
+            break;
+        case ltk::IniScannedLine::Kind::Key:
+            // A key needs a name in our own format.
+            if (scanned.name.begin == scanned.name.end) {
+                line.kind = IniLine::Kind::Bad;
+                break;
+            }
+            line.kind = IniLine::Kind::Key;
+            line.key = std::string(scanned.name.In(text));
+            line.value = std::string(scanned.value.In(text));
+            break;
     }
-    const auto eq = text.find('=');
-    if (eq == std::string_view::npos || Trim(text.substr(0, eq)).empty()) {
-        line.kind = IniLine::Kind::Bad;
-        return line;
-    }
-    line.kind = IniLine::Kind::Key;
-    line.key = std::string(Trim(text.substr(0, eq)));
-    line.value = std::string(Trim(text.substr(eq + 1)));
     return line;
 }
 
@@ -60,11 +44,10 @@ IniText IniText::Parse(std::string_view text) {
     ini.endsWithNewline_ = text.empty() || text.back() == '\n';
     std::string section;
     int number = 0;
-    while (!text.empty()) {
-        const auto nl = text.find('\n');
-        const std::string_view raw = text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        IniLine line = ParseLine(raw, ++number, section);
+    ltk::IniLineScanner scanner(text, kRules);
+    ltk::IniScannedLine scanned;
+    while (scanner.Next(scanned)) {
+        IniLine line = LineFrom(text, scanned, ++number, section);
         if (line.kind == IniLine::Kind::Section) section = line.section;
         ini.lines_.push_back(std::move(line));
     }
@@ -81,8 +64,10 @@ bool IniText::HasSection(std::string_view section) const {
 std::optional<std::string> IniText::Value(std::string_view section, std::string_view key) const {
     std::optional<std::string> found;
     for (const IniLine& line : lines_) {
-        if (line.kind == IniLine::Kind::Key && EqualNoCase(line.section, section) && EqualNoCase(line.key, key))
+        if (line.kind == IniLine::Kind::Key && EqualNoCase(line.section, section) && EqualNoCase(line.key, key)) {
             found = line.value;
+            if (kRules.firstValueWins) break;
+        }
     }
     return found;
 }

@@ -17,8 +17,10 @@ struct IniLine {
 };
 
 // An INI text kept line by line, so that one value can be changed while every
-// other line, comment and blank stays as it was. Section and key names match
-// without regard to case; ';' and '#' start comment lines.
+// other line, comment and blank stays as it was. Lines are read with the
+// simulation file's rules (ltk::SimulationFileRules): section and key names
+// match without regard to case, ';' and '#' start comment lines, a key given
+// twice has its last value.
 class IniText {
 public:
     static IniText Parse(std::string_view text);
@@ -36,6 +38,3 @@ private:
     std::vector<IniLine> lines_;
     bool endsWithNewline_ = true;
 };
-
-bool EqualNoCase(std::string_view a, std::string_view b);
-std::string_view Trim(std::string_view text);

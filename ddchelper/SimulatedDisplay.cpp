@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "DdcFraming.h"
-#include "HexText.h"
+#include "Hex.h"
 
 namespace {
 
@@ -30,6 +30,7 @@ void SimulatedDisplay::Reconfigure(const SimDisplayConfig& config) {
         messagesSinceArmed_ = 0;
         silenced_ = false;
     }
+    if (config.poweredOff != config_.poweredOff) pendingReply_.clear();  // a reply does not outlive a power cycle
     config_ = config;
 }
 
@@ -46,7 +47,7 @@ int SimulatedDisplay::Write(uint8_t address, std::span<const uint8_t> bytes, Sim
         if (!bytes.empty()) edidOffset_ = bytes[0];
         return 0;
     }
-    if (address != ddcci::DdcCiAddress) return -ENXIO;  // nobody acknowledges
+    if (address != ddcci::DdcCiAddress || config_.poweredOff) return -ENXIO;  // nobody acknowledges
     if (!TakesMessages()) {
         silenced_ = true;
         return -ENXIO;
@@ -57,7 +58,7 @@ int SimulatedDisplay::Write(uint8_t address, std::span<const uint8_t> bytes, Sim
     if (!body) return 0;  // a garbled message is dropped, as a display does
     ++messagesSinceArmed_;
     ++memory.messages;
-    memory.lastMessage = HexBytes(*body);
+    memory.lastMessage = ltk::HexBytes(*body);
     Handle(*body, memory);
     return 0;
 }
@@ -102,7 +103,7 @@ int SimulatedDisplay::Read(uint8_t address, std::span<uint8_t> buffer) {
             buffer[i] = config_.edid[edidOffset_ + i];
         return static_cast<int>(buffer.size());
     }
-    if (address != ddcci::DdcCiAddress || Silent()) return -ENXIO;
+    if (address != ddcci::DdcCiAddress || Silent() || config_.poweredOff) return -ENXIO;
     ++reads_;
     if (config_.failReads) return -EIO;
     if (config_.failEveryOtherRead && reads_ % 2 == 1) return -EIO;

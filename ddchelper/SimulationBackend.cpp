@@ -6,10 +6,16 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "AtomicFile.h"
+#include "SafeFile.h"
 #include "SimulationFile.h"
 
 namespace {
+
+std::optional<std::string> ReadSimulationText(const std::string& path) {
+    ltk::FileReadResult file = ltk::ReadBoundedFile(path, MaxSimulationFileBytes);
+    if (file.status != ltk::FileReadStatus::Ok) return std::nullopt;
+    return std::move(file.bytes);
+}
 
 struct ThreadUsage {
     uint64_t cpuNanoseconds;
@@ -63,10 +69,27 @@ private:
     int index_;
 };
 
+namespace {
+
+// Switched off or on, unplugged or plugged in (elsewhere), or reset by a
+// resume: the monitor starts again from its own picture.
+bool LosesItsMatrix(const SimDisplayConfig& before, const SimDisplayConfig& after) {
+    return before.poweredOff != after.poweredOff || before.unplugged != after.unplugged || before.port != after.port ||
+           before.resumes != after.resumes;
+}
+
+void ForgetPicture(SimDisplayState& memory) {
+    constexpr uint16_t one = 1024;
+    memory.matrix = std::array<uint16_t, 9>{one, 0, 0, 0, one, 0, 0, 0, one};
+    memory.vcp.clear();
+}
+
+}  // namespace
+
 SimulationBackend::SimulationBackend(std::string path, Reporter report)
     : path_(std::move(path)), statePath_(SimulationStatePath(path_)), report_(std::move(report)) {
     if (!report_) report_ = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-    if (const auto text = ReadWholeFile(statePath_)) {
+    if (const auto text = ReadSimulationText(statePath_)) {
         state_ = ParseSimulationState(*text);
         stateStamp_ = StampOf(statePath_);
     }
@@ -81,7 +104,7 @@ void SimulationBackend::Refresh() {
     if (fileSeen_ && stamp == fileStamp_) return;
     fileSeen_ = true;
     fileStamp_ = stamp;
-    const auto text = ReadWholeFile(path_);
+    const auto text = ReadSimulationText(path_);
     if (!text) {
         // Kept as it was: an editor may be between deleting and writing it.
         report_("DDCHelper: cannot read the simulation file " + path_);
@@ -90,9 +113,15 @@ void SimulationBackend::Refresh() {
     SimulationConfig config = ParseSimulationFile(*text);
     for (const std::string& problem : config.problems) report_("DDCHelper: " + path_ + ": " + problem + " (ignored)");
     std::map<int, SimulatedDisplay> displays;
+    bool reset = false;
     for (const SimDisplayConfig& c : config.displays) {
         auto old = displays_.find(c.index);
         if (old != displays_.end()) {
+            if (LosesItsMatrix(old->second.Config(), c)) {
+                ReloadStateIfChanged();
+                ForgetPicture(state_.displays[c.index]);
+                reset = true;
+            }
             old->second.Reconfigure(c);
             displays.emplace(c.index, std::move(old->second));
         } else {
@@ -101,13 +130,15 @@ void SimulationBackend::Refresh() {
     }
     displays_ = std::move(displays);
     for (auto it = buses_.begin(); it != buses_.end();) it = displays_.count(it->first) ? std::next(it) : buses_.erase(it);
+    if (reset) SaveState();
 }
 
 std::vector<std::string> SimulationBackend::Enumerate() {
     const BusCpuAccount account(*this);
     Refresh();
     std::vector<std::string> keys;
-    for (const auto& [index, display] : displays_) keys.push_back(DisplaySectionName(index));
+    for (const auto& [index, display] : displays_)
+        if (!display.Config().unplugged) keys.push_back(DisplayBusName(display.Config()));
     return keys;
 }
 
@@ -115,8 +146,12 @@ Bus* SimulationBackend::Open(const std::string& display) {
     // Every transfer opens its display, which looks at the file for changes.
     const BusCpuAccount account(*this);
     Refresh();
-    const auto index = DisplaySectionIndex(display);
-    if (!index || !displays_.count(*index)) return nullptr;
+    // A name from before a re-plug (another port) or of an unplugged display
+    // finds no bus, as a /dev/i2c-N that is gone.
+    const auto index = DisplayIndexOfBusName(display);
+    const auto it = index ? displays_.find(*index) : displays_.end();
+    if (it == displays_.end() || it->second.Config().unplugged || DisplayBusName(it->second.Config()) != display)
+        return nullptr;
     auto& bus = buses_[*index];
     if (!bus) bus = std::make_unique<DisplayBus>(*this, *index);
     return bus.get();
@@ -125,7 +160,7 @@ Bus* SimulationBackend::Open(const std::string& display) {
 void SimulationBackend::ReloadStateIfChanged() {
     const FileStamp stamp = StampOf(statePath_);
     if (!stamp.exists || stamp == stateStamp_) return;
-    if (const auto text = ReadWholeFile(statePath_)) {
+    if (const auto text = ReadSimulationText(statePath_)) {
         state_ = ParseSimulationState(*text);
         stateStamp_ = stamp;
     }
@@ -136,9 +171,10 @@ void SimulationBackend::SaveState() {
     std::string error;
     // Rewritten after every message: tests and ltkctl read it while the
     // program runs, so it must never be half-written, but it need not
-    // survive a crash of the machine, and waiting for the disk would make
-    // every simulated transfer sleep.
-    if (!WriteFileAtomically(statePath_, FormatSimulationState(state_), &error, Durability::RenameOnly)) {
+    // survive a power cut, and waiting for the disk would make every
+    // simulated transfer sleep.
+    if (!ltk::ReplaceFile(statePath_, FormatSimulationState(state_), 0666, &error, ltk::SystemFileCalls(),
+                          ltk::Durability::RenameOnly)) {
         if (!stateWriteReported_) report_("DDCHelper: " + error);
         stateWriteReported_ = true;
         return;
@@ -149,7 +185,7 @@ void SimulationBackend::SaveState() {
 
 int SimulationBackend::BusWrite(int index, uint8_t address, std::span<const uint8_t> bytes) {
     auto it = displays_.find(index);
-    if (it == displays_.end()) return -ENODEV;
+    if (it == displays_.end() || it->second.Config().unplugged) return -ENODEV;
     const BusCpuAccount account(*this);
     ReloadStateIfChanged();
     SimDisplayState& memory = state_.displays[index];
@@ -161,7 +197,7 @@ int SimulationBackend::BusWrite(int index, uint8_t address, std::span<const uint
 
 int SimulationBackend::BusRead(int index, uint8_t address, std::span<uint8_t> buffer) {
     auto it = displays_.find(index);
-    if (it == displays_.end()) return -ENODEV;
+    if (it == displays_.end() || it->second.Config().unplugged) return -ENODEV;
     const BusCpuAccount account(*this);
     return it->second.Read(address, buffer);
 }

@@ -1,24 +1,24 @@
 #include "SimulationFile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
 #include <map>
 
-#include "AtomicFile.h"
 #include "EdidBuilder.h"
+#include "Hex.h"
 #include "IniText.h"
+#include "Numbers.h"
+#include "SafeFile.h"
+#include "Text.h"
+
+using ltk::EqualNoCase;
+using ltk::Trim;
 
 namespace {
 
 template <typename T>
 std::optional<T> ParseNumber(std::string_view text, int base = 10) {
-    text = Trim(text);
-    T value{};
-    if (text.empty()) return std::nullopt;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return ltk::WholeNumber<T>(Trim(text), base);
 }
 
 std::optional<bool> ParseFlag(std::string_view text) {
@@ -46,34 +46,8 @@ std::optional<std::string> ParseManufacturer(std::string_view text) {
     return letters;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Hex digit pairs; blanks, ',' and ':' between bytes are allowed.
-std::optional<std::vector<uint8_t>> ParseHexBytes(std::string_view text) {
-    std::vector<uint8_t> bytes;
-    int high = -1;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == ',' || c == ':' || c == '\r') {
-            if (high >= 0) return std::nullopt;  // a lone digit
-            continue;
-        }
-        const int d = HexDigit(c);
-        if (d < 0) return std::nullopt;
-        if (high < 0) {
-            high = d;
-        } else {
-            bytes.push_back(static_cast<uint8_t>(high << 4 | d));
-            high = -1;
-        }
-    }
-    if (high >= 0) return std::nullopt;
-    return bytes;
-}
+// Blanks, ',' and ':' may stand between the bytes of a raw EDID.
+constexpr std::string_view kEdidByteSeparators = " \t,:\r";
 
 // Everything read for one display before its EDID is put together.
 struct DisplayDraft {
@@ -111,7 +85,7 @@ std::string ApplyKey(const IniLine& line, DisplayDraft& d) {
         if (!p) return LineProblem(line, "ProductCode must be up to four hex digits, got \"" + v + "\"");
         d.identity.productCode = *p;
     } else if (EqualNoCase(k, "EDID")) {
-        auto bytes = ParseHexBytes(v);
+        auto bytes = ltk::ParseHexBytes(v, kEdidByteSeparators);
         if (!bytes || (bytes->size() != 128 && bytes->size() != 256))
             return LineProblem(line, "EDID must be 128 or 256 bytes in hex");
         static constexpr uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
@@ -137,6 +111,14 @@ std::string ApplyKey(const IniLine& line, DisplayDraft& d) {
         const auto n = ParseNumber<uint32_t>(v);
         if (!n) return LineProblem(line, "StopAnsweringAfter must be a count of messages, got \"" + v + "\"");
         d.config.stopAnsweringAfter = *n;
+    } else if (EqualNoCase(k, "PoweredOff")) {
+        return flag(d.config.poweredOff);
+    } else if (EqualNoCase(k, "Unplugged")) {
+        return flag(d.config.unplugged);
+    } else if (EqualNoCase(k, "Port") || EqualNoCase(k, "Resumes")) {
+        const auto n = ParseNumber<uint32_t>(v);
+        if (!n) return LineProblem(line, k + " must be a whole number 0 or more, got \"" + v + "\"");
+        (EqualNoCase(k, "Port") ? d.config.port : d.config.resumes) = *n;
     } else {
         return LineProblem(line, "unknown key \"" + k + "\"");
     }
@@ -147,16 +129,7 @@ std::string ApplyKey(const IniLine& line, DisplayDraft& d) {
 
 std::optional<SensorCounts> ParseSensorCounts(std::string_view text) {
     SensorCounts counts{};
-    size_t found = 0;
-    text = Trim(text);
-    while (!text.empty()) {
-        const auto end = std::min(text.find_first_of(" \t"), text.size());
-        const auto n = ParseNumber<uint16_t>(text.substr(0, end));
-        if (!n || found == counts.size()) return std::nullopt;
-        counts[found++] = *n;
-        text = Trim(text.substr(end));
-    }
-    if (found != counts.size()) return std::nullopt;
+    if (!ltk::ParseNumberList<uint16_t>(text, counts)) return std::nullopt;
     return counts;
 }
 
@@ -170,6 +143,20 @@ std::optional<int> DisplaySectionIndex(std::string_view section) {
 }
 
 std::string DisplaySectionName(int index) { return "Display" + std::to_string(index); }
+
+namespace {
+constexpr std::string_view kPortSuffix = ".port";
+}
+
+std::string DisplayBusName(const SimDisplayConfig& display) {
+    std::string name = DisplaySectionName(display.index);
+    if (display.port != 0) name += std::string(kPortSuffix) + std::to_string(display.port);
+    return name;
+}
+
+std::optional<int> DisplayIndexOfBusName(std::string_view name) {
+    return DisplaySectionIndex(name.substr(0, name.find(kPortSuffix)));
+}
 
 SimulationConfig ParseSimulationFile(std::string_view text) {
     SimulationConfig result;
@@ -222,12 +209,12 @@ SimulationConfig ParseSimulationFile(std::string_view text) {
 }
 
 bool SetSimulatedLight(const std::string& path, int display, const SensorCounts& counts, std::string* error) {
-    const auto text = ReadWholeFile(path);
-    if (!text) {
+    const ltk::FileReadResult file = ltk::ReadBoundedFile(path, MaxSimulationFileBytes);
+    if (file.status != ltk::FileReadStatus::Ok) {
         if (error) *error = "cannot read " + path;
         return false;
     }
-    IniText ini = IniText::Parse(*text);
+    IniText ini = IniText::Parse(file.bytes);
     const std::string section = DisplaySectionName(display);
     if (!ini.HasSection(section)) {
         if (error) *error = path + " has no [" + section + "] section";
@@ -236,5 +223,5 @@ bool SetSimulatedLight(const std::string& path, int display, const SensorCounts&
     const std::string value = std::to_string(counts[0]) + " " + std::to_string(counts[1]) + " " +
                               std::to_string(counts[2]) + " " + std::to_string(counts[3]);
     ini.Set(section, "Sensor", value);
-    return WriteFileAtomically(path, ini.Text(), error);
+    return ltk::ReplaceFile(path, ini.Text(), 0666, error);
 }

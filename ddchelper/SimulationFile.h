@@ -9,6 +9,9 @@
 
 constexpr size_t SimulatedEdidSize = 256;
 constexpr int MaxSimulatedDisplays = 64;
+// Larger simulation and state files are refused unread: a few dozen
+// displays take a few kilobytes.
+constexpr size_t MaxSimulationFileBytes = 1 << 20;
 
 // Sensor channel order, as the ambient sensor query numbers them.
 enum SensorChannel { SensorRed = 0, SensorGreen = 1, SensorBlue = 2, SensorWhite = 3 };
@@ -27,6 +30,17 @@ struct SimDisplayConfig {
     // StopAnsweringAfter: the display takes this many more messages, then
     // answers nothing until the key is removed or given another value.
     std::optional<uint32_t> stopAnsweringAfter;
+    // The display coming and going, as a monitor on a desk does. PoweredOff:
+    // switched off, nothing answers on 0x37 (its EDID, fed by the host's
+    // 5 V, still reads). Unplugged: on no bus at all, not enumerated.
+    // Port: the connector it is plugged into; another value is a re-plug
+    // that gives it another handle. Resumes: each new value marks a resume
+    // of the machine that reset the display. Each change of these four
+    // leaves the display with its own neutral matrix.
+    bool poweredOff = false;
+    bool unplugged = false;
+    uint32_t port = 0;
+    uint32_t resumes = 0;
 };
 
 // The displays of a simulation file in enumeration order, with one message
@@ -44,6 +58,11 @@ std::optional<SensorCounts> ParseSensorCounts(std::string_view text);
 // The N of a "DisplayN" section name (any case).
 std::optional<int> DisplaySectionIndex(std::string_view section);
 std::string DisplaySectionName(int index);
+// The name a display is enumerated under: its section, and its port when
+// that is not 0 ("Display0", "Display0.port2").
+std::string DisplayBusName(const SimDisplayConfig& display);
+// The section index of an enumerated name.
+std::optional<int> DisplayIndexOfBusName(std::string_view name);
 
 // Changes Sensor of [DisplayN] in a simulation file, keeping every other
 // line; the file is replaced atomically. False with `error` set when the file

@@ -1,34 +1,25 @@
 #include "SimulationState.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "IniText.h"
+#include "Numbers.h"
 #include "SimulationFile.h"
+#include "Text.h"
+
+using ltk::EqualNoCase;
 
 namespace {
 
 template <typename T>
 std::optional<T> Number(std::string_view text, int base = 10) {
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return ltk::WholeNumber<T>(text, base);
 }
 
 std::optional<std::array<uint16_t, 9>> ParseMatrix(std::string_view text) {
     std::array<uint16_t, 9> m{};
-    size_t n = 0;
-    text = Trim(text);
-    while (!text.empty()) {
-        const auto end = std::min(text.find(' '), text.size());
-        const auto v = Number<uint16_t>(text.substr(0, end));
-        if (!v || n == m.size()) return std::nullopt;
-        m[n++] = *v;
-        text = Trim(text.substr(end));
-    }
-    if (n != m.size()) return std::nullopt;
+    if (!ltk::ParseNumberList<uint16_t>(text, m)) return std::nullopt;
     return m;
 }
 

@@ -1,6 +1,10 @@
 #include "EdidFile.h"
 
+#include <optional>
 #include <string>
+
+#include "Hex.h"
+#include "Text.h"
 
 namespace {
 
@@ -15,38 +19,14 @@ bool LooksLikeText(std::string_view contents) {
     return true;
 }
 
-std::string_view Trimmed(std::string_view line) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!line.empty() && blank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
-    return line;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using ltk::Trim;
 
 // Appends the bytes of one line of hex; false (and nothing appended) when the
 // line is not made of whole hex pairs.
 bool AppendHexLine(std::string_view line, std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> lineBytes;
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= line.size()) return false;
-        const int hi = HexValue(line[i]);
-        const int lo = HexValue(line[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        lineBytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
-        i += 2;
-    }
-    bytes.insert(bytes.end(), lineBytes.begin(), lineBytes.end());
+    const std::optional<std::vector<uint8_t>> lineBytes = ltk::ParseHexBytes(line, " \t");
+    if (!lineBytes) return false;
+    bytes.insert(bytes.end(), lineBytes->begin(), lineBytes->end());
     return true;
 }
 
@@ -65,7 +45,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 long ReportStart(const std::vector<std::string_view>& lines) {
     for (std::string_view marker : kReportMarkers) {
         for (size_t i = 0; i < lines.size(); ++i) {
-            if (Trimmed(lines[i]) == marker) return static_cast<long>(i + 1);
+            if (Trim(lines[i]) == marker) return static_cast<long>(i + 1);
         }
     }
     return -1;
@@ -76,7 +56,7 @@ bool ParseHexText(std::string_view text, std::vector<uint8_t>& bytes, std::strin
     const long start = ReportStart(lines);
     const bool report = start >= 0;
     for (size_t i = report ? static_cast<size_t>(start) : 0; i < lines.size(); ++i) {
-        const std::string_view line = Trimmed(lines[i]);
+        const std::string_view line = Trim(lines[i]);
         if (line.empty()) continue;
         if (AppendHexLine(line, bytes)) continue;
         // In a report the hex dump ends at the first line of other text.

@@ -32,6 +32,7 @@ constexpr char kInstallDriverEntry[] = "InstallDriver";
 const char kSupportedNamePrefix[] = "Velk";
 
 ProcessMessagesHook gProcessMessages = nullptr;
+bool gTrafficStopped = false;
 EventWaitHook gEventWait = nullptr;
 
 void ReleaseLinkBuffers() {
@@ -94,6 +95,7 @@ public:
 }  // namespace
 
 void StartMonitorLink() {
+    gTrafficStopped = false;
     ReleaseLinkBuffers();
     MonitorTable = TMonitorTable{};
     ReplyLength = 0;
@@ -139,6 +141,14 @@ int32_t EnumerateDisplays(int32_t* handles) {
     return i;
 }
 
+int32_t EnumerateDisplaysAgain(int32_t* handles) {
+    const DdcApi& ddc = CurrentDdcApi();
+    if (ddc.EnumGetFirst(&handles[0]) != 0) return 0;
+    int32_t i = 1;
+    while (i < MonitorTableSlots && ddc.EnumGetNext(&handles[i]) == 0) ++i;
+    return i;
+}
+
 int32_t ReadMonitorEdid(int32_t skip, int32_t handle, uint8_t* buffer) {
     if (skip == 0) CurrentDdcApi().ReadEDID(handle, buffer);
     return 0;
@@ -172,6 +182,7 @@ int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength) 
 }
 
 int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length) {
+    if (gTrafficStopped) return -1;
     int32_t result = 0;
     if (skip == 0) result = CurrentDdcApi().DDCCIWrite(handle, bytes, length);
     PumpedDelay(TransferSettleDelay);
@@ -180,6 +191,7 @@ int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t lengt
 
 int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length,
                          uint8_t* replyLength) {
+    if (gTrafficStopped) return -1;
     int32_t result = 0;
     const uint8_t capacity = replyLength ? *replyLength : 0;
     if (skip == 0) {
@@ -211,11 +223,11 @@ uint32_t PumpedDelay(uint32_t ms) {
     uint32_t elapsed = 0;
     if (gEventWait != nullptr) {
         // An early return (events were handled) waits again for the rest.
-        while ((elapsed = clock.TickCount() - start) < ms) gEventWait(ms - elapsed);
+        while (!gTrafficStopped && (elapsed = clock.TickCount() - start) < ms) gEventWait(ms - elapsed);
         return elapsed;
     }
     // Never on the first turn: a short wait returns without running events.
-    for (uint32_t turn = 0; (elapsed = clock.TickCount() - start) < ms; ++turn) {
+    for (uint32_t turn = 0; !gTrafficStopped && (elapsed = clock.TickCount() - start) < ms; ++turn) {
         if ((turn & 1u) != 0 && gProcessMessages != nullptr) gProcessMessages();
         clock.Sleep(kPumpStep);
     }
@@ -223,5 +235,8 @@ uint32_t PumpedDelay(uint32_t ms) {
 }
 
 void SetProcessMessagesHook(ProcessMessagesHook hook) { gProcessMessages = hook; }
+
+void StopLinkTraffic() { gTrafficStopped = true; }
+bool LinkTrafficStopped() { return gTrafficStopped; }
 
 void SetEventWaitHook(EventWaitHook hook) { gEventWait = hook; }

@@ -28,6 +28,9 @@ void StopMonitorLink();
 void InstallDriverDynamically();
 int32_t EnumerateMonitors();
 int32_t EnumerateDisplays(int32_t* handles);
+// The displays once more, after the start (a display went away or the
+// displays changed): the driver is in place already, so only the scan.
+int32_t EnumerateDisplaysAgain(int32_t* handles);
 int32_t ReadMonitorEdid(int32_t skip, int32_t handle, uint8_t* buffer);
 int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t count, TEDID* edid);
 int32_t TransferWrite(uint8_t* bytes, uint8_t length);
@@ -36,6 +39,13 @@ int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t lengt
 int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length,
                          uint8_t* replyLength);
 uint32_t PumpedDelay(uint32_t ms);
+
+// The program is ending (Exit, a termination signal, the end of the session):
+// from now on no transfer reaches a display and every PumpedDelay returns at
+// once, so a running automatic loop reaches the top of its turn without
+// sending anything more. StartMonitorLink lifts it.
+void StopLinkTraffic();
+bool LinkTrafficStopped();
 
 // How PumpedDelay lets the interface handle its events. With an event wait in
 // place (the tray program's event loop) it waits there until the deadline or

@@ -4,7 +4,9 @@
 #include <QString>
 #include <sys/types.h>
 
-// Whole-file reads of small files and crash-safe replacement of a file.
+// Whole-file reads of small files and crash-safe replacement of a file, for
+// Qt callers: ltk::ReadBoundedFile and ltk::ReplaceFile (base/SafeFile.h) do
+// the work.
 
 enum class FileReadStatus {
     Ok,

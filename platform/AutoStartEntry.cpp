@@ -15,28 +15,13 @@ namespace {
 
 QString AutoStartFolder() { return XdgConfigHome() + QStringLiteral("/autostart"); }
 
-bool IsFolder(const QByteArray& path) {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Creates the missing folders of `path` one level at a time, private to
-// the user as the base-directory convention asks.
-bool MakeFolders(const QByteArray& path) {
-    if (path.isEmpty() || IsFolder(path)) return !path.isEmpty();
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash > 0 && !MakeFolders(path.left(slash))) return false;
-    if (::mkdir(path.constData(), 0700) == 0) return true;
-    return errno == EEXIST && IsFolder(path);
-}
-
 }  // namespace
 
 AutoStartEntry::AutoStartEntry(QString name) : name_(std::move(name)) {}
 
 bool AutoStartEntry::Open() {
-    const QByteArray folder = QFile::encodeName(AutoStartFolder());
-    return MakeFolders(folder) && ::access(folder.constData(), W_OK | X_OK) == 0;
+    const QString folder = AutoStartFolder();
+    return MakePrivateFolders(folder) && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
 bool AutoStartEntry::Exists() const {

@@ -1,34 +1,25 @@
 #include "IniDocument.h"
 
 #include <QStringDecoder>
-#include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "IniScanner.h"
+#include "Text.h"
 
 namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+using ltk::IsBlank;
 
+// Byte offsets into the text.
 struct Range {
     qsizetype begin = 0;
     qsizetype end = 0;
 };
 
-Range Trimmed(const QByteArray& bytes, Range r) {
-    while (r.begin < r.end && IsBlank(bytes[r.begin])) ++r.begin;
-    while (r.end > r.begin && IsBlank(bytes[r.end - 1])) --r.end;
-    return r;
-}
-
-// Searches one line only, so that long runs of odd lines stay linear.
-qsizetype Find(const QByteArray& bytes, char c, Range r) {
-    if (r.begin >= r.end) return -1;
-    const void* hit = std::memchr(bytes.constData() + r.begin, c, size_t(r.end - r.begin));
-    return hit == nullptr ? -1 : static_cast<const char*>(hit) - bytes.constData();
-}
+Range RangeOf(ltk::IniSpan span) { return {qsizetype(span.begin), qsizetype(span.end)}; }
 
 // Like QString::fromUtf8, but a U+FEFF at the start of a name or value is
 // kept: only the one at the start of the file is a byte-order mark.
@@ -43,59 +34,42 @@ bool EndsWithLineBreak(const QByteArray& bytes, qsizetype end) { return end > 0 
 enum class LineKind { Other, Section, Key };
 
 struct Line {
-    qsizetype begin = 0;       // first byte of the line
     qsizetype contentEnd = 0;  // before the line break
     qsizetype end = 0;         // after the line break
     LineKind kind = LineKind::Other;
     Range name;        // section or key name, trimmed
+    qsizetype valueStart = 0;  // key lines: where the value starts (blanks after '=' stay)
     Range value;       // key lines: the value, trimmed
-    qsizetype valueStart = 0;  // key lines: where a new value goes
 };
 
-// Walks the lines of the text one by one, classifying each.
+// Value() and SetValue() stop at the first match: the private-profile rule.
+static_assert(ltk::PrivateProfileRules.firstValueWins);
+
+// Walks the lines of the text one by one with the private-profile rules.
 class LineReader {
 public:
-    explicit LineReader(const QByteArray& bytes) : bytes_(bytes) {
-        if (bytes_.startsWith(kBom)) pos_ = 3;
-    }
+    explicit LineReader(const QByteArray& bytes)
+        : scanner_(std::string_view(bytes.constData(), size_t(bytes.size())), ltk::PrivateProfileRules) {}
 
     bool Next(Line& line) {
-        if (pos_ >= bytes_.size()) return false;
+        ltk::IniScannedLine scanned;
+        if (!scanner_.Next(scanned)) return false;
         line = Line{};
-        line.begin = pos_;
-        const qsizetype newline = bytes_.indexOf('\n', pos_);
-        line.end = newline < 0 ? bytes_.size() : newline + 1;
-        line.contentEnd = newline < 0 ? bytes_.size() : newline;
-        if (line.contentEnd > line.begin && bytes_[line.contentEnd - 1] == '\r') --line.contentEnd;
-        pos_ = line.end;
-        Classify(line);
+        line.contentEnd = qsizetype(scanned.contentEnd);
+        line.end = qsizetype(scanned.end);
+        line.name = RangeOf(scanned.name);
+        line.value = RangeOf(scanned.value);
+        line.valueStart = line.value.begin;
+        switch (scanned.kind) {
+            case ltk::IniScannedLine::Kind::Section: line.kind = LineKind::Section; break;
+            case ltk::IniScannedLine::Kind::Key: line.kind = LineKind::Key; break;
+            default: line.kind = LineKind::Other; break;
+        }
         return true;
     }
 
 private:
-    void Classify(Line& line) const {
-        const Range content = Trimmed(bytes_, {line.begin, line.contentEnd});
-        if (content.begin == content.end) return;
-        const char first = bytes_[content.begin];
-        if (first == ';') return;
-        if (first == '[') {
-            qsizetype close = Find(bytes_, ']', {content.begin + 1, content.end});
-            if (close < 0) close = content.end;
-            line.kind = LineKind::Section;
-            line.name = Trimmed(bytes_, {content.begin + 1, close});
-            return;
-        }
-        const qsizetype equals = Find(bytes_, '=', content);
-        if (equals < 0) return;
-        line.kind = LineKind::Key;
-        line.name = Trimmed(bytes_, {content.begin, equals});
-        line.value = Trimmed(bytes_, {equals + 1, line.contentEnd});
-        // Blanks after '=' stay where they are, also before an empty value.
-        line.valueStart = line.value.begin;
-    }
-
-    const QByteArray& bytes_;
-    qsizetype pos_ = 0;
+    ltk::IniLineScanner scanner_;
 };
 
 QString Sanitized(QStringView text) {

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QList>
+#include <cerrno>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -16,6 +18,20 @@ QString AbsoluteEnvPath(const char* name) {
 QString WithoutTrailingSlash(QString folder) {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     return folder;
+}
+
+bool IsFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolders(const QByteArray& path) {
+    if (path.isEmpty() || IsFolder(path)) return !path.isEmpty();
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0 && !MakeFolders(path.left(slash))) return false;
+    if (::mkdir(path.constData(), 0700) == 0) return true;
+    // Another process may have made it in the meantime.
+    return errno == EEXIST && IsFolder(path);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -81,7 +97,18 @@ QString XdgConfigHome() {
     return configured.isEmpty() ? HomeDirectory() + QStringLiteral("/.config") : configured;
 }
 
+QString XdgStateHome() {
+    const QString configured = AbsoluteEnvPath("XDG_STATE_HOME");
+    return configured.isEmpty() ? HomeDirectory() + QStringLiteral("/.local/state") : configured;
+}
+
 QString XdgRuntimeDir() { return AbsoluteEnvPath("XDG_RUNTIME_DIR"); }
+
+bool MakePrivateFolders(const QString& folder) {
+    QByteArray path = QFile::encodeName(folder);
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    return MakeFolders(path);
+}
 
 QString UserDirFromText(const QByteArray& text, QByteArrayView variable, const QString& home) {
     QString result;

@@ -103,8 +103,8 @@ SerialNumber=SN0001
 Sensor=1436 1249 677 254
 EOF
 home="$work/home"
-settings="$home/Public/Lumen Tone Keeper"
-mkdir -p "$settings" "$home/.config" "$work/run"
+settings="$home/.config/lumen-tone-keeper"
+mkdir -p "$settings" "$work/run"
 chmod 700 "$work/run"
 printf '[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n' > "$settings/UserSettings.ini"
 suffix=""
@@ -116,7 +116,7 @@ if [ -n "$language" ]; then
 fi
 
 program_env=(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-             XDG_CACHE_HOME="$home/.cache" DDCHELPER_SIMULATION="$sim")
+             XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" DDCHELPER_SIMULATION="$sim")
 if [ "$own_desktop" = 1 ]; then
   program_env+=(XDG_RUNTIME_DIR="$work/run" XDG_SESSION_TYPE=x11 QT_QPA_PLATFORM=xcb)
 fi

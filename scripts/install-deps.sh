@@ -9,9 +9,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libqt6dbus6 libgl-dev libglx-dev
   dbus-daemon dbus-bin
-  qt6-qpa-plugins
-  libxcb1-dev
-  xvfb xauth x11-utils xdotool trayer
+  qt6-qpa-plugins qt6-translations-l10n
+  libxcb1-dev libudev-dev
+  xvfb xauth x11-utils xdotool trayer icewm dbus-daemon dbus-bin
   ddcui
   libglib2.0-bin
   fonts-noto-cjk fonts-dejavu-core

@@ -1,6 +1,11 @@
 #include "Localization.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 #include "CheckBox.h"
@@ -107,6 +112,37 @@ void LocalizeProgramTexts(const IniFile& file, const QString& language)
     const QString english =
         file.ReadString(FallbackLanguage, QStringLiteral("HelpFileName"), QStringLiteral("Lumen_Tone_Keeper_UG-en.pdf"));
     CurrentHelpFileName = file.ReadString(language, QStringLiteral("HelpFileName"), english);
+}
+
+QString QtLocaleOfLanguage(const QString& language)
+{
+    // The names of the shipped Language.ini, each written in its own language.
+    static const struct {
+        const char16_t* name;
+        const char* locale;
+    } kKnown[] = {{u"繁體中文", "zh_TW"}, {u"简体中文", "zh_CN"}, {u"日本語", "ja"}};
+    for (const auto& known : kKnown)
+        if (language == QStringView(known.name))
+            return QLatin1String(known.locale);
+    return {};
+}
+
+void UseQtTranslationsOf(const QString& language)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // One translator, owned by the application object (and gone with it).
+    static QPointer<QTranslator> translator;
+    if (!translator)
+        translator = new QTranslator(app);
+    QCoreApplication::removeTranslator(translator);
+    const QString locale = QtLocaleOfLanguage(language);
+    if (locale.isEmpty())
+        return;
+    if (translator->load(QLocale(locale), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }
 
 StatusTexts ReadStatusTexts(const IniFile& file, const QString& language)

@@ -21,3 +21,13 @@ void LocalizeComponents(const IniFile& languageFile, const QString& language, co
 // MessageTable from Message01..Message05 (the language only) and
 // CurrentHelpFileName ("English", then the language).
 void LocalizeProgramTexts(const IniFile& languageFile, const QString& language);
+
+// The Qt locale name ("ja", "zh_TW", ...) of an interface language as
+// Language.ini names it; empty for English and for names not known here.
+QString QtLocaleOfLanguage(const QString& language);
+// Puts Qt's own translations (the standard buttons of message boxes: "OK",
+// "Yes", "Cancel") in `language`, replacing those of the previous one; for
+// English or an unknown language Qt's English texts apply. Without Qt's
+// translation files the English texts stay, nothing is reported. Needs the
+// application object; does nothing without one.
+void UseQtTranslationsOf(const QString& language);

@@ -1,10 +1,18 @@
 #include "UserSettings.h"
 
-#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
 
+#include "AtomicFile.h"
 #include "IniFile.h"
 #include "ProgramPaths.h"
 #include "ProgramTexts.h"
+#include "XdgDirs.h"
+
+namespace {
+// As much as the INI layer itself reads of a settings file.
+constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
+}  // namespace
 
 namespace UserSettings {
 
@@ -51,20 +59,37 @@ void WriteLastUpdateCheckTime(IniFile& file, const QDateTime& when)
 
 }  // namespace UserSettings
 
+QString SettingsFolder()
+{
+    return XdgConfigHome() + u'/' + UserSettings::ProgramFolderName;
+}
+
+void EnsureSettingsFolder(const QString& folder)
+{
+    MakePrivateFolders(folder);
+}
+
 QString GetPublicDocumentsDirectory()
 {
     return PublicShareDirectory();
 }
 
-QString SettingsFolderFor(const QString& applicationTitle)
+QString FormerSettingsFolderFor(const QString& applicationTitle)
 {
     const qsizetype cut = std::max({applicationTitle.lastIndexOf(u'\\'), applicationTitle.lastIndexOf(u'/'),
                                     applicationTitle.lastIndexOf(u':')});
     return GetPublicDocumentsDirectory() + u'/' + applicationTitle.mid(cut + 1);
 }
 
-void EnsureSettingsFolder(const QString& folder)
+TakeOverResult TakeOverFormerSettings(const QString& folder, const QString& formerFolder)
 {
-    if (!QDir(folder).exists())
-        QDir().mkdir(folder);
+    const QString target = folder + u'/' + UserSettings::FileName;
+    if (QFileInfo::exists(target))
+        return TakeOverResult::NothingToTakeOver;
+    const FileReadResult former = ReadSmallFile(formerFolder + u'/' + UserSettings::FileName, kMaxSettingsBytes);
+    if (former.status == FileReadStatus::Missing)
+        return TakeOverResult::NothingToTakeOver;
+    if (former.status != FileReadStatus::Ok)
+        return TakeOverResult::Failed;
+    return ReplaceFileAtomically(target, former.bytes, 0666) ? TakeOverResult::TakenOver : TakeOverResult::Failed;
 }

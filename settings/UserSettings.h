@@ -22,6 +22,8 @@ constexpr bool AutoStartEnabledDefault = true;
 inline const QString CurrentLanguageDefault = QStringLiteral("English");
 
 inline const QString FileName = QStringLiteral("UserSettings.ini");
+// The program's own folder under each XDG base directory.
+inline const QString ProgramFolderName = QStringLiteral("lumen-tone-keeper");
 
 // A stored "VersionInfo" other than the program's number is replaced by it; a
 // missing one stays missing.
@@ -36,11 +38,23 @@ void WriteCurrentLanguage(IniFile& file, const QString& language);
 void WriteLastUpdateCheckTime(IniFile& file, const QDateTime& when);
 }  // namespace UserSettings
 
+// The settings folder: $XDG_CONFIG_HOME/lumen-tone-keeper.
+QString SettingsFolder();
+// Creates the folder with its parents (new ones private) when it is missing;
+// a failure is not reported: the first write then reports it.
+void EnsureSettingsFolder(const QString& folder);
+
 // The public documents directory (the XDG public-share folder), without a
 // trailing separator.
 QString GetPublicDocumentsDirectory();
-// The settings folder: the public documents directory + "/" + the file-name
-// part of the application title (the text after its last "\", "/" or ":").
-QString SettingsFolderFor(const QString& applicationTitle);
-// Creates the folder (one level) when it is missing; a failure is not reported.
-void EnsureSettingsFolder(const QString& folder);
+// Where former versions kept the settings: the public documents directory +
+// "/" + the file-name part of the application title (the text after its
+// last "\", "/" or ":").
+QString FormerSettingsFolderFor(const QString& applicationTitle);
+
+enum class TakeOverResult { NothingToTakeOver, TakenOver, Failed };
+// Copies UserSettings.ini of `formerFolder` into `folder`, byte for byte,
+// when `folder` has none yet; the former file is left as it is. Run once at
+// start-up, after EnsureSettingsFolder: once the new file exists this does
+// nothing.
+TakeOverResult TakeOverFormerSettings(const QString& folder, const QString& formerFolder);

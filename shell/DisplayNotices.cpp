@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -14,29 +16,39 @@ namespace {
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 constexpr int kShownFor = -1;  // the server's own choice
+constexpr int kAnswerBound = 2000;  // ms
 // The icon name the desktop entry installs.
 const QString kIconName = QStringLiteral("lumen-tone-keeper");
 
 QPointer<QSystemTrayIcon> NoticeIcon;
 uint32_t LastNoticeId = 0;
 
-bool NotifyThroughService(const QString& title, const QString& text) {
+void ShowOnIcon(const QString& title, const QString& text) {
+    if (NoticeIcon) NoticeIcon->showMessage(title, text, QSystemTrayIcon::Warning);
+}
+
+// The notification service's answer is awaited in the event loop, not here:
+// a server that is slow or hangs never holds the interface or the automatic
+// loop. A refusal (or no answer within its bound) falls back to the icon.
+void ShowOnDesktop(const QString& title, const QString& text) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kNotifications)) return false;
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kNotifications)) {
+        ShowOnIcon(title, text);
+        return;
+    }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kNotifications, kNotificationsPath, kNotifications, QStringLiteral("Notify"));
     call << ApplicationTitleText << LastNoticeId << kIconName << title << text << QStringList() << QVariantMap()
          << kShownFor;
-    // Bounded: a notification server that hangs must not hold the interface.
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage) return false;
-    if (!reply.arguments().isEmpty()) LastNoticeId = reply.arguments().first().toUInt();
-    return true;
-}
-
-void ShowOnDesktop(const QString& title, const QString& text) {
-    if (NotifyThroughService(title, text)) return;
-    if (NoticeIcon) NoticeIcon->showMessage(title, text, QSystemTrayIcon::Warning);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerBound), NoticeIcon.data());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [title, text](QDBusPendingCallWatcher* finished) {
+        const QDBusPendingReply<uint> reply = *finished;
+        if (reply.isError())
+            ShowOnIcon(title, text);
+        else
+            LastNoticeId = reply.value();  // the next notice takes its place
+        finished->deleteLater();
+    });
 }
 
 }  // namespace

@@ -13,14 +13,22 @@ constexpr int LuxGroups = 3;
 constexpr int Illuminants = 3;
 constexpr int PresetCode(int luxGroup, int illuminant) { return 5 * luxGroup + illuminant; }
 
+// Every item can carry a check mark, so Qt flips the mark of a clicked item
+// before `triggered`; only UpdatePopUpMenuItem may set marks, so the flip is
+// undone first, before the item's command runs.
+void KeepCheckMarkOnClick(QAction* item) {
+    item->setCheckable(true);
+    item->setChecked(false);
+    QObject::connect(item, &QAction::triggered, item, [item](bool checked) { item->setChecked(!checked); });
+}
+
 }  // namespace
 
 QAction* TLumenToneKeeperForm::AddItem(QMenu* menu, const char* name, const QString& caption,
                                        void (TLumenToneKeeperForm::*click)(QObject*)) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(QLatin1String(name));
-    item->setCheckable(true);
-    item->setChecked(false);
+    KeepCheckMarkOnClick(item);
     if (click)
         connect(item, &QAction::triggered, this, [this, item, click] { RunGuarded([&] { (this->*click)(item); }); });
     return item;
@@ -31,8 +39,7 @@ QMenu* TLumenToneKeeperForm::AddSubmenu(QMenu* menu, const char* name, const QSt
     submenu->setLayoutDirection(Qt::LeftToRight);
     *item = submenu->menuAction();
     (*item)->setObjectName(QLatin1String(name));
-    (*item)->setCheckable(true);
-    (*item)->setChecked(false);
+    KeepCheckMarkOnClick(*item);
     return submenu;
 }
 
@@ -187,9 +194,7 @@ void TLumenToneKeeperForm::CheckForUpdateMenuItemClick(QObject* Sender) {
 
 void TLumenToneKeeperForm::CloseMenuItemClick(QObject* Sender) {
     Q_UNUSED(Sender);
-    // In memory only: the stored mode stays the user's choice for the next
-    // start, and a running automatic loop ends at its next turn.
-    LumenToneKeeperFrame1->ColorMode = 2;
+    EndProgram();
     CloseMainWindow();
 }
 

@@ -5,21 +5,28 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
 
 #include "Dialogs.h"
+#include "DisplayChangeWatch.h"
 #include "DisplayNotices.h"
 #include "LTKGreetingFormUnit.h"
+#include "MonitorChannel.h"
 #include "ProgramIcon.h"
 #include "ProgramStart.h"
 #include "ShellTexts.h"
+#include "SleepWatch.h"
 #include "StyleManager.h"
 #include "SystemCommandFilter.h"
 #include "TrayToolTip.h"
@@ -41,6 +48,17 @@ constexpr int SplashExposeBound = 500;
 
 bool DesktopHasTray() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
+// Qt's tray icon is a StatusNotifierItem whenever a watcher with a host is on
+// the session bus; otherwise it is an XEmbed icon.
+bool SessionHasStatusNotifierHost() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    if (!bus.interface()->isServiceRegistered(watcher)) return false;
+    QDBusInterface host(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+    return host.isValid() && host.property("IsStatusNotifierHostRegistered").toBool();
+}
+
 [[noreturn]] void ExitNow() {
     std::fflush(nullptr);
     ::_exit(0);
@@ -56,6 +74,7 @@ void SetWindowColor(QWidget* widget, TColor color) {
 }  // namespace
 
 TLumenToneKeeperForm::TrayAvailability TLumenToneKeeperForm::SystemTrayAvailable = &DesktopHasTray;
+TLumenToneKeeperForm::TrayAvailability TLumenToneKeeperForm::StatusNotifierTray = &SessionHasStatusNotifierHost;
 TLumenToneKeeperForm::ProcessExit TLumenToneKeeperForm::EndProcessAtOnce = &ExitNow;
 
 TLumenToneKeeperForm::TLumenToneKeeperForm(QWidget* Owner, std::chrono::milliseconds splashTime)
@@ -108,6 +127,7 @@ void TLumenToneKeeperForm::CreateComponents() {
     LumenToneKeeperFrame1->setGeometry(0, 0, ClientWidth, ClientHeight);
     SetWindowColor(LumenToneKeeperFrame1, FrameColor);
     BindPanelForwarders();
+    WatchDisplaysAndSleep();
 
     // The native window exists, hidden, from now on: the single-instance
     // test of a second copy looks for its title.
@@ -117,16 +137,21 @@ void TLumenToneKeeperForm::CreateComponents() {
     LumenToneKeeperCTrayIcon->setObjectName(QStringLiteral("LumenToneKeeperCTrayIcon"));
     CreateTrayMenu();
     LumenToneKeeperCTrayIcon->setContextMenu(TrayIconPopupMenu);
+    // Asked as Qt asks when it picks its kind of tray icon, at its creation.
+    statusNotifierTray_ = StatusNotifierTray();
     connect(LumenToneKeeperCTrayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick)
-                    RunGuarded([&] { LumenToneKeeperCTrayIconRestore(LumenToneKeeperCTrayIcon); });
-            });
+            [this](QSystemTrayIcon::ActivationReason reason) { TrayIconActivated(reason); });
     // What the program is doing, at a glance: the icon's tooltip and the
     // notices when the display stops or starts answering.
     new TrayToolTip(LumenToneKeeperCTrayIcon, LumenToneKeeperFrame1);
     new DisplayNotices(LumenToneKeeperCTrayIcon, LumenToneKeeperFrame1);
     LumenToneKeeperCTrayIcon->show();
+
+    // Without a notification area the window is all there is: F1 is the way
+    // to the help there (and a shortcut wherever the window is shown).
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("HelpShortcut"));
+    connect(help, &QShortcut::activated, this, [this] { RunGuarded([&] { HelpMenuItemClick(this); }); });
 
     AutoMinizeTimer = new TTimer(this);
     AutoMinizeTimer->setObjectName(QStringLiteral("AutoMinizeTimer"));
@@ -153,6 +178,15 @@ void TLumenToneKeeperForm::BindPanelForwarders() {
     frame->Lux350ComboBox->OnChange = [this](QObject* s) { LumenToneKeeperFrame1Lux350ComboBoxChange(s); };
 }
 
+// Hot-plug and resume make the panel look for its display afresh; without
+// udev or a system bus the panel's own probes still find it.
+void TLumenToneKeeperForm::WatchDisplaysAndSleep() {
+    auto* displays = new DisplayChangeWatch(this);
+    connect(displays, &DisplayChangeWatch::Changed, LumenToneKeeperFrame1, &TLumenToneKeeperFrame::DisplaysChanged);
+    auto* sleep = new SleepWatch(this);
+    connect(sleep, &SleepWatch::Resumed, LumenToneKeeperFrame1, &TLumenToneKeeperFrame::SystemResumed);
+}
+
 void TLumenToneKeeperForm::ShowSplash(std::chrono::milliseconds splashTime) {
     QElapsedTimer shown;
     shown.start();
@@ -173,9 +207,14 @@ void TLumenToneKeeperForm::GoHide() {
         ShowInsteadOfHiding();
         return;
     }
+    // Hidden means withdrawn, never minimised as well: on X11 a minimised
+    // state set on (or left on) a hidden window stays in its hints, and the
+    // window manager then takes the next map as iconic, so the window would
+    // come back as an icon instead of on the screen. A minimise from the
+    // window manager is undone before the window goes.
     hiding_ = true;
+    if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     hide();
-    setWindowState(windowState() | Qt::WindowMinimized);
     hiding_ = false;
 }
 
@@ -200,8 +239,19 @@ bool TLumenToneKeeperForm::WndProc(uint32_t message, uintptr_t wParam) {
 }
 
 bool TLumenToneKeeperForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::Quit) closing_ = true;
+    // Every request to end the application (a termination signal, the end of
+    // the session, the updater offer) ends it as "Exit" does.
+    if (watched == qApp && event->type() == QEvent::Quit) EndProgram();
     return QWidget::eventFilter(watched, event);
+}
+
+void TLumenToneKeeperForm::EndProgram() {
+    closing_ = true;
+    // In memory only: the stored mode stays the user's choice for the next
+    // start. A running automatic loop ends at the top of its turn, which the
+    // stopped link lets it reach at once and without sending anything more.
+    LumenToneKeeperFrame1->ColorMode = 2;
+    StopLinkTraffic();
 }
 
 void TLumenToneKeeperForm::closeEvent(QCloseEvent* event) {
@@ -219,6 +269,7 @@ void TLumenToneKeeperForm::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    EndProgram();
     event->accept();
     QCoreApplication::exit(0);
 }
@@ -235,10 +286,26 @@ void TLumenToneKeeperForm::CloseMainWindow() {
     close();
 }
 
+// An XEmbed tray reports a double-click; a StatusNotifierItem tray reports
+// its Activate (the left click) as a single Trigger and never a double-click,
+// while on an XEmbed tray a Trigger is only the first click of a double-click.
+void TLumenToneKeeperForm::TrayIconActivated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
+        break;
+    case QSystemTrayIcon::Trigger:
+        if (statusNotifierTray_) break;
+        return;
+    default:
+        return;
+    }
+    RunGuarded([&] { LumenToneKeeperCTrayIconRestore(LumenToneKeeperCTrayIcon); });
+}
+
 void TLumenToneKeeperForm::LumenToneKeeperCTrayIconRestore(QObject* Sender) {
     Q_UNUSED(Sender);
     hiding_ = true;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     hiding_ = false;
     raise();
@@ -247,6 +314,8 @@ void TLumenToneKeeperForm::LumenToneKeeperCTrayIconRestore(QObject* Sender) {
 
 void TLumenToneKeeperForm::AutoMinizeTimerTimer(QObject* Sender) {
     AutoMinizeTimer->SetEnabled(false);
+    // Asked to end before the start-up step ran: no box, no mode.
+    if (closing_) return;
     if (LumenToneKeeperFrame1->CheckIfMonitorIsValid() != 1) {
         CloseMainWindow();
         return;

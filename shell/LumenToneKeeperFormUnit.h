@@ -53,6 +53,8 @@ public:
     // window hid into the tray), false when it goes on to the window.
     bool WndProc(uint32_t message, uintptr_t wParam);
     void LumenToneKeeperCTrayIconRestore(QObject* Sender);
+    // The tray icon's activation: the restore, by the kind of tray.
+    void TrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void AutoMinizeTimerTimer(QObject* Sender);
     void AutoCheckBlackListTimerTimer(QObject* Sender);
 
@@ -85,6 +87,8 @@ public:
     // Whether the desktop has a notification area (tests replace it).
     using TrayAvailability = bool (*)();
     static TrayAvailability SystemTrayAvailable;
+    // Whether the tray icon is a StatusNotifierItem (tests replace it).
+    static TrayAvailability StatusNotifierTray;
     // Ends the process at once with status 0 (tests replace it).
     using ProcessExit = void (*)();
     static ProcessExit EndProcessAtOnce;
@@ -98,15 +102,18 @@ private:
     void CreateComponents();
     void CreateTrayMenu();
     void BindPanelForwarders();
+    void WatchDisplaysAndSleep();
     void ShowSplash(std::chrono::milliseconds splashTime);
     void SelectPreset(TComboBox* list, int illuminant, void (TLumenToneKeeperFrame::*change)(QObject*),
                       QObject* Sender);
     void CloseMainWindow();
+    void EndProgram();
     void ShowInsteadOfHiding();
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                      void (TLumenToneKeeperForm::*click)(QObject*));
     QMenu* AddSubmenu(QMenu* menu, const char* name, const QString& caption, QAction** item);
 
+    bool statusNotifierTray_ = false;
     bool closing_ = false;
     bool hiding_ = false;
 };

@@ -1,10 +1,13 @@
 #include "ProgramStart.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <unistd.h>
 
 #include "Dialogs.h"
+#include "DisplayServer.h"
 #include "EventLoopWait.h"
 #include "EventStallMeter.h"
 #include "KeeperBus.h"
@@ -30,6 +33,26 @@ std::unique_ptr<DesktopLock> HoldDesktopLockUnlessX11() {
     return TryAcquireDesktopLock(MainWindowTitle);
 }
 
+constexpr char NoDesktopLine[] =
+    "Lumen Tone Keeper cannot start: it needs a desktop (an X11 or Wayland display server), and none can be "
+    "reached.\n";
+
+[[noreturn]] void EndForWantOfADesktop() {
+    std::fputs(NoDesktopLine, stderr);
+    std::fflush(stderr);
+    ::_exit(1);
+}
+
+// Qt ends the process with abort() (a core dump, status 134) when its
+// platform cannot be set up after all, for instance when the display server
+// goes away between the test and the connection. This turns that into the
+// same line and status as the test's.
+QtMessageHandler previousMessageHandler = nullptr;
+void EndOnPlatformFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) EndForWantOfADesktop();
+    if (previousMessageHandler) previousMessageHandler(type, context, message);
+}
+
 // A second start shows the running copy's window, as a tray program's menu
 // entry is expected to; without a session bus it only ends.
 void ShowRunningCopysWindow(int argc, char** argv) {
@@ -49,6 +72,12 @@ void ShowStartError(const QString& message) {
 int IsBlackListedProgramRunning() { return TopLevelWindowExists(BlackListedWindowTitle) ? 1 : 0; }
 
 int RunLumenToneKeeper(int argc, char** argv) {
+    // A tray program has nothing to offer without a desktop; it says so and
+    // reports the failure.
+    if (!DisplayServerReachable()) {
+        std::fputs(NoDesktopLine, stderr);
+        return 1;
+    }
     if (TopLevelWindowExists(MainWindowTitle)) {
         ShowRunningCopysWindow(argc, argv);
         return 0;
@@ -56,7 +85,9 @@ int RunLumenToneKeeper(int argc, char** argv) {
     if (IsBlackListedProgramRunning() > 0) return 0;
 
     try {
+        previousMessageHandler = qInstallMessageHandler(&EndOnPlatformFailure);
         QApplication application(argc, argv);
+        qInstallMessageHandler(previousMessageHandler);
         const auto stallMeter = EventStallMeter::FromEnvironment();
         const std::unique_ptr<DesktopLock> lock = HoldDesktopLockUnlessX11();
         if (!lock) {

@@ -28,7 +28,9 @@ void QuitOnTerminationSignals(QObject* parent) {
         char bytes[16];
         while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        QCoreApplication::quit();
+        // Queued: a signal taken before the event loop runs (during the
+        // splash) still ends the program once it does.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;

@@ -3,12 +3,14 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-TComboBox::TComboBox(QWidget* parent) : QComboBox(parent)
+TComboBox::TComboBox(QWidget* parent, TComboBoxStyle style) : QComboBox(parent)
 {
+    connect(this, &QComboBox::activated, this, [this] { DispatchEvent(OnChange, this); });
+    if (style == TComboBoxStyle::csDropDownList)
+        return;
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    connect(this, &QComboBox::activated, this, [this] { DispatchEvent(OnChange, this); });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         {
             const QSignalBlocker blocker(this);
@@ -35,7 +37,7 @@ void TComboBox::AddItem(const QString& text)
     addItem(text);
     // Adding to an empty list must not select the new item.
     setCurrentIndex(index);
-    if (index < 0)
+    if (index < 0 && lineEdit())
         lineEdit()->setText(shown);
 }
 
@@ -57,6 +59,6 @@ void TComboBox::SetText(const QString& text)
     const QSignalBlocker blocker(this);
     const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     setCurrentIndex(index);
-    if (index < 0)
+    if (index < 0 && lineEdit())
         lineEdit()->setText(text);
 }

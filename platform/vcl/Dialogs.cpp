@@ -1,6 +1,8 @@
 #include "Dialogs.h"
 
+#include <QEventLoop>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace {
 QString& TitleStore()
@@ -12,6 +14,36 @@ DialogHook& HookStore()
 {
     static DialogHook hook;
     return hook;
+}
+
+// Waits for the user's answer without making the box modal: the tray icon,
+// its menu and the main window keep working while it is open. The answer is
+// Cancel (or OK) when the box goes away without one, as when the program
+// ends meanwhile.
+QMessageBox::StandardButton AnswerOf(QMessageBox::Icon icon, const QString& text,
+                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred)
+{
+    QMessageBox box(icon, ApplicationTitle(), text, buttons);
+    box.setDefaultButton(preferred);
+    box.setWindowModality(Qt::NonModal);
+    QEventLoop answered;
+    QObject::connect(&box, &QMessageBox::finished, &answered, &QEventLoop::quit);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    answered.exec();
+    return box.clickedButton() ? box.standardButton(box.clickedButton()) : QMessageBox::NoButton;
+}
+
+// A failure shown in a box is also one line on stderr, so that a start from a
+// terminal tells why.
+void ReportOnStderr(const QString& text)
+{
+    QString line = text.simplified();
+    if (line.isEmpty())
+        line = QStringLiteral("(no message)");
+    std::fprintf(stderr, "%s: %s\n", ApplicationTitle().toLocal8Bit().constData(), line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 }  // namespace
 
@@ -25,22 +57,29 @@ void ShowMessage(const QString& text)
         HookStore()(DialogKind::Information, text);
         return;
     }
-    QMessageBox::information(nullptr, ApplicationTitle(), text);
+    AnswerOf(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowFailureMessage(const QString& text)
+{
+    ReportOnStderr(text);
+    ShowMessage(text);
 }
 
 void ShowErrorMessage(const QString& text)
 {
+    ReportOnStderr(text);
     if (HookStore()) {
         HookStore()(DialogKind::Error, text);
         return;
     }
-    QMessageBox::critical(nullptr, ApplicationTitle(), text);
+    AnswerOf(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool AskYesCancel(const QString& text)
 {
     if (HookStore())
         return HookStore()(DialogKind::Confirmation, text);
-    return QMessageBox::question(nullptr, ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::Cancel,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return AnswerOf(QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes) ==
+           QMessageBox::Yes;
 }

@@ -4,7 +4,8 @@
 Markdown (python3-markdown) becomes HTML, which WeasyPrint lays out on A4
 pages. WeasyPrint keeps the text behind every glyph, so the PDF's text can
 be searched and copied in every script, CJK included; headings stay with
-what follows them and tables repeat their header row on a new page.
+what follows them, no table row is split, and a table that runs on to the
+next page repeats its header row there.
 """
 import html
 import pathlib

@@ -19,8 +19,12 @@ std::optional<QString> HelpDocumentPath(const QString& helpFileName, const QStri
     return QDir(currentDirectory).absoluteFilePath(QStringLiteral("Help/") + helpFileName);
 }
 
-void OpenHelpDocument(const QString& helpFileName) {
+void OpenHelpDocument(const QString& helpFileName, std::function<void(const QString& path)> unopened) {
     // Resolved here, so the document is looked for under the directory the
     // program was started in, whatever the desktop's opener does with paths.
-    if (const auto path = HelpDocumentPath(helpFileName, QDir::currentPath())) OpenWithDesktop(*path);
+    const auto path = HelpDocumentPath(helpFileName, QDir::currentPath());
+    if (!path) return;
+    std::function<void()> report;
+    if (unopened) report = [unopened, where = *path] { unopened(where); };
+    OpenWithDesktop(*path, std::move(report));
 }

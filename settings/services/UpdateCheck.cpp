@@ -43,14 +43,14 @@ void CheckForUpdates(UpdateCheckHost& host, const UpdateCheckOptions& options) {
     const QString answer = QString::fromUtf8(response.body);
     if (response.bodyRead) host.AppendToInformationMemo(answer);
     if (!response.bodyRead || response.statusCode != 200) {
-        host.ShowMessage(host.Message(CannotConnect));
+        host.ShowFailureMessage(host.Message(CannotConnect));
         return;
     }
 
     QString line = host.InformationMemoLine(2);
     if (line.isEmpty()) line = host.InformationMemoLine(1);
     if (line.isEmpty()) {
-        host.ShowMessage(host.Message(CannotConnect));
+        host.ShowFailureMessage(host.Message(CannotConnect));
         return;
     }
 

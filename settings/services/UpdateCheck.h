@@ -20,6 +20,9 @@ public:
     // "LastUpdateCheckTime"; raises IniWriteError when the file cannot be written.
     virtual void WriteLastUpdateCheckTime(const QDateTime& now) = 0;
     virtual void ShowMessage(const QString& text) = 0;
+    // The same box for a failure (no usable answer), which is also reported
+    // on stderr where the host can.
+    virtual void ShowFailureMessage(const QString& text) { ShowMessage(text); }
     virtual bool AskYesCancel(const QString& text) = 0;  // true for Yes
     virtual void TerminateApplication() = 0;
 };

@@ -155,6 +155,25 @@ TEST_F(AutoModeTest, LowLightIsTheTruncatedMeanOfFiveReads)
     EXPECT_EQ(panel.GivenLuminanceLabeledEdit->Text(), "7");
 }
 
+TEST_F(AutoModeTest, LowLightAveragingStartsBelowAWhiteCountOfTen)
+{
+    struct Case {
+        int32_t white;
+        int readings;  // of four sensor reads each
+    };
+    for (const Case c : {Case{9, 5}, Case{10, 1}, Case{11, 1}}) {
+        SCOPED_TRACE(c.white);
+        bus.displays[0].light = {1000, 800, 600, c.white};
+        TLumenToneKeeperFrame& panel = Start();
+        panel.ColorMode = 0;
+        bus.sensorReads = 0;
+        panel.GetAndUpdateAmbientSensorValue();
+        EXPECT_EQ(bus.sensorReads, 4 * c.readings);
+        EXPECT_EQ(panel.AmbientReading.white, c.white);
+        frame.reset();
+    }
+}
+
 TEST_F(AutoModeTest, AFailedReadIsLeftOutOfTheMean)
 {
     struct Case {
@@ -162,12 +181,14 @@ TEST_F(AutoModeTest, AFailedReadIsLeftOutOfTheMean)
         int firstFailingRead;  // every sensor read from here on fails for a while
         int32_t red;
         int32_t white;
+        int32_t status;  // the turn fails only with its first reading
     };
     // Readings give red 1000 + 10 k and white 3 + k. A reading that runs out
     // of retries ends the averaging; the mean is over the completed ones.
     const Case cases[] = {
-        {"first reading fails: shown as it stands", 0, 1, 0},
-        {"third further reading fails", 12, 1010, 4},
+        {"first reading fails: shown as it stands", 0, 1, 0, -1},
+        {"first further reading fails", 4, 1000, 3, 0},
+        {"third further reading fails", 12, 1010, 4, 0},
     };
     for (const Case& c : cases) {
         bus.sensorReads = 0;
@@ -183,7 +204,7 @@ TEST_F(AutoModeTest, AFailedReadIsLeftOutOfTheMean)
         };
         TLumenToneKeeperFrame& panel = Start();
         panel.ColorMode = 0;
-        panel.GetAndUpdateAmbientSensorValue();
+        EXPECT_EQ(panel.GetAndUpdateAmbientSensorValue(), c.status) << c.what;
         EXPECT_EQ(panel.AmbientReading.red, c.red) << c.what;
         EXPECT_EQ(panel.AmbientReading.white, c.white) << c.what;
         frame.reset();

@@ -61,6 +61,12 @@ std::array<std::array<uint16_t, 3>, 3> FakeDisplayBus::Rows(const std::array<uin
     return rows;
 }
 
+const FakeDisplay* FakeDisplayBus::DisplayOf(int32_t handle) const
+{
+    const int index = handle - handleBase;
+    return index >= 0 && index < int(displays.size()) ? &displays[size_t(index)] : nullptr;
+}
+
 int32_t FakeDisplayBus::Init() { return 0; }
 int32_t FakeDisplayBus::Option(int32_t, int32_t) { return 0; }
 int32_t FakeDisplayBus::Install(int32_t, int32_t) { return 0; }
@@ -68,6 +74,7 @@ int32_t FakeDisplayBus::Deinit() { return 0; }
 
 int32_t FakeDisplayBus::First(int32_t* handle)
 {
+    ++current_->enumerations;
     current_->enumerated_ = 0;
     return Next(handle);
 }
@@ -76,13 +83,13 @@ int32_t FakeDisplayBus::Next(int32_t* handle)
 {
     if (current_->enumerated_ >= int(current_->displays.size()))
         return 0x1008;
-    *handle = 100 + current_->enumerated_++;
+    *handle = current_->handleBase + current_->enumerated_++;
     return 0;
 }
 
 int32_t FakeDisplayBus::ReadEdid(int32_t handle, uint8_t* buffer)
 {
-    const int index = handle - 100;
+    const int index = handle - current_->handleBase;
     if (index < 0 || index >= int(current_->displays.size()))
         return 0x1002;
     const std::vector<uint8_t> edid = EdidOf(current_->displays[size_t(index)]);
@@ -94,6 +101,13 @@ int32_t FakeDisplayBus::Write(int32_t handle, const uint8_t* body, uint8_t lengt
 {
     FakeDisplayBus& bus = *current_;
     ++bus.writes;
+    const bool sensorQuery = length == 6 && body[0] == 0x01 && body[1] == 0xFE && body[2] == 0x0C;
+    bus.sensorQueries += sensorQuery ? 1 : 0;
+    const FakeDisplay* display = bus.DisplayOf(handle);
+    if (display == nullptr || !display->answers) {
+        bus.pendingChannel_ = -1;
+        return 0x1004;
+    }
     if (length == 6 && body[0] == 0x01 && body[1] == 0xFE && body[2] == 0x0C) {
         bus.pendingChannel_ = body[5];
         bus.pendingHandle_ = handle;
@@ -102,6 +116,7 @@ int32_t FakeDisplayBus::Write(int32_t handle, const uint8_t* body, uint8_t lengt
         for (int i = 0; i < 9; ++i)
             sent[size_t(i)] = uint16_t((body[5 + 2 * i] << 8) | body[6 + 2 * i]);
         bus.matrices.push_back(sent);
+        bus.matrixHandles.push_back(handle);
     } else if (length == 4 && body[0] == 0x03) {
         bus.vcpWrites.emplace_back(body, body + length);
     }
@@ -111,15 +126,15 @@ int32_t FakeDisplayBus::Write(int32_t handle, const uint8_t* body, uint8_t lengt
 int32_t FakeDisplayBus::Read(int32_t handle, uint8_t* buffer, uint8_t* length)
 {
     FakeDisplayBus& bus = *current_;
-    if (bus.pendingChannel_ < 0)
+    const FakeDisplay* display = bus.DisplayOf(handle);
+    if (bus.pendingChannel_ < 0 || display == nullptr || !display->answers)
         return 0x1004;
     const int number = bus.sensorReads++;
     if (bus.onSensorRead)
         bus.onSensorRead(number);
     if (bus.failSensorRead && bus.failSensorRead(number))
         return 0x1004;
-    const int index = handle - 100;
-    const SensorReading& light = bus.displays.at(size_t(index)).light;
+    const SensorReading& light = display->light;
     const int32_t counts[4] = {light.red, light.green, light.blue, light.white};
     const int32_t count = counts[bus.pendingChannel_];
     const uint8_t reply[10] = {0x6E, 0x88, 0x02, 0x00, 0xFE, 0x00, 0x00, uint8_t(count & 0xFF),

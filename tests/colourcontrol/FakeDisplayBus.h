@@ -18,6 +18,8 @@ struct FakeDisplay {
     std::string name = "Velk LTK27";
     std::string serial = "SN0001";
     SensorReading light{1436, 1249, 677, 254};
+    // false: switched off, every DDC/CI write and read fails (its EDID still reads).
+    bool answers = true;
 };
 
 // A fake helper library behind the monitor link's DdcApi table: displays with
@@ -35,7 +37,14 @@ public:
     // Called before every sensor reply with the read's number.
     std::function<void(int readNumber)> onSensorRead;
 
+    // Handle of the first display; another value is a re-plug: the old
+    // handles are gone.
+    int32_t handleBase = 100;
+    int enumerations = 0;  // EnumGetFirst calls
+
     std::vector<std::array<uint16_t, 9>> matrices;  // as sent: column by column
+    std::vector<int32_t> matrixHandles;             // the handle each matrix went to
+    int sensorQueries = 0;                          // sensor query writes, failed ones included
     std::vector<std::vector<uint8_t>> vcpWrites;
     int sensorReads = 0;
     int writes = 0;
@@ -45,6 +54,7 @@ public:
     static std::array<std::array<uint16_t, 3>, 3> Rows(const std::array<uint16_t, 9>& sent);
 
 private:
+    const FakeDisplay* DisplayOf(int32_t handle) const;
     static FakeDisplayBus* current_;
     static int32_t Init();
     static int32_t Option(int32_t, int32_t);

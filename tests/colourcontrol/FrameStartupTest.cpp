@@ -84,7 +84,8 @@ TEST_F(StartupTest, AnOtherVersionStampIsReplaced)
 
 TEST_F(StartupTest, AnUnwritableSettingsFolderStopsTheStartUpWithTheWriteError)
 {
-    QDir(home).rmdir("Public");  // the settings folder cannot be created one level down
+    QDir().mkpath(home + "/.config");
+    WriteFile(SettingsFolder(), "a file where the settings folder belongs");
     try {
         Start();
         FAIL() << "the panel started";
@@ -93,7 +94,7 @@ TEST_F(StartupTest, AnUnwritableSettingsFolderStopsTheStartUpWithTheWriteError)
     }
     // The link was stopped again: a new panel starts cleanly.
     EXPECT_EQ(MonitorEdid, nullptr);
-    QDir().mkpath(home + "/Public");
+    QFile::remove(SettingsFolder());
     EXPECT_NO_THROW(Start());
 }
 

@@ -19,6 +19,7 @@
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
 #include "StyleManager.h"
+#include "TestApplication.h"
 
 // A control panel on the offscreen platform with its own HOME, XDG folders
 // and program folder (holding the shipped Language.ini unless a test writes
@@ -26,24 +27,17 @@
 // are recorded, never shown.
 class FrameTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "frame_test";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
 
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
         home = root.filePath("home");
         programFolder = root.filePath("program") + "/";
-        QDir().mkpath(home + "/Public");
         QDir().mkpath(programFolder);
         qputenv("HOME", home.toUtf8());
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("XDG_STATE_HOME", (home + "/.local/state").toUtf8());
         qunsetenv("XDG_RUNTIME_DIR");
         ProgramFolderStore() = programFolder;
         PanelProgramFolder = [] { return ProgramFolderStore(); };
@@ -86,7 +80,7 @@ protected:
     }
     void WriteLanguageFile(const QByteArray& text) { WriteFile(programFolder + "Language.ini", text); }
 
-    QString SettingsFolder() const { return home + "/Public/Lumen Tone Keeper"; }
+    QString SettingsFolder() const { return home + "/.config/lumen-tone-keeper"; }
     QString SettingsPath() const { return SettingsFolder() + "/UserSettings.ini"; }
     QString AutoStartPath() const { return AutoStartEntry(AutoStartEntryName).FilePath(); }
     void WriteSettings(const QByteArray& text)

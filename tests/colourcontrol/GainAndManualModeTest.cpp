@@ -174,12 +174,6 @@ TEST_F(ManualModeTest, ARowWithoutASelectedPresetAppliesAndStoresNothing)
         int colorMode;
     };
     const Case cases[] = {
-        {"typed text in the 1 lux list", "ColorMode=81",
-         [](TLumenToneKeeperFrame& p) {
-             p.Lux1ComboBox->lineEdit()->selectAll();
-             QTest::keyClicks(p.Lux1ComboBox->lineEdit(), "x");
-         },
-         81},
         {"stored slot 3 and a click on its box", "ColorMode=50",
          [](TLumenToneKeeperFrame& p) { p.Lux1CheckBox->click(); }, 50},
         {"stored slot 14 and a click on its box", "ColorMode=225",
@@ -202,6 +196,41 @@ TEST_F(ManualModeTest, ARowWithoutASelectedPresetAppliesAndStoresNothing)
         EXPECT_EQ(panel.Lux350CheckBox->Checked(), ticks[2]) << c.what;
         frame.reset();
     }
+}
+
+TEST_F(ManualModeTest, AStoredSlotBeyondTheRowsTicksTheLastRowWithoutAPreset)
+{
+    // Slot 15 (bits 4-7 of 0xF1) names no preset: rows hold slots 0-14.
+    WriteSettings("[CurrentUserSettings]\nColorMode=241\n");
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_FALSE(panel.Lux1CheckBox->Checked());
+    EXPECT_FALSE(panel.Lux64CheckBox->Checked());
+    ASSERT_TRUE(panel.Lux350CheckBox->Checked());
+    EXPECT_EQ(panel.Lux350ComboBox->ItemIndex(), -1);
+    panel.Lux350CheckBox->click();
+    panel.AutoChangeColorStartTimerTimer(nullptr);
+    EXPECT_EQ(panel.ColorMode, 241);
+    EXPECT_TRUE(ReadSettings().contains("ColorMode=241"));
+    EXPECT_TRUE(bus.matrices.empty());
+}
+
+TEST_F(ManualModeTest, ThePresetListsArePickOnly)
+{
+    TLumenToneKeeperFrame& panel = Start();
+    for (TComboBox* list : {panel.Lux1ComboBox, panel.Lux64ComboBox, panel.Lux350ComboBox}) {
+        EXPECT_EQ(list->Style(), TComboBoxStyle::csDropDownList) << list->objectName().toStdString();
+        EXPECT_EQ(list->lineEdit(), nullptr) << list->objectName().toStdString();
+    }
+    // Typing "hello" leaves the row on its preset, and its box still ticks
+    // and applies it.
+    panel.Lux64ComboBox->SetItemIndex(1);
+    QTest::keyClicks(panel.Lux64ComboBox, "hello");
+    EXPECT_EQ(panel.Lux64ComboBox->Text(), "64Lux / D50");
+    panel.Lux64CheckBox->click();
+    EXPECT_TRUE(panel.Lux64CheckBox->Checked());
+    EXPECT_EQ(panel.ColorMode, 97);
+    EXPECT_TRUE(ReadSettings().contains("ColorMode=97"));
+    ASSERT_EQ(bus.matrices.size(), 1u);
 }
 
 TEST_F(ManualModeTest, BrightnessGoesToTheSelectedDisplay)

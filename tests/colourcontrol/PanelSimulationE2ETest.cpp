@@ -16,28 +16,23 @@
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
+#include "TestApplication.h"
 
 namespace {
 
 class PanelSimulationTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "panel_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
 
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
         const QString home = root.filePath("home");
-        QDir().mkpath(home + "/Public/Lumen Tone Keeper");
+        QDir().mkpath(home + "/.config/lumen-tone-keeper");
         qputenv("HOME", home.toUtf8());
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        settingsPath = home + "/Public/Lumen Tone Keeper/UserSettings.ini";
+        qputenv("XDG_STATE_HOME", (home + "/.local/state").toUtf8());
+        settingsPath = home + "/.config/lumen-tone-keeper/UserSettings.ini";
         // The program's folder as the build lays it out: Language.ini beside it.
         Folder() = root.filePath("program") + "/";
         QDir().mkpath(Folder());

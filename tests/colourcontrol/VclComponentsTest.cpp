@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "CheckBox.h"
 #include "ComboBox.h"
@@ -18,19 +22,13 @@
 #include "StyleManager.h"
 #include "SysUtils.h"
 #include "TrackBar.h"
+#include "TestApplication.h"
 
 namespace {
 
 class VclTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "vcl_test";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
     void SetUp() override
     {
         SetDialogHook([this](DialogKind kind, const QString& text) {
@@ -129,6 +127,30 @@ TEST_F(VclTest, ComboBoxIndexFromCodeIsSilentAndTypingClearsTheSelection)
     EXPECT_EQ(changes, 6);
 }
 
+TEST_F(VclTest, PickOnlyComboBoxTakesNoTypedText)
+{
+    TComboBox list(&host, TComboBoxStyle::csDropDownList);
+    EXPECT_EQ(list.Style(), TComboBoxStyle::csDropDownList);
+    EXPECT_EQ(list.lineEdit(), nullptr);
+    list.SetItems({"64Lux / A", "64Lux / D50", "64Lux / D65"});
+    EXPECT_EQ(list.ItemIndex(), -1);  // filling selects nothing
+    int changes = 0;
+    list.OnChange = [&](QObject*) { ++changes; };
+    list.SetText("hello");  // not an item: no selection, no text
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_EQ(list.Text(), "");
+    list.SetText("64Lux / D65");
+    EXPECT_EQ(list.ItemIndex(), 2);
+
+    QTest::keyClicks(&list, "hello");
+    EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_EQ(list.Text(), "64Lux / D65");
+    EXPECT_EQ(changes, 0);
+
+    list.activated(0);  // the user picks an item from the drop-down
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(VclTest, MemoLinesSplitOnlyAtCrLfPairs)
 {
     TMemo memo(&host);
@@ -199,6 +221,62 @@ TEST(StyleManagerTest, AppliesARegisteredStyleOnlyWhenItIsNotActive)
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(TStyleManager::ActiveStyleName(), "Velk LTK");
     TStyleManager::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The boxes on the screen (no hook): each waits for its answer without being
+// modal, and only the error box carries an icon. A picture of each goes to
+// the build folder for a person to look at.
+TEST_F(VclTest, MessageBoxesWaitForTheAnswerWithoutBeingModalAndOnlyTheErrorBoxHasAnIcon)
+{
+    SetDialogHook({});
+    struct Case {
+        const char* name;
+        std::function<bool()> show;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
+    const Case cases[] = {
+        {"information", [] { ShowMessage("You are using the latest version."); return true; }, QMessageBox::NoIcon,
+         QMessageBox::Ok},
+        {"failure", [] { ShowFailureMessage("Failed to find any of the supported Velk displays."); return true; },
+         QMessageBox::NoIcon, QMessageBox::Ok},
+        {"update-offer", [] { return AskYesCancel("Update is found"); }, QMessageBox::NoIcon,
+         QMessageBox::Yes | QMessageBox::Cancel},
+        {"error", [] { ShowErrorMessage("Unable to set auto start."); return true; }, QMessageBox::Critical,
+         QMessageBox::Ok},
+    };
+    const QString folder = QStringLiteral(LTK_BIN_DIR "/../box-screenshots");
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox* seen = nullptr;
+        Qt::WindowModality modality = Qt::ApplicationModal;
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    seen = box;
+            if (!seen)
+                return;
+            modality = seen->windowModality();
+            EXPECT_EQ(seen->icon(), c.icon);
+            EXPECT_EQ(seen->standardButtons(), c.buttons);
+            EXPECT_EQ(seen->windowTitle(), ApplicationTitle());
+            seen->grab().save(folder + '/' + c.name + ".png");
+            QTest::keyClick(seen, Qt::Key_Return);  // the first button: OK or Yes
+        });
+        QTimer::singleShot(5000, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    box->reject();
+        });
+        EXPECT_TRUE(c.show());
+        ASSERT_NE(seen, nullptr) << "no box was shown";
+        EXPECT_EQ(modality, Qt::NonModal);
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "DDCHelper.h"
 #include "SimulationFile.h"
 #include "SimulationState.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using Bytes = std::vector<uint8_t>;
 
 class CApi : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempFolder dir;
     std::string sim = dir.File("sim.ini");
 
     void SetUp() override { ::setenv("DDCHELPER_SIMULATION", sim.c_str(), 1); }

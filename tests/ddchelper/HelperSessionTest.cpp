@@ -8,7 +8,7 @@
 #include "DdcFraming.h"
 #include "FakeSysCalls.h"
 #include "I2cBackend.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,7 @@ public:
 
 // One display on i2c-4 behind a DRM connector of a fake sysfs tree.
 struct OneDisplay {
-    TempDir root;
+    TempFolder root;
     FakeSysCalls sys;
     NoDriver system;
     DriverLoader driver{system};

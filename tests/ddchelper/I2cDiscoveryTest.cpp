@@ -4,7 +4,7 @@
 
 #include "AdapterPolicy.h"
 #include "FakeSysCalls.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -13,7 +13,7 @@ namespace {
 const std::vector<uint8_t> EdidStart = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x59, 0x8B};
 
 // A connector folder as the kernel lays it out: ddc links to the adapter.
-void AddConnector(const TempDir& root, const std::string& name, const std::string& adapter, const char* status) {
+void AddConnector(const TempFolder& root, const std::string& name, const std::string& adapter, const char* status) {
     const fs::path connector = root.Path() / "sys/class/drm" / name;
     fs::create_directories(connector);
     if (!adapter.empty()) {
@@ -24,19 +24,19 @@ void AddConnector(const TempDir& root, const std::string& name, const std::strin
     if (status) WriteText((connector / "status").string(), std::string(status) + "\n");
 }
 
-void AddNode(const TempDir& root, const std::string& name) {
+void AddNode(const TempFolder& root, const std::string& name) {
     fs::create_directories(root.Path() / "dev");
     WriteText((root.Path() / "dev" / name).string(), "");
 }
 
-DiscoveryRoots RootsIn(const TempDir& root) {
+DiscoveryRoots RootsIn(const TempFolder& root) {
     return {(root.Path() / "sys").string(), (root.Path() / "dev").string()};
 }
 
 }  // namespace
 
 TEST(I2cDiscovery, ConnectedDrmConnectorsGiveTheirBusesInNaturalOrder) {
-    TempDir root;
+    TempFolder root;
     AddConnector(root, "card0", "", nullptr);                       // the card itself: no ddc
     AddConnector(root, "card0-HDMI-A-10", "i2c-3", "connected");
     AddConnector(root, "card0-HDMI-A-2", "i2c-10", nullptr);          // no status file: taken
@@ -60,7 +60,7 @@ TEST(I2cDiscovery, ConnectedDrmConnectorsGiveTheirBusesInNaturalOrder) {
 
 // An adapter's sysfs folder under a device of PCI class `pciClass` ("" for
 // none), linked from bus/i2c/devices as the kernel does.
-void AddAdapter(const TempDir& root, const std::string& adapter, const std::string& name, const std::string& pciClass) {
+void AddAdapter(const TempFolder& root, const std::string& adapter, const std::string& name, const std::string& pciClass) {
     const fs::path device = root.Path() / "sys/devices/pci0000:00" / ("0000:00:0" + adapter.substr(4) + ".0");
     fs::create_directories(device / adapter);
     if (!pciClass.empty()) WriteText((device / "class").string(), pciClass + "\n");
@@ -71,7 +71,7 @@ void AddAdapter(const TempDir& root, const std::string& adapter, const std::stri
 }
 
 TEST(I2cDiscovery, WithoutDrmConnectorsProbesOnlyDisplayAdaptersForAnEdid) {
-    TempDir root;
+    TempFolder root;
     AddAdapter(root, "i2c-0", "i915 gmbus dpb", "0x030000");         // cannot be opened
     AddAdapter(root, "i2c-1", "AMDGPU DM i2c hw bus 1", "0x030000");
     AddAdapter(root, "i2c-2", "i915 gmbus dpc", "0x030000");         // some other chip at 0x50
@@ -155,7 +155,7 @@ TEST(I2cDiscovery, AdapterTable) {
 }
 
 TEST(I2cDiscovery, NothingThereGivesNoBuses) {
-    TempDir root;
+    TempFolder root;
     FakeSysCalls sys;
     EXPECT_TRUE(DiscoverDisplayBuses(RootsIn(root), sys).empty());
 }

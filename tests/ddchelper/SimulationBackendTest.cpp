@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "AtomicFile.h"
+#include "SafeFile.h"
 #include "DdcFraming.h"
 #include "SimulationFile.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 struct Fixture {
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.File("sim.ini");
     std::vector<std::string> reports;
 
@@ -46,11 +46,11 @@ TEST(SimulationBackend, ReadsTheFileAgainWhenItChanges) {
     ASSERT_TRUE(SetSimulatedLight(f.path, 0, {2500, 2, 3, 4}, &error)) << error;
     EXPECT_EQ(RedCount(*backend), 2500) << "a program that runs on sees the new light";
 
-    ASSERT_TRUE(WriteFileAtomically(f.path, "[Display0]\nSensor=7 2 3 4\n[Display3]\nSensor=33 0 0 0\n", &error));
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, "[Display0]\nSensor=7 2 3 4\n[Display3]\nSensor=33 0 0 0\n", 0666, &error));
     EXPECT_EQ(backend->Enumerate(), (std::vector<std::string>{"Display0", "Display3"}));
     EXPECT_EQ(RedCount(*backend, "Display3"), 33);
 
-    ASSERT_TRUE(WriteFileAtomically(f.path, "[Display3]\nSensor=34 0 0 0\n", &error));
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, "[Display3]\nSensor=34 0 0 0\n", 0666, &error));
     EXPECT_EQ(backend->Open("Display0"), nullptr) << "a display taken out of the file is gone";
     EXPECT_EQ(RedCount(*backend, "Display3"), 34);
     EXPECT_TRUE(f.reports.empty());
@@ -67,7 +67,7 @@ TEST(SimulationBackend, ReportsProblemsOncePerChange) {
     EXPECT_NE(f.reports[0].find("line 2"), std::string::npos);
 
     std::string error;
-    ASSERT_TRUE(WriteFileAtomically(f.path, "[Display0]\nSensor=lots\nFailReads=2\n", &error));
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, "[Display0]\nSensor=lots\nFailReads=2\n", 0666, &error));
     backend->Enumerate();
     backend->Enumerate();
     EXPECT_EQ(f.reports.size(), 3u);
@@ -137,6 +137,90 @@ TEST(SimulationBackend, UnwritableStateIsReportedOnceAndTheDisplayStillAnswers) 
     EXPECT_EQ(RedCount(*backend), 300);
     EXPECT_EQ(RedCount(*backend), 300);
     EXPECT_EQ(f.reports.size(), 1u);
+}
+
+namespace {
+
+constexpr std::array<uint16_t, 9> kNeutral{1024, 0, 0, 0, 1024, 0, 0, 0, 1024};
+
+// Sends a matrix of 2048 on the diagonal and brightness 200.
+void SendPicture(SimulationBackend& backend, const std::string& display) {
+    Bus* bus = backend.Open(display);
+    ASSERT_NE(bus, nullptr) << display;
+    const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x08, 0x00, 0, 0, 0, 0, 0, 0, 0x08, 0x00,
+                          0, 0, 0, 0, 0, 0, 0x08, 0x00};
+    ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(matrix)), 0);
+    ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(Bytes{0x03, 0x10, 0x00, 0xC8})), 0);
+}
+
+}  // namespace
+
+TEST(SimulationBackend, ADisplaySwitchedOffAnswersNothingAndComesBackNeutral) {
+    Fixture f;
+    const std::string display = "[Display0]\nMonitorName=Velk VX27\nSensor=100 2 3 4\n";
+    WriteText(f.path, display);
+    auto backend = f.Start();
+    SendPicture(*backend, "Display0");
+
+    std::string error;
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "PoweredOff=1\n", 0666, &error));
+    EXPECT_EQ(backend->Enumerate(), std::vector<std::string>{"Display0"}) << "still on its bus";
+    EXPECT_EQ(RedCount(*backend), -1);
+    Bus* bus = backend->Open("Display0");
+    ASSERT_NE(bus, nullptr);
+    Bytes edid(8);
+    EXPECT_EQ(bus->Write(0x50, Bytes{0x00}), 0);
+    EXPECT_EQ(bus->Read(0x50, edid), 8);
+    EXPECT_EQ(edid, (Bytes{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00})) << "the EDID still reads";
+
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "PoweredOff=0\n", 0666, &error));
+    EXPECT_EQ(RedCount(*backend), 100);
+    const SimDisplayState d = f.State().displays.at(0);
+    EXPECT_EQ(d.matrix, kNeutral) << "back from off with its own picture";
+    EXPECT_TRUE(d.vcp.empty());
+    EXPECT_EQ(d.matrixWrites, 1u);
+}
+
+TEST(SimulationBackend, UnpluggingAndPluggingIntoAnotherPortChangesTheDisplaysName) {
+    Fixture f;
+    const std::string display = "[Display0]\nSensor=100 2 3 4\n";
+    WriteText(f.path, display);
+    auto backend = f.Start();
+    SendPicture(*backend, "Display0");
+
+    std::string error;
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Unplugged=1\n", 0666, &error));
+    EXPECT_TRUE(backend->Enumerate().empty());
+    EXPECT_EQ(backend->Open("Display0"), nullptr);
+
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Port=2\n", 0666, &error));
+    EXPECT_EQ(backend->Enumerate(), std::vector<std::string>{"Display0.port2"});
+    EXPECT_EQ(backend->Open("Display0"), nullptr) << "the name from before the re-plug is gone";
+    EXPECT_EQ(RedCount(*backend, "Display0.port2"), 100);
+    EXPECT_EQ(f.State().displays.at(0).matrix, kNeutral);
+
+    // Moved straight to another port, without a time unplugged in between.
+    SendPicture(*backend, "Display0.port2");
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Port=3\n", 0666, &error));
+    EXPECT_EQ(backend->Enumerate(), std::vector<std::string>{"Display0.port3"});
+    EXPECT_EQ(f.State().displays.at(0).matrix, kNeutral);
+}
+
+TEST(SimulationBackend, EachNewResumeMarkResetsTheDisplayWhichKeepsAnswering) {
+    Fixture f;
+    const std::string display = "[Display0]\nSensor=100 2 3 4\n";
+    WriteText(f.path, display);
+    auto backend = f.Start();
+    SendPicture(*backend, "Display0");
+    std::string error;
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Resumes=1\n", 0666, &error));
+    EXPECT_EQ(RedCount(*backend), 100);
+    EXPECT_EQ(f.State().displays.at(0).matrix, kNeutral);
+
+    SendPicture(*backend, "Display0");
+    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Resumes=1\nSensor=101 2 3 4\n", 0666, &error));
+    EXPECT_EQ(RedCount(*backend), 101);
+    EXPECT_NE(f.State().displays.at(0).matrix, kNeutral) << "the same mark again is no new resume";
 }
 
 TEST(SimulationBackend, AccountsTheProcessorTimeOfItsBusCallsInTheStateFile) {

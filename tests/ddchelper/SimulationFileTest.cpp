@@ -6,7 +6,8 @@
 
 #include "EdidBuilder.h"
 #include "IniText.h"
-#include "TempDir.h"
+#include "SimulationState.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -92,6 +93,10 @@ TEST(SimulationFile, BadLinesAreReportedAndIgnored) {
         {"EDID=0G", "EDID"},
         {"FailReads=maybe", "FailReads"},
         {"StopAnsweringAfter=-2", "StopAnsweringAfter"},
+        {"PoweredOff=sometimes", "PoweredOff"},
+        {"Unplugged=2", "Unplugged"},
+        {"Port=-1", "Port"},
+        {"Resumes=one", "Resumes"},
         {"Colour=blue", "unknown key"},
         {"just words", "line 3"},
         {"[Display0", "line 3"},
@@ -130,7 +135,7 @@ TEST(SimulationFile, FaultKeys) {
 }
 
 TEST(SimulationFile, SetLightChangesOnlyTheSensorLine) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("sim.ini");
     const std::string before =
         "; demo\r\n[Display0]\r\nMonitorName=Velk VX27\r\nSensor=1 2 3 4\r\n\r\n[Display1]\r\n# no sensor yet\r\n"
@@ -158,4 +163,21 @@ TEST(IniText, SetKeepsAFileWithoutFinalNewline) {
     EXPECT_EQ(ini.Text(), "[A]\nx=1\ny=2\n[B]\nz=3\n");
     EXPECT_EQ(ini.Value("b", "Z"), "3");
     EXPECT_FALSE(ini.Value("A", "z"));
+}
+
+// Our own format: '#' starts a comment, a section header is the whole line
+// and of a key given twice the last value counts (the settings file, a
+// private-profile file, takes the first; see IniLineScanner's tests).
+TEST(IniText, ReadsTheSimulationFilesOwnRules) {
+    const IniText ini = IniText::Parse("[A]\n#c=x\nk=1\nk=2\n[B] ; note\nj=3\n");
+    EXPECT_EQ(ini.Value("A", "k"), "2");
+    EXPECT_FALSE(ini.Value("A", "#c"));
+    EXPECT_EQ(ini.Lines()[4].kind, IniLine::Kind::Bad);
+}
+
+TEST(SimulationState, NumberListsTakeTabsAsSensorCountsDo) {
+    const SimulationState state = ParseSimulationState("[Display0]\nMatrix=1\t2 3\t4 5 6 7 8\t 9\n");
+    ASSERT_TRUE(state.displays.count(0));
+    EXPECT_EQ(state.displays.at(0).matrix, (std::array<uint16_t, 9>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(ParseSensorCounts("1\t2 3\t4"), (SensorCounts{1, 2, 3, 4}));
 }

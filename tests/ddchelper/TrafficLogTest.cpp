@@ -4,12 +4,12 @@
 
 #include <regex>
 
-#include "TempDir.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
 TEST(TrafficLog, StaysWithinTwoFilesOfTheBound) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("IIC_Log.txt");
     constexpr size_t bound = 1000;
     TrafficLog log(bound);
@@ -26,7 +26,7 @@ TEST(TrafficLog, StaysWithinTwoFilesOfTheBound) {
 }
 
 TEST(TrafficLog, AppendsToAnExistingLogAndCountsItsSize) {
-    TempDir dir;
+    TempFolder dir;
     const std::string path = dir.File("log.txt");
     WriteText(path, std::string(950, 'x') + "\n");
     TrafficLog log(1000);
@@ -37,7 +37,7 @@ TEST(TrafficLog, AppendsToAnExistingLogAndCountsItsSize) {
 }
 
 TEST(TrafficLog, UnopenableLogIsSkipped) {
-    TempDir dir;
+    TempFolder dir;
     TrafficLog log;
     log.Open(dir.File("no/such/folder/log.txt"));
     EXPECT_FALSE(log.IsOpen());

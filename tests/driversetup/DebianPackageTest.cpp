@@ -1,22 +1,25 @@
-// The Debian package built from this build: installed into a fresh root with
-// its own dpkg database, used there, and removed again. The maintainer
-// scripts run outside a chroot with DPKG_ROOT set, so nothing reaches the
-// running system.
+// The Debian package built from this build: checked by lintian, installed
+// into a fresh root with its own dpkg database, used there, and purged again.
+// The maintainer scripts run outside a chroot with DPKG_ROOT set, so they
+// leave the running system alone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramRun.h"
+#include "ProjectVersion.h"
 #include "TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string FindDebianPackage(const std::string& folder) {
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
@@ -39,10 +42,10 @@ protected:
         // The smallest database dpkg accepts for a root of its own.
         for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers", "var/log"})
             fs::create_directories(root_ / folder);
-        WriteWholeFile(root_ / "var/lib/dpkg/status", "");
-        WriteWholeFile(root_ / "var/lib/dpkg/available", "");
+        WriteText(root_ / "var/lib/dpkg/status", "");
+        WriteText(root_ / "var/lib/dpkg/available", "");
 
-        WriteWholeFile(simulation_,
+        WriteText(simulation_,
                        "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\nSerialNumber=SN0001\n");
     }
 
@@ -58,9 +61,9 @@ protected:
         const char* path = std::getenv("PATH");
         // dpkg insists on finding ldconfig and friends, even for a non-root user.
         const std::string searched = std::string(path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
-        // Belt and braces: DriverSetup stays inside the root even if a script
-        // lost DPKG_ROOT. The helper library works on the simulated display,
-        // so InstallDriver never loads a kernel module on this machine.
+        // Belt and braces: were DriverSetup started by a script after all, it
+        // would stay inside the root and drive the simulated display, and the
+        // display's record would show it.
         return RunProgram(argv,
                           {"PATH=" + searched, "LTK_SYSTEM_ROOT=" + root_.path(), "DDCHELPER_SIMULATION=" + simulation_},
                           work_.path());
@@ -72,40 +75,107 @@ protected:
     std::string simulation_ = work_ / "display.sim";
 };
 
+// Everything the package installs. Links are checked by their target.
+const char* const kInstalledFiles[] = {
+    "usr/lib/lumen-tone-keeper/LumenToneKeeperProject1",
+    "usr/lib/lumen-tone-keeper/ltkctl",
+    "usr/lib/lumen-tone-keeper/DriverSetup",
+    "usr/lib/lumen-tone-keeper/libDDCHelper.so",
+    "usr/lib/lumen-tone-keeper/Language.ini",
+    "usr/lib/lumen-tone-keeper/Help/Lumen_Tone_Keeper_UG-en.pdf",
+    "usr/lib/lumen-tone-keeper/Help/Lumen_Tone_Keeper_UG-tc.pdf",
+    "usr/lib/lumen-tone-keeper/Help/Lumen_Tone_Keeper_UG-sc.pdf",
+    "usr/lib/lumen-tone-keeper/Help/Lumen_Tone_Keeper_UG-ja.pdf",
+    "usr/lib/udev/rules.d/70-lumen-tone-keeper-i2c.rules",
+    "usr/lib/modules-load.d/lumen-tone-keeper-i2c.conf",
+    "usr/share/applications/lumen-tone-keeper.desktop",
+    "usr/share/metainfo/com.velk_display.LumenToneKeeper.metainfo.xml",
+    "usr/share/icons/hicolor/256x256/apps/lumen-tone-keeper.png",
+    "usr/share/man/man1/lumen-tone-keeper.1.gz",
+    "usr/share/man/man1/ltkctl.1.gz",
+    "usr/share/man/man8/DriverSetup.8.gz",
+    "usr/share/doc/lumen-tone-keeper/copyright",
+    "usr/share/doc/lumen-tone-keeper/changelog.gz",
+    "usr/share/bash-completion/completions/ltkctl",
+};
+
+// Relative links, so the tree stays whole under any root.
+const std::pair<const char*, const char*> kInstalledLinks[] = {
+    {"usr/bin/lumen-tone-keeper", "../lib/lumen-tone-keeper/LumenToneKeeperProject1"},
+    {"usr/bin/ltkctl", "../lib/lumen-tone-keeper/ltkctl"},
+    // DriverSetup, for installs by hand, copies these from its own folder.
+    {"usr/lib/lumen-tone-keeper/70-lumen-tone-keeper-i2c.rules", "../udev/rules.d/70-lumen-tone-keeper-i2c.rules"},
+    {"usr/lib/lumen-tone-keeper/lumen-tone-keeper-i2c.conf", "../modules-load.d/lumen-tone-keeper-i2c.conf"},
+};
+
+// What is left under the root apart from dpkg's own database and log.
+std::vector<std::string> LeftOutsideDpkg(const std::string& root) {
+    std::vector<std::string> left;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string relative = fs::relative(it->path(), root).string();
+        if (relative == "var" || relative == "var/lib" || relative == "var/log") continue;
+        if (relative == "var/lib/dpkg" || relative == "var/log/dpkg.log") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        left.push_back(relative);
+    }
+    return left;
+}
+
+std::vector<std::string> OurDpkgRecords(const std::string& root) {
+    std::vector<std::string> ours;
+    for (const fs::directory_entry& e : fs::directory_iterator(root + "/var/lib/dpkg/info"))
+        if (e.path().filename().string().rfind("lumen-tone-keeper", 0) == 0) ours.push_back(e.path().filename());
+    return ours;
+}
+
 // One package build per run: cpack installs through this build's folder, so
 // two of them at once would share its install manifest.
-TEST_F(DebianPackage, NamesItsRuntimeInstallsWithDriverSetupAndRemovesCleanly) {
+TEST_F(DebianPackage, FollowsPolicyInstallsItsFilesAndPurgesToNothing) {
+    // lintian's default checks: no error, no warning.
+    const ProgramResult lintian = RunProgram({"lintian", package_}, {}, work_.path());
+    EXPECT_EQ(lintian.exitStatus, 0) << lintian.out << lintian.err;
+    for (const char* tag : {"\nE: ", "\nW: "}) EXPECT_THAT("\n" + lintian.out, Not(HasSubstr(tag))) << lintian.out;
+
     const ProgramResult depends = RunProgram({"dpkg-deb", "--field", package_, "Depends"}, {}, work_.path());
     ASSERT_EQ(depends.exitStatus, 0) << depends.err;
-    for (const char* runtime : {"libqt6widgets6", "libqt6network6", "libqt6gui6", "qt6-qpa-plugins", "libxcb1"})
+    for (const char* runtime : {"libqt6widgets6", "libqt6network6", "libqt6gui6", "qt6-qpa-plugins", "libxcb1", "udev"})
         EXPECT_THAT(depends.out, HasSubstr(runtime));
 
     const ProgramResult install = Dpkg({"--install", package_});
     ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
 
-    const std::string program = root_ / "usr/lib/lumen-tone-keeper/";
-    for (const char* file : {"LumenToneKeeperProject1", "ltkctl", "DriverSetup", "libDDCHelper.so",
-                             "70-lumen-tone-keeper-i2c.rules", "lumen-tone-keeper-i2c.conf"})
-        EXPECT_TRUE(fs::is_regular_file(program + file)) << file;
-    EXPECT_EQ(fs::read_symlink(root_ / "usr/bin/lumen-tone-keeper"),
-              "../lib/lumen-tone-keeper/LumenToneKeeperProject1");
-    EXPECT_THAT(ReadWholeFile(root_ / "usr/share/applications/lumen-tone-keeper.desktop"),
-                HasSubstr("Exec=lumen-tone-keeper\n"));
-
-    // postinst ran DriverSetup against the root.
-    const std::vector<std::pair<std::string, std::string>> placed = {
-        {program + "70-lumen-tone-keeper-i2c.rules", root_ / "etc/udev/rules.d/70-lumen-tone-keeper-i2c.rules"},
-        {program + "lumen-tone-keeper-i2c.conf", root_ / "etc/modules-load.d/lumen-tone-keeper-i2c.conf"},
-        {program + "libDDCHelper.so", root_ / "usr/local/lib/libDDCHelper.so"}};
-    for (const auto& [source, destination] : placed) {
-        ASSERT_TRUE(fs::is_regular_file(destination)) << destination << "\n" << install.err;
-        EXPECT_EQ(ReadWholeFile(destination), ReadWholeFile(source)) << destination;
+    for (const char* file : kInstalledFiles) EXPECT_TRUE(fs::is_regular_file(root_ / file)) << file;
+    for (const auto& [link, target] : kInstalledLinks) {
+        ASSERT_TRUE(fs::is_symlink(root_ / link)) << link;
+        EXPECT_EQ(fs::read_symlink(root_ / link), target) << link;
+        EXPECT_TRUE(fs::is_regular_file(root_ / link)) << link << " leads nowhere";
     }
-    EXPECT_THAT(install.err, ::testing::Not(HasSubstr("DriverSetup:"))) << install.err;
-    EXPECT_THAT(ReadWholeFile(simulation_ + ".state"), HasSubstr("InstallDriverCalls=1\n"));
+    EXPECT_THAT(ReadText(root_ / "usr/lib/udev/rules.d/70-lumen-tone-keeper-i2c.rules"),
+                HasSubstr("TAG+=\"uaccess\""));
+    EXPECT_THAT(ReadText(root_ / "usr/lib/modules-load.d/lumen-tone-keeper-i2c.conf"), HasSubstr("\ni2c-dev\n"));
+    EXPECT_THAT(ReadText(root_ / "usr/share/applications/lumen-tone-keeper.desktop"),
+                HasSubstr("Exec=lumen-tone-keeper\n"));
+    EXPECT_THAT(ReadText(root_ / "usr/share/doc/lumen-tone-keeper/copyright"),
+                HasSubstr("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
 
-    // The installed command-line companion, started through its link with
-    // the helper library of its own folder, reaches the (simulated) monitor.
+    // The maintainer scripts copied nothing: the root holds the package's
+    // files and dpkg's records, and no prerm was shipped to undo anything.
+    EXPECT_FALSE(fs::exists(root_ / "etc")) << install.err;
+    EXPECT_FALSE(fs::exists(root_ / "usr/local")) << install.err;
+    EXPECT_FALSE(fs::exists(root_ / "var/lib/dpkg/info/lumen-tone-keeper.prerm"));
+    EXPECT_THAT(ReadText(simulation_ + ".state"), Not(HasSubstr("InstallDriverCalls=")));
+
+    // The installed programs, started through their links with the helper
+    // library of their own folder: one version, and the (simulated) monitor.
+    for (const auto& [program, name] : {std::pair{"usr/bin/ltkctl", "ltkctl"},
+                                        std::pair{"usr/bin/lumen-tone-keeper", "Lumen Tone Keeper"},
+                                        std::pair{"usr/lib/lumen-tone-keeper/DriverSetup", "DriverSetup"}}) {
+        const ProgramResult version = RunProgram({root_ / program, "--version"}, {}, work_.path());
+        EXPECT_EQ(version.exitStatus, 0) << program << "\n" << version.err;
+        EXPECT_EQ(version.out, std::string(name) + " " LTK_VERSION "\n") << program;
+    }
     const ProgramResult list =
         RunProgram({root_ / "usr/bin/ltkctl", "list"}, {"DDCHELPER_SIMULATION=" + simulation_}, work_.path());
     EXPECT_EQ(list.exitStatus, 0) << list.err;
@@ -113,13 +183,10 @@ TEST_F(DebianPackage, NamesItsRuntimeInstallsWithDriverSetupAndRemovesCleanly) {
     EXPECT_THAT(list.out, HasSubstr("name \"Velk VX27\""));
     EXPECT_THAT(list.out, HasSubstr("selected: 0\n"));
 
-    const ProgramResult remove = Dpkg({"--remove", "lumen-tone-keeper"});
-    ASSERT_EQ(remove.exitStatus, 0) << remove.out << remove.err;
-    EXPECT_THAT(remove.err, ::testing::Not(HasSubstr("DriverSetup:"))) << remove.err;
-    EXPECT_THAT(ReadWholeFile(simulation_ + ".state"), HasSubstr("UninstallDriverCalls=1\n"));
-    for (const auto& [source, destination] : placed) EXPECT_FALSE(fs::exists(destination)) << destination;
-    EXPECT_FALSE(fs::exists(program));
-    EXPECT_FALSE(fs::exists(root_ / "usr/bin/ltkctl"));
+    const ProgramResult purge = Dpkg({"--purge", "lumen-tone-keeper"});
+    ASSERT_EQ(purge.exitStatus, 0) << purge.out << purge.err;
+    EXPECT_EQ(LeftOutsideDpkg(root_.path()), std::vector<std::string>{});
+    EXPECT_EQ(OurDpkgRecords(root_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ TEST_F(DriverSetupProgram, InstallsIntoTheRootAndUninstallsAgainSilently) {
     EXPECT_EQ(install.err, "");
     for (const auto& [source, destination] : Placed()) {
         ASSERT_TRUE(fs::is_regular_file(destination)) << destination;
-        EXPECT_EQ(ReadWholeFile(destination), ReadWholeFile(source)) << destination;
+        EXPECT_EQ(ReadText(destination), ReadText(source)) << destination;
     }
-    EXPECT_THAT(ReadWholeFile(root_ / ("etc/udev/rules.d/" + std::string(kRuleFile))),
+    EXPECT_THAT(ReadText(root_ / ("etc/udev/rules.d/" + std::string(kRuleFile))),
                 HasSubstr("TAG+=\"uaccess\""));
-    EXPECT_THAT(ReadWholeFile(root_ / ("etc/modules-load.d/" + std::string(kModulesFile))), HasSubstr("\ni2c-dev\n"));
+    EXPECT_THAT(ReadText(root_ / ("etc/modules-load.d/" + std::string(kModulesFile))), HasSubstr("\ni2c-dev\n"));
 
     const ProgramResult uninstall = Run({"-U"});
     EXPECT_EQ(uninstall.exitStatus, 0);
@@ -67,7 +67,7 @@ TEST_F(DriverSetupProgram, InstallsIntoTheRootAndUninstallsAgainSilently) {
     EXPECT_EQ(uninstall.err, "");
     for (const auto& [source, destination] : Placed()) EXPECT_FALSE(fs::exists(destination)) << destination;
     // The library beside the tool was the one called, once per run.
-    EXPECT_EQ(ReadWholeFile(scratch_ / "calls"), "InstallDriver 0 1\nUninstallDriver\n");
+    EXPECT_EQ(ReadText(scratch_ / "calls"), "InstallDriver 0 1\nUninstallDriver\n");
 }
 
 TEST_F(DriverSetupProgram, FailedStepIsNamedOnStandardErrorAndTheStatusStaysZero) {
@@ -76,7 +76,7 @@ TEST_F(DriverSetupProgram, FailedStepIsNamedOnStandardErrorAndTheStatusStaysZero
     EXPECT_EQ(install.exitStatus, 0);
     EXPECT_EQ(install.err, "DriverSetup: cannot read " + (program_ / kRuleFile) + ": No such file or directory\n");
     EXPECT_TRUE(fs::exists(root_ / "usr/local/lib/libDDCHelper.so")) << "the other steps still ran";
-    EXPECT_EQ(ReadWholeFile(scratch_ / "calls"), "InstallDriver 0 1\n");
+    EXPECT_EQ(ReadText(scratch_ / "calls"), "InstallDriver 0 1\n");
 }
 
 // --version answers wherever it stands among the examined words and does

@@ -67,7 +67,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    result.out = ReadWholeFile(outPath);
-    result.err = ReadWholeFile(errPath);
+    result.out = ReadText(outPath);
+    result.err = ReadText(errPath);
     return result;
 }

@@ -34,20 +34,20 @@ mode_t ModeOf(const std::string& path) {
 }
 
 void WriteScript(const std::string& path, const std::string& body) {
-    WriteWholeFile(path, "#!/bin/sh\n" + body);
+    WriteText(path, "#!/bin/sh\n" + body);
     ASSERT_EQ(chmod(path.c_str(), 0755), 0);
 }
 
 TEST(SetupExecutor, CopyReplacesFileOrLinkInPlaceAndMakesMissingFolders) {
     TempFolder t;
-    WriteWholeFile(t / "rule", "new rule\n");
+    WriteText(t / "rule", "new rule\n");
     ASSERT_EQ(chmod((t / "rule").c_str(), 0666), 0);
-    WriteWholeFile(t / "lib", "new library\n");
+    WriteText(t / "lib", "new library\n");
     ASSERT_EQ(chmod((t / "lib").c_str(), 0755), 0);
     std::filesystem::create_directories(t / "root/lib");
-    WriteWholeFile(t / "root/lib/libDDCHelper.so", "old library\n");
+    WriteText(t / "root/lib/libDDCHelper.so", "old library\n");
     // A link planted at the destination must be replaced, not written through.
-    WriteWholeFile(t / "victim", "untouched\n");
+    WriteText(t / "victim", "untouched\n");
     std::filesystem::create_directories(t / "root/etc");
     std::filesystem::create_symlink(t / "victim", t / "root/etc/rule");
 
@@ -59,21 +59,21 @@ TEST(SetupExecutor, CopyReplacesFileOrLinkInPlaceAndMakesMissingFolders) {
               0);
     EXPECT_EQ(errors.str(), "");
 
-    EXPECT_EQ(ReadWholeFile(t / "root/etc/rule"), "new rule\n");
+    EXPECT_EQ(ReadText(t / "root/etc/rule"), "new rule\n");
     EXPECT_TRUE(S_ISREG(ModeOf(t / "root/etc/rule")));
-    EXPECT_EQ(ReadWholeFile(t / "victim"), "untouched\n");
+    EXPECT_EQ(ReadText(t / "victim"), "untouched\n");
     EXPECT_EQ(ModeOf(t / "root/etc/rule") & 07777, 0644u) << "never group- or world-writable";
-    EXPECT_EQ(ReadWholeFile(t / "root/lib/libDDCHelper.so"), "new library\n");
+    EXPECT_EQ(ReadText(t / "root/lib/libDDCHelper.so"), "new library\n");
     EXPECT_EQ(ModeOf(t / "root/lib/libDDCHelper.so") & 07777, 0755u);
-    EXPECT_EQ(ReadWholeFile(t / "root/new/folder/rule"), "new rule\n");
+    EXPECT_EQ(ReadText(t / "root/new/folder/rule"), "new rule\n");
     // Nothing of the write-then-rename is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t / "root/etc"), {}), 1);
 }
 
 TEST(SetupExecutor, EachFailedStepWritesOneLineAndTheRunGoesOn) {
     TempFolder t;
-    WriteWholeFile(t / "file", "x");
-    WriteWholeFile(t / "source", "copied\n");
+    WriteText(t / "file", "x");
+    WriteText(t / "source", "copied\n");
 
     std::ostringstream errors;
     SetupExecutor executor(errors);
@@ -97,7 +97,7 @@ TEST(SetupExecutor, EachFailedStepWritesOneLineAndTheRunGoesOn) {
     EXPECT_THAT(lines[3], HasSubstr("no UninstallDriver"));
     EXPECT_THAT(lines[4], HasSubstr("cannot start " + (t / "no-ldconfig")));
     // A file already gone counts as removed; the last step still ran.
-    EXPECT_EQ(ReadWholeFile(t / "copied"), "copied\n");
+    EXPECT_EQ(ReadText(t / "copied"), "copied\n");
 }
 
 TEST(SetupExecutor, DriverIsCalledInTheFirstLibraryThatLoads) {
@@ -112,7 +112,7 @@ TEST(SetupExecutor, DriverIsCalledInTheFirstLibraryThatLoads) {
               }),
               0)
         << errors.str();
-    EXPECT_EQ(ReadWholeFile(t / "calls"), "InstallDriver 0 1\nUninstallDriver\n");
+    EXPECT_EQ(ReadText(t / "calls"), "InstallDriver 0 1\nUninstallDriver\n");
 
     ASSERT_EQ(setenv("LTK_RECORDING_STATUS", "4106", 1), 0);
     EXPECT_EQ(executor.Run({DriverEntryStep{DriverEntry::Install, {LTK_RECORDING_DDCHELPER}}}), 1);
@@ -123,7 +123,7 @@ TEST(SetupExecutor, DriverIsCalledInTheFirstLibraryThatLoads) {
 
 TEST(SetupExecutor, FilesAreDeletedOnlyAfterTheRegistrationHasEnded) {
     TempFolder t;
-    WriteWholeFile(t / "libDDCHelper.so", "library\n");
+    WriteText(t / "libDDCHelper.so", "library\n");
     // Slow on purpose: without the wait the file is gone before it looks.
     WriteScript(t / "ldconfig",
                 "sleep 0.3\n"
@@ -138,10 +138,10 @@ TEST(SetupExecutor, FilesAreDeletedOnlyAfterTheRegistrationHasEnded) {
               0)
         << errors.str();
 
-    EXPECT_EQ(ReadWholeFile(t / "seen"), "present\n");
+    EXPECT_EQ(ReadText(t / "seen"), "present\n");
     EXPECT_FALSE(std::filesystem::exists(t / "libDDCHelper.so"));
     // Started from an argv: no shell ever sees the words.
-    EXPECT_EQ(ReadWholeFile(t / "seen.args"), (t / "libDDCHelper.so") + "\n" + (t / "seen") + "\n" + literal + "\n");
+    EXPECT_EQ(ReadText(t / "seen.args"), (t / "libDDCHelper.so") + "\n" + (t / "seen") + "\n" + literal + "\n");
     EXPECT_FALSE(std::filesystem::exists(t / "injected"));
 }
 

@@ -4,18 +4,17 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class XvfbServer;
+#include "TestDesktop.h"
 
-// One user's desktop for a whole-program test: its own Xvfb (display chosen
-// by the server), optionally a notification area (trayer), a fresh HOME with
-// XDG folders, and a simulation file for the helper library. Programs
-// started here see only this desktop; everything ends with the session.
+// The tray program's test desktop (tests/support's TestDesktop) with,
+// optionally, a notification area and a session bus, and a simulation file
+// for the helper library. Programs started here see only this desktop; everything ends
+// with the session.
 class DesktopSession {
 public:
     explicit DesktopSession(bool withNotificationArea);
@@ -23,11 +22,11 @@ public:
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
-    bool Ready() const { return !display_.isEmpty(); }
-    const QString& Display() const { return display_; }
-    QString Path(const QString& relative) const { return dir_.filePath(relative); }
+    bool Ready() const { return desktop_.Ready(); }
+    QString Display() const { return Ready() ? desktop_.Display() : QString(); }
+    QString Path(const QString& relative) const { return desktop_.Path(relative); }
     QString SimulationFile() const { return Path(QStringLiteral("display.sim")); }
-    QString SettingsFile() const { return Path(QStringLiteral("home/Public/Lumen Tone Keeper/UserSettings.ini")); }
+    QString SettingsFile() const { return Path(QStringLiteral("home/.config/lumen-tone-keeper/UserSettings.ini")); }
 
     void WriteFile(const QString& path, const QByteArray& text) const;
     QByteArray ReadFile(const QString& path) const;
@@ -37,29 +36,34 @@ public:
 
     // A private session bus for this desktop (dbus-daemon --session): the
     // programs started afterwards see it as theirs. False when none starts.
-    bool StartSessionBus();
+    bool StartSessionBus() { return desktop_.StartSessionBus(); }
     // Its address; empty without one.
-    QString SessionBusAddress() const { return environment_.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); }
+    QString SessionBusAddress() const { return desktop_.SessionBusAddress(); }
 
-    // The tray program, started in the session folder (its current folder).
-    QProcess& StartProgram();
+    // A real window manager from Debian (IceWM, with its own XEmbed tray)
+    // instead of the bare server; false when it does not come up.
+    bool StartWindowManager() { return desktop_.StartWindowManager(); }
+    // For programs started afterwards.
+    void SetEnvironment(const QString& name, const QString& value) { desktop_.SetVariable(name, value); }
+
+    // The tray program, started in the session folder (its current folder);
+    // its output goes to the test's unless `channels` says otherwise.
+    QProcess& StartProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
     // Any other program of this desktop (xdotool, the X11 helper...).
-    std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const;
+    std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const {
+        return desktop_.Start(program, arguments);
+    }
     // Runs a short command of this desktop to its end; its standard output.
-    QByteArray Run(const QString& program, const QStringList& arguments) const;
+    QByteArray Run(const QString& program, const QStringList& arguments) const { return desktop_.Run(program, arguments); }
 
     // Window ids titled exactly `title`; only mapped ones when `mappedOnly`.
-    QStringList Windows(const QString& title, bool mappedOnly) const;
+    QStringList Windows(const QString& title, bool mappedOnly) const { return desktop_.Windows(title, mappedOnly); }
 
-    QProcessEnvironment Environment() const { return environment_; }
+    QProcessEnvironment Environment() const { return desktop_.Environment(); }
+    TestDesktop& Desktop() { return desktop_; }
 
 private:
-    QTemporaryDir dir_;
-    QString display_;
-    QProcessEnvironment environment_;
-    std::unique_ptr<XvfbServer> server_;
-    std::unique_ptr<QProcess> tray_;
-    std::unique_ptr<QProcess> bus_;
+    TestDesktop desktop_;
     std::vector<std::unique_ptr<QProcess>> programs_;
 };
 

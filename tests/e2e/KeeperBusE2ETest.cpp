@@ -15,6 +15,7 @@
 
 #include "DesktopSession.h"
 #include "QtTestPrinters.h"
+#include "TestApplication.h"
 
 namespace {
 
@@ -80,12 +81,7 @@ public slots:
 
 class KeeperBusE2ETest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "keeper_bus_e2e_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Core); }
 
     void TearDown() override {
         if (connected_) QDBusConnection::disconnectFromBus(ConnectionName);
@@ -101,7 +97,7 @@ protected:
         ASSERT_TRUE(session->StartSessionBus()) << "no dbus-daemon for the test desktop";
         session->WriteFile(session->SimulationFile(), VelkDisplay);
         if (!settings.isEmpty()) {
-            QDir().mkpath(session->Path("home/Public/Lumen Tone Keeper"));
+            QDir().mkpath(session->Path("home/.config/lumen-tone-keeper"));
             session->WriteFile(session->SettingsFile(), settings);
         }
         QDBusConnection bus = QDBusConnection::connectToBus(session->SessionBusAddress(), ConnectionName);

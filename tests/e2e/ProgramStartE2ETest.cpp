@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "DesktopSession.h"
+#include "TestApplication.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ constexpr auto StartUpLimit = 60s;
 
 class ProgramE2ETest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "program_e2e_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Core); }
 
     void Begin(bool withTray, const QByteArray& simulation) {
         session = std::make_unique<DesktopSession>(withTray);
@@ -85,7 +81,7 @@ TEST_F(ProgramE2ETest, SecondStartEndsAtOnceWhileTheFirstRunsHidden) {
 
 TEST_F(ProgramE2ETest, BlackListedWindowOpenedWhileRunningEndsTheProgram) {
     Begin(true, VelkDisplay);
-    QDir().mkpath(session->Path("home/Public/Lumen Tone Keeper"));
+    QDir().mkpath(session->Path("home/.config/lumen-tone-keeper"));
     session->WriteFile(session->SettingsFile(), "[CurrentUserSettings]\nColorMode=0\n");  // automatic
     QProcess& program = session->StartProgram();
     ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
@@ -110,7 +106,7 @@ TEST_F(ProgramE2ETest, StartWhileHueWorkshopOrAnyWindowWithOurTitleExistsEndsWit
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_FALSE(QFile::exists(session->SimulationFile() + ".state")) << "the monitor link was started";
-        EXPECT_FALSE(QDir(session->Path("home/Public/Lumen Tone Keeper")).exists()) << "the panel was created";
+        EXPECT_FALSE(QDir(session->Path("home/.config/lumen-tone-keeper")).exists()) << "the panel was created";
         EXPECT_EQ(session->Windows(MainTitle, false).size(), title == MainTitle ? 1 : 0);
     }
 }
@@ -133,9 +129,9 @@ TEST_F(ProgramE2ETest, NoVelkDisplayShowsTheMessageAndEndsOnceItIsClosed) {
 
 TEST_F(ProgramE2ETest, StartUpErrorIsShownInTheErrorBoxAndTheProgramEnds) {
     Begin(false, VelkDisplay);
-    // A file where the public folder should be: the settings cannot be written.
-    QDir(session->Path("home/Public")).removeRecursively();
-    session->WriteFile(session->Path("home/Public"), "not a folder");
+    // A file where the settings folder should be: the settings cannot be written.
+    QDir().mkpath(session->Path("home/.config"));
+    session->WriteFile(session->Path("home/.config/lumen-tone-keeper"), "not a folder");
     QProcess& program = session->StartProgram();
     QStringList boxes;
     ASSERT_TRUE(WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -273,6 +275,30 @@ INSTANTIATE_TEST_SUITE_P(
         WriteReadCase{"everythingFails", {5}, {7, 9}, 9, 100 + 40 + 100 + 80, 2, 2}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(LinkTest, AShortReplyKeepsTheWholeReadAreaAcrossTheSettlePause) {
+    // The display answers 3 bytes of a 10-byte area; the rest of the area
+    // still holds the message. A transfer in the settle pause overwrites the
+    // whole buffer: afterwards all 10 bytes are as the read left them.
+    fake->reply = [](uint8_t* buffer, uint8_t* length) {
+        buffer[0] = 0xA1;
+        buffer[1] = 0xA2;
+        buffer[2] = 0xA3;
+        *length = 3;
+        return 0;
+    };
+    uint8_t bytes[MessageBufferSize] = {0x01, 0xFE, 0x0C, 0x00, 0x02, 0x00};
+    std::array<uint8_t, 10> afterRead{};
+    onEvents() = [&] {
+        if (eventRuns() == 1) std::copy_n(bytes, afterRead.size(), afterRead.begin());
+        std::memset(bytes, 0xEE, sizeof bytes);
+    };
+    uint8_t length = 10;
+    EXPECT_EQ(DisplayWriteRead(0, 21, bytes, 6, &length), 0);
+    EXPECT_EQ(length, 3);
+    EXPECT_THAT(afterRead, ElementsAre(0xA1, 0xA2, 0xA3, 0x00, 0x02, 0x00, 0, 0, 0, 0));
+    EXPECT_TRUE(std::equal(afterRead.begin(), afterRead.end(), bytes));
+}
+
 TEST_F(LinkTest, DisplayWriteReportsTheWriteWithoutRetry) {
     fake->writeResults = {DDCHELPER_ERR_BUS};
     uint8_t bytes[4] = {0x03, 0x10, 0x00, 0xC8};
@@ -424,6 +450,35 @@ TEST_F(LinkTest, NestedPumpedDelaysCountTheirDepth) {
     EXPECT_EQ(depths[0], 1);
     EXPECT_EQ(depths[1], 2);
     EXPECT_EQ(depths[2], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LinkTest, StoppedTrafficSendsNothingEndsTheRunningWaitAndIsLiftedByTheNextStart) {
+    SelectDisplay(33);
+    // The stop comes from an event handled inside a wait, as a signal's does.
+    onEvents() = [] { StopLinkTraffic(); };
+    const uint32_t start = clock.tick;
+    PumpedDelay(500);
+    EXPECT_LT(Elapsed(start), 10u) << "the wait ran on after the stop";
+    onEvents() = nullptr;
+
+    uint8_t bytes[MessageBufferSize] = {0x03, 0x10, 0x00, 0x01};
+    uint8_t length = 10;
+    EXPECT_NE(TransferWrite(bytes, 4), 0);
+    EXPECT_NE(TransferWriteRead(bytes, 4, &length), 0);
+    EXPECT_NE(DisplayWrite(0, 33, bytes, 4), 0);
+    EXPECT_EQ(fake->Count("DDCCIWrite") + fake->Count("DDCCIRead"), 0);
+    EXPECT_EQ(PumpedDelay(80), 0u);
+
+    StopMonitorLink();
+    StartMonitorLink();
+    EXPECT_FALSE(LinkTrafficStopped());
+    SelectDisplay(33);
+    EXPECT_EQ(TransferWrite(bytes, 4), 0);
+    EXPECT_EQ(fake->Count("DDCCIWrite"), 1);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "AutoStartEntry.h"
 #include "DesktopEntryText.h"
 
-#include "QtPrinters.h"
+#include "QtTestPrinters.h"
 #include "TestFolder.h"
 
 #include <QProcess>

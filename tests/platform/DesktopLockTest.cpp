@@ -1,6 +1,6 @@
 #include "WindowSearch.h"
 
-#include "QtPrinters.h"
+#include "QtTestPrinters.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>

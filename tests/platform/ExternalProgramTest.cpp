@@ -1,7 +1,7 @@
 #include "ExternalProgram.h"
 #include "ProgramSearch.h"
 
-#include "QtPrinters.h"
+#include "QtTestPrinters.h"
 #include "TestFolder.h"
 
 #include <QDirIterator>

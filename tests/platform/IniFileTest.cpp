@@ -1,6 +1,6 @@
 #include "IniFile.h"
 
-#include "QtPrinters.h"
+#include "QtTestPrinters.h"
 #include "TestFolder.h"
 
 #include <QLocale>

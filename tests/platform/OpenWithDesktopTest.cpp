@@ -1,6 +1,6 @@
 #include "ExternalProgram.h"
 
-#include "QtPrinters.h"
+#include "QtTestPrinters.h"
 #include "TestFolder.h"
 #include "XvfbServer.h"
 

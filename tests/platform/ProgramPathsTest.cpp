@@ -1,10 +1,11 @@
 #include "ProgramPaths.h"
 #include "XdgDirs.h"
 
-#include "QtPrinters.h"
+#include "QtTestPrinters.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +70,41 @@ TEST_F(PublicShareTest, ReadsUserDirsFromTheConfigFolder) {
     // A relative XDG_CONFIG_HOME is invalid and ignored.
     qputenv("XDG_CONFIG_HOME", "config");
     EXPECT_EQ(PublicShareDirectory(), folder.Path("home/Shared"));
+}
+
+TEST_F(PublicShareTest, StateHomeIsTheAbsoluteVariableOrTheDefault) {
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(XdgStateHome(), folder.Path("home/.local/state"));
+    qputenv("XDG_STATE_HOME", "relative/state");  // invalid, ignored
+    EXPECT_EQ(XdgStateHome(), folder.Path("home/.local/state"));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(folder.Path("state")));
+    EXPECT_EQ(XdgStateHome(), folder.Path("state"));
+    qunsetenv("XDG_STATE_HOME");
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
+}
+
+TEST(PrivateFoldersTest, MissingParentsAreMadePrivateAndExistingFoldersKeepTheirMode) {
+    const TestFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.Path("home")));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.Path("home")).constData(), 0755), 0);
+    const mode_t umaskWas = ::umask(022);
+
+    EXPECT_TRUE(MakePrivateFolders(folder.Path("home/.config/lumen-tone-keeper/")));
+    EXPECT_EQ(ModeOf(folder.Path("home")), mode_t(0755));
+    EXPECT_EQ(ModeOf(folder.Path("home/.config")), mode_t(0700));
+    EXPECT_EQ(ModeOf(folder.Path("home/.config/lumen-tone-keeper")), mode_t(0700));
+    EXPECT_TRUE(MakePrivateFolders(folder.Path("home/.config/lumen-tone-keeper")));  // already there
+
+    // A file in the way, or nothing named: no folder, and false.
+    folder.Write("home/blocked", "a file");
+    EXPECT_FALSE(MakePrivateFolders(folder.Path("home/blocked/lumen-tone-keeper")));
+    EXPECT_FALSE(MakePrivateFolders(folder.Path("home/blocked")));
+    EXPECT_FALSE(MakePrivateFolders(QString()));
+    ::umask(umaskWas);
 }
 
 }  // namespace

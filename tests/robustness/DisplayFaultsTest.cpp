@@ -64,8 +64,10 @@ TEST_F(DisplayFaultsTest, SurvivesADisplayThatStopsAnswersBadlyAndComesBack) {
     EXPECT_TRUE(DisplayFollows(kLightD, 15000)) << "did not follow the light once the display answered again\n" << program.Diagnostics();
     ASSERT_TRUE(program.Running());
 
+    // The display that answers again gets the last matrix at once, with no
+    // new reading behind it; every other matrix comes from a sound reading.
     for (const MatrixWrite& w : MatrixWrites(ReadTrafficLog(program.LogPath()))) {
-        EXPECT_TRUE(w.afterCompleteReading) << "matrix at " << w.ms << " follows a failed transfer";
+        EXPECT_TRUE(w.afterCompleteReading || w.repeatsLastMatrix) << "matrix at " << w.ms << " follows a failed transfer";
         EXPECT_EQ(Text(w.bytes), Text(ExpectedMatrix(w.reading))) << "matrix at " << w.ms;
     }
     // Handling events never stopped for long, failing transfers included

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "EventStallMeter.h"
+#include "TestApplication.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ QList<QList<qint64>> Lines(const QString& path) {
 
 class EventStallMeterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "stall_meter_test";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
     QTemporaryDir dir;
 };
 

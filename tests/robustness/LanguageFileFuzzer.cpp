@@ -63,9 +63,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QApplication app(*argc, *argv);
     world = new World;
     const QString home = world->root.filePath("home");
-    QDir().mkpath(home + "/Public/Lumen Tone Keeper");
+    QDir().mkpath(home + "/.config/lumen-tone-keeper");
     setenv("HOME", home.toUtf8().constData(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8().constData(), 1);
+    setenv("XDG_STATE_HOME", (home + "/.local/state").toUtf8().constData(), 1);
     unsetenv("XDG_RUNTIME_DIR");
     world->programFolder = world->root.filePath("program") + "/";
     QDir().mkpath(world->programFolder);

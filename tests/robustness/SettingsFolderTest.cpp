@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         const QString home = root.filePath("home");
-        settingsFolder = home + "/Public/Lumen Tone Keeper";
+        settingsFolder = home + "/.config/lumen-tone-keeper";
         settingsPath = settingsFolder + "/UserSettings.ini";
         QDir().mkpath(settingsFolder);
         QFile settings(settingsPath);
@@ -43,6 +43,7 @@ protected:
         settings.close();
         qputenv("HOME", home.toUtf8());
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("XDG_STATE_HOME", (home + "/.local/state").toUtf8());
         qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toUtf8());
         QDir().mkpath(root.filePath("runtime"));
         QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -117,13 +118,19 @@ TEST_F(SettingsFolderTest, LaterEachChoiceReportsTheFileAndTheProgramGoesOn) {
         UnwritableFolder locked(settingsFolder);
         if (!locked.Works()) GTEST_SKIP() << "this file system lets the folder be written";
         form.Lux64AMenuItem->trigger();
-        form.AutoChangeColorMenuItem->trigger();
+        HandleEventsFor(50);
+        form.DisableMenuItem->trigger();
+        HandleEventsFor(50);
         TComboBox* languages = form.LumenToneKeeperFrame1->LanguageComboBox;
         languages->SetItemIndex(1);
         emit languages->activated(1);  // as a user's pick
         HandleEventsFor(300);
         const QString message = "Unable to write to " + settingsPath;
-        EXPECT_EQ(errors, (QStringList{message, message, message}));
+        // A mode that could not be stored is still in force, and the box says so.
+        const QString modeNotSaved =
+            "The chosen color mode is applied, but it could not be saved for the next start. " + message;
+        EXPECT_EQ(errors, (QStringList{modeNotSaved, modeNotSaved, message}));
+        EXPECT_EQ(form.LumenToneKeeperFrame1->ColorMode, 82);
         EXPECT_EQ(Contents(settingsPath), atStart);
 
         // Writable again: the next choice is stored as usual.

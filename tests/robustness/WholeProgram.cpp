@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "IniFile.h"
-#include "XvfbServer.h"
+#include "TestDesktop.h"
 
 namespace {
 
@@ -177,7 +177,10 @@ std::vector<MatrixWrite> MatrixWrites(const std::vector<TrafficEntry>& log) {
             lastTurnSound = false;
             turn.clear();
         }
-        if (e.IsMatrixWrite()) writes.push_back({e.ms, e.bytes, lastTurn, lastTurnSound && turn.empty()});
+        if (e.IsMatrixWrite()) {
+            const bool repeats = !writes.empty() && writes.back().bytes == e.bytes;
+            writes.push_back({e.ms, e.bytes, lastTurn, lastTurnSound && turn.empty(), repeats});
+        }
     }
     return writes;
 }
@@ -206,11 +209,9 @@ WholeProgram::WholeProgram(const QByteArray& userSettings) {
     QFile::setPermissions(programFolder_ + "/LumenToneKeeperProject1",
                           QFile::permissions(kBinDir + "/LumenToneKeeperProject1"));
     CopyFolder(kBinDir + "/Help", programFolder_ + "/Help");
-    home_ = root_.filePath("home");
-    settingsFolder_ = home_ + "/Public/Lumen Tone Keeper";
+    home_ = TestDesktop::MakeHome(root_.path());
+    settingsFolder_ = home_ + "/.config/lumen-tone-keeper";
     QDir().mkpath(settingsFolder_);
-    QDir().mkpath(root_.filePath("runtime"));
-    QFile::setPermissions(root_.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!userSettings.isNull()) WriteFile(SettingsPath(), userSettings);
     simulation_ = root_.filePath("display.sim");
     stallLog_ = root_.filePath("stall.txt");
@@ -227,21 +228,14 @@ void WholeProgram::SetDisplay(const Light& light, const QByteArray& faults) {
 }
 
 void WholeProgram::Start() {
-    xvfb_ = std::make_unique<XvfbServer>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : env.keys())
-        if (key.startsWith("XDG_") || key.startsWith("QT_") || key.startsWith("LTK_") || key == "WAYLAND_DISPLAY")
-            env.remove(key);
-    env.insert("HOME", home_);
-    env.insert("XDG_CONFIG_HOME", home_ + "/.config");
-    env.insert("XDG_DATA_HOME", home_ + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home_ + "/.cache");
-    env.insert("XDG_RUNTIME_DIR", root_.filePath("runtime"));
-    env.insert("DISPLAY", xvfb_->Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DDCHELPER_SIMULATION", simulation_);
-    env.insert("LTK_EVENT_STALL_LOG", stallLog_);
-    process_.setProcessEnvironment(env);
+    TestDesktopOptions options;
+    options.folder = root_.path();
+    options.screen = "640x480x24";
+    desktop_ = std::make_unique<TestDesktop>(options);
+    if (!desktop_->Ready()) throw std::runtime_error("no Xvfb for the test desktop");
+    desktop_->SetVariable("DDCHELPER_SIMULATION", simulation_);
+    desktop_->SetVariable("LTK_EVENT_STALL_LOG", stallLog_);
+    process_.setProcessEnvironment(desktop_->Environment());
     process_.setWorkingDirectory(root_.path());
     process_.setStandardOutputFile(root_.filePath("program.out"));
     process_.setStandardErrorFile(root_.filePath("program.out"), QIODevice::Append);
@@ -270,7 +264,7 @@ void WholeProgram::Stop() {
             process_.waitForFinished(5000);
         }
     }
-    xvfb_.reset();
+    desktop_.reset();
 }
 
 QString WholeProgram::StateValue(const QString& key) const {

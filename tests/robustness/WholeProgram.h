@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class XvfbServer;
+class TestDesktop;
 
 using Light = std::array<int, 4>;  // sensor counts R G B W
 
@@ -45,12 +45,14 @@ std::vector<SensorRead> SensorReads(const std::vector<TrafficEntry>& log);
 // from: the last complete reading before it, or in low light (white below
 // 10) the truncated mean of that turn's five readings. afterCompleteReading
 // is false when a reading was abandoned (its retries ran out) between the
-// turn's reading and the matrix.
+// turn's reading and the matrix. repeatsLastMatrix: the same bytes as the
+// matrix before it (sent again to a display that came back).
 struct MatrixWrite {
     qint64 ms = 0;
     std::vector<uint8_t> bytes;  // the whole 23-byte message
     Light reading{};
     bool afterCompleteReading = false;
+    bool repeatsLastMatrix = false;
 };
 std::vector<MatrixWrite> MatrixWrites(const std::vector<TrafficEntry>& log);
 
@@ -58,9 +60,10 @@ std::vector<MatrixWrite> MatrixWrites(const std::vector<TrafficEntry>& log);
 // white level of the diagnostics page (200), as bytes.
 std::vector<uint8_t> ExpectedMatrix(const Light& light);
 
-// The real tray program on the simulated display, under a private Xvfb:
-// the shipped files copied into a program folder of its own (so the log is
-// this run's), fresh HOME and XDG folders, and UserSettings.ini as given.
+// The real tray program on the simulated display, on a test desktop of its
+// own (tests/support's TestDesktop: private Xvfb, fresh HOME and XDG
+// folders): the shipped files copied into a program folder of its own (so the
+// log is this run's), and UserSettings.ini as given.
 class WholeProgram {
 public:
     explicit WholeProgram(const QByteArray& userSettings = "[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n");
@@ -75,7 +78,7 @@ public:
     void Stop();  // SIGTERM, then SIGKILL
     qint64 Pid() const;
 
-    QString LogPath() const { return programFolder_ + "/IIC_Log.txt"; }
+    QString LogPath() const { return home_ + "/.local/state/lumen-tone-keeper/IIC_Log.txt"; }
     QString SettingsPath() const { return settingsFolder_ + "/UserSettings.ini"; }
     QString StateValue(const QString& key) const;  // of [Display0] in the state file
     int MatrixWriteCount() const { return StateValue("MatrixWrites").toInt(); }
@@ -95,6 +98,6 @@ private:
     QString settingsFolder_;
     QString simulation_;
     QString stallLog_;
-    std::unique_ptr<XvfbServer> xvfb_;
+    std::unique_ptr<TestDesktop> desktop_;
     QProcess process_;
 };

@@ -1,5 +1,8 @@
 // Language.ini: the language list, the lookup order, the defaults and the
 // shipped file.
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "FrameTestFixture.h"
 #include "IniFile.h"
 #include "Localization.h"
@@ -122,6 +125,40 @@ TEST_F(LanguageTest, WithoutALanguageFileTheDesignTextsStay)
     EXPECT_EQ(CurrentHelpFileName, "Lumen_Tone_Keeper_UG-en.pdf");
 }
 
+// The standard buttons' texts of a box created now.
+QStringList BoxButtonTexts()
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel | QMessageBox::Ok);
+    return {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::Cancel)->text(),
+            box.button(QMessageBox::Ok)->text()};
+}
+
+TEST_F(FrameTest, BoxButtonsSpeakTheChosenLanguageFromTheLanguageChangeOn)
+{
+    const QStringList english = BoxButtonTexts();
+    WriteSettings(QString("[CurrentLanguageSettings]\nCurrentLanguage=日本語\n").toUtf8());
+    TLumenToneKeeperFrame& panel = Start();
+    const QStringList japanese = BoxButtonTexts();
+    EXPECT_EQ(japanese[1], QString("キャンセル"));
+    EXPECT_NE(japanese[0], english[0]);  // "OK" stays "OK" in Japanese
+
+    struct Step {
+        const char* language;
+        const char* cancel;
+    };
+    for (const Step& step : {Step{"简体中文", "取消"}, Step{"English", "&Cancel"}, Step{"繁體中文", "取消"}}) {
+        const int index = panel.LanguageComboBox->findText(QString::fromUtf8(step.language));
+        ASSERT_GE(index, 0) << step.language;
+        panel.LanguageComboBox->SetItemIndex(index);
+        panel.LanguageComboBox->activated(index);
+        EXPECT_EQ(BoxButtonTexts()[1].remove(u'&'), QString::fromUtf8(step.cancel).remove(u'&')) << step.language;
+    }
+    // A language Qt has no texts for falls back to Qt's English ones.
+    panel.UpdateInterfaceByLanguage(&panel, "Klingon");
+    EXPECT_EQ(BoxButtonTexts(), english);
+}
+
 // Every shipped language names each text of the panel, the five messages,
 // the help document and a font, and its automatic-mode description.
 TEST(ShippedLanguageFileTest, EveryLanguageIsComplete)
@@ -161,3 +198,11 @@ TEST(ShippedLanguageFileTest, EveryLanguageIsComplete)
 }
 
 }  // namespace
+
+TEST_F(LanguageTest, EveryMessageComesFromTheLanguage)
+{
+    WriteLanguageFile("[Alpha]\nMessage01=a1\nMessage02=a2\nMessage03=a3\nMessage04=a4\nMessage05=a5\n");
+    LocalizeProgramTexts(IniFile(programFolder + "Language.ini"), "Alpha");
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(MessageTable[size_t(n)], QStringLiteral("a%1").arg(n)) << "Message0" << n;
+}

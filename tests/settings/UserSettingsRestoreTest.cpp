@@ -1,9 +1,11 @@
 // UserSettings.ini: defaults, the restoration of the stored mode and preset,
 // start at login, and the stored language.
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include "FrameTestFixture.h"
 #include "ProgramPaths.h"
+#include "UserSettings.h"
 
 namespace {
 
@@ -41,6 +43,100 @@ TEST_F(UserSettingsTest, StoredColorModeIsShownWithoutApplyingIt)
         frame.reset();
     }
     EXPECT_TRUE(bus.matrices.empty());
+}
+
+mode_t FolderMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
+}
+
+TEST_F(UserSettingsTest, AFreshHomeGetsTheSettingsAndTheLogInPrivateXdgFolders)
+{
+    ASSERT_FALSE(QFileInfo::exists(home));  // no Public, no .config, no .local
+    Start();
+    EXPECT_EQ(SettingsFolder(), home + "/.config/lumen-tone-keeper");
+    EXPECT_EQ(ReadSettings().trimmed(), "[CurrentUserSettings]\nAutoStartEnabled=1");
+    // The library's log folder (the log itself is the real library's; the
+    // whole-program tests read it).
+    for (const char* folder : {"/.config", "/.config/lumen-tone-keeper", "/.local", "/.local/state",
+                               "/.local/state/lumen-tone-keeper"})
+        EXPECT_EQ(FolderMode(home + folder) & 077, mode_t(0)) << folder;
+    EXPECT_FALSE(QFileInfo::exists(home + "/Public"));
+    EXPECT_FALSE(QFileInfo::exists(programFolder + "IIC_Log.txt"));
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(UserSettingsTest, SettingsAtTheFormerPlaceAreTakenOverOnce)
+{
+    // The former place follows the public-share folder of user-dirs.dirs.
+    QDir().mkpath(home + "/.config");
+    WriteFile(home + "/.config/user-dirs.dirs", "XDG_PUBLICSHARE_DIR=\"$HOME/Shared\"\n");
+    const QString former = home + "/Shared/Lumen Tone Keeper/UserSettings.ini";
+    const QByteArray formerText = QString("; kept as it was\r\n[CurrentUserSettings]\r\nVersionInfo=20140915\r\n"
+                                          "ColorMode=81\r\nAutoStartEnabled=0\r\n[CurrentLanguageSettings]\r\n"
+                                          "CurrentLanguage=日本語\r\n")
+                                      .toUtf8();
+    QDir().mkpath(QFileInfo(former).path());
+    WriteFile(former, formerText);
+
+    TLumenToneKeeperFrame& panel = Start();
+    EXPECT_EQ(panel.ColorMode, 81);
+    EXPECT_EQ(panel.LanguageComboBox->Text(), QString("日本語"));
+    EXPECT_FALSE(panel.AutoStartCheckBox->Checked());
+    EXPECT_EQ(ReadSettings(), formerText);  // the start-up rewrote the same values
+    EXPECT_EQ(ReadFile(former), formerText);
+
+    // Once there is a file at the new place, the former one is not read again.
+    panel.Lux350CheckBox->click();
+    frame.reset();
+    WriteFile(former, "[CurrentUserSettings]\nColorMode=2\n");
+    EXPECT_EQ(Start().ColorMode, 161);
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST(TakeOverFormerSettingsTest, CopiesTheFormerFileOnlyWhereNoneIsYet)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("new");
+    const QString formerFolder = root.filePath("former");
+    QDir().mkpath(folder);
+    QDir().mkpath(formerFolder);
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    const QString target = folder + "/UserSettings.ini";
+    const QString source = formerFolder + "/UserSettings.ini";
+
+    EXPECT_EQ(TakeOverFormerSettings(folder, formerFolder), TakeOverResult::NothingToTakeOver);
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    const QByteArray bytes("\xEF\xBB\xBF[CurrentUserSettings]\r\nColorMode=0x51\r\n\r\n[Other]\nkept=1");
+    write(source, bytes);
+    EXPECT_EQ(TakeOverFormerSettings(folder, formerFolder), TakeOverResult::TakenOver);
+    EXPECT_EQ(read(target), bytes);
+    EXPECT_EQ(read(source), bytes);
+
+    write(source, "[CurrentUserSettings]\nColorMode=2\n");
+    EXPECT_EQ(TakeOverFormerSettings(folder, formerFolder), TakeOverResult::NothingToTakeOver);
+    EXPECT_EQ(read(target), bytes);
+
+    // Something unreadable where the former file was: nothing copied.
+    QFile::remove(target);
+    QFile::remove(source);
+    QDir().mkpath(source);
+    EXPECT_EQ(TakeOverFormerSettings(folder, formerFolder), TakeOverResult::Failed);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    // No folder for the new file: the copy fails cleanly.
+    QDir(source).removeRecursively();
+    write(source, bytes);
+    EXPECT_EQ(TakeOverFormerSettings(root.filePath("missing"), formerFolder), TakeOverResult::Failed);
 }
 
 TEST_F(UserSettingsTest, FirstStartWritesOnlyTheAutoStartChoiceAndTheEntry)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 
@@ -28,12 +31,16 @@ protected:
         trayAvailable = true;
         processExits = 0;
         TLumenToneKeeperForm::SystemTrayAvailable = [] { return trayAvailable; };
+        statusNotifierTray = false;
+        TLumenToneKeeperForm::StatusNotifierTray = [] { return statusNotifierTray; };
         TLumenToneKeeperForm::EndProcessAtOnce = [] { ++processExits; };
         RegisterVelkStyle();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+        HideDesktopOpener();
     }
     void TearDown() override {
         form.reset();
+        qputenv("PATH", savedPath);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         FrameTest::TearDown();
     }
@@ -49,7 +56,19 @@ protected:
         return at < 0 ? QByteArray() : text.mid(at + 10).split('\n').value(0).trimmed();
     }
 
+    // Help goes to xdg-open where there is one; the tests see the open through
+    // Qt's URL handler, so the machine's own opener is kept out of PATH.
+    void HideDesktopOpener() {
+        savedPath = qgetenv("PATH");
+        QStringList kept;
+        for (const QString& folder : QString::fromLocal8Bit(savedPath).split(u':', Qt::SkipEmptyParts))
+            if (!QFileInfo(QDir(folder).filePath(QStringLiteral("xdg-open"))).exists()) kept << folder;
+        qputenv("PATH", kept.join(u':').toLocal8Bit());
+    }
+
+    QByteArray savedPath;
     static inline bool trayAvailable = true;
+    static inline bool statusNotifierTray = false;
     static inline int processExits = 0;
     OpenedUrls opened;
     std::unique_ptr<TLumenToneKeeperForm> form;

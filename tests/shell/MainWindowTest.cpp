@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWindow>
 
@@ -28,7 +29,8 @@ TEST(SystemCommandFilter, OnlyExactCloseAndMinimiseHideIntoTheTray) {
 TEST_F(FormTest, CreationLeavesTheTitledWindowHiddenInTheTray) {
     StartForm();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+    // Withdrawn, not minimised: a window manager would map it iconic next.
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
     ASSERT_NE(form->windowHandle(), nullptr);  // a second copy must find it
     EXPECT_EQ(form->windowHandle()->title(), "Velk - Lumen Tone Keeper");
     EXPECT_EQ(form->size(), QSize(695, 417));
@@ -51,12 +53,16 @@ TEST_F(FormTest, RestoreShowsTheWindowAndCloseOrMinimiseHideItAgain) {
     EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
 
     form->windowHandle()->close();  // as the close box or Alt+F4 deliver it
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);  // hidden into the tray, not closed
+    EXPECT_FALSE(form->isVisible());  // hidden into the tray, not closed
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
 
     form->LumenToneKeeperCTrayIconRestore(form->LumenToneKeeperCTrayIcon);
     form->setWindowState(Qt::WindowMinimized);  // the window manager's minimise
     EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    form->LumenToneKeeperCTrayIconRestore(form->LumenToneKeeperCTrayIcon);
+    EXPECT_TRUE(form->isVisible());
+    form->GoHide();
 
     form->LumenToneKeeperCTrayIconRestore(form->LumenToneKeeperCTrayIcon);
     EXPECT_FALSE(form->WndProc(WM_SYSCOMMAND, 0xF061));
@@ -64,6 +70,30 @@ TEST_F(FormTest, RestoreShowsTheWindowAndCloseOrMinimiseHideItAgain) {
     EXPECT_TRUE(form->WndProc(WM_SYSCOMMAND, SC_MINIMIZE));
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(Panel().ColorMode, 2);  // nothing of this touched the mode
+}
+
+TEST_F(FormTest, TrayActivationRestoresByTheKindOfTray) {
+    struct Case {
+        bool statusNotifier;
+        QSystemTrayIcon::ActivationReason reason;
+        bool restores;
+    };
+    // On an XEmbed tray a Trigger is the first click of a double-click; a
+    // StatusNotifierItem tray sends its Activate as a Trigger and nothing else.
+    const Case cases[] = {
+        {false, QSystemTrayIcon::DoubleClick, true}, {false, QSystemTrayIcon::Trigger, false},
+        {false, QSystemTrayIcon::Context, false},    {true, QSystemTrayIcon::Trigger, true},
+        {true, QSystemTrayIcon::DoubleClick, true},  {true, QSystemTrayIcon::Context, false},
+        {true, QSystemTrayIcon::MiddleClick, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "status notifier " << c.statusNotifier << ", reason " << int(c.reason));
+        statusNotifierTray = c.statusNotifier;
+        StartForm();
+        emit form->LumenToneKeeperCTrayIcon->activated(c.reason);
+        EXPECT_EQ(form->isVisible(), c.restores);
+        form.reset();
+    }
 }
 
 TEST_F(FormTest, WithoutNotificationAreaTheWindowStaysShownAndItsCloseBoxExits) {
@@ -113,6 +143,29 @@ TEST_F(FormTest, QuitRequestClosesTheWindowForReal) {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormTest, QuitDuringASensorReadOfTheAutomaticLoopSendsNothingMoreAndEndsAtOnce) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=0\n");
+    StartForm();
+    int writesAtQuit = -1;
+    QElapsedTimer sinceQuit;
+    // As the updater offer, a signal or the end of the session ask, in the
+    // middle of the second turn's sensor read.
+    bus.onSensorRead = [&](int read) {
+        if (read != 5) return;
+        writesAtQuit = bus.writes;
+        sinceQuit.start();
+        QCoreApplication::quit();
+    };
+    QTimer::singleShot(0, [this] { form->AutoMinizeTimer->OnTimer(form->AutoMinizeTimer); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    ASSERT_GE(writesAtQuit, 0);
+    EXPECT_LT(sinceQuit.elapsed(), 1000);
+    EXPECT_EQ(bus.writes, writesAtQuit) << "the display received more after the quit";
+    EXPECT_EQ(AutoLoopDepth, 0);
+    EXPECT_EQ(StoredColorMode(), "0");
 }
 
 TEST_F(FormTest, TerminationSignalEndsTheProgramThroughItsLoop) {

@@ -46,6 +46,76 @@ TEST_F(FormTest, CheckMarksFollowColorModeAtEachPopup) {
     }
 }
 
+TEST_F(FormTest, ClicksChangeNoCheckMarkOnlyThePopupDoes) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=2\n");
+    StartForm();
+    emit form->TrayIconPopupMenu->aboutToShow();
+    ASSERT_EQ(CheckedItems(*form), QStringList{"DisableMenuItem"});
+
+    // Each command runs, and no mark moves until the next popup.
+    form->HelpMenuItem->trigger();
+    form->Lux64D50MenuItem->trigger();
+    EXPECT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(Panel().ColorMode, 97);
+    EXPECT_EQ(CheckedItems(*form), QStringList{"DisableMenuItem"});
+
+    emit form->TrayIconPopupMenu->aboutToShow();
+    const QStringList manual = {"ManualChangeColorMenuItem", "Lux64MenuItem", "Lux64D50MenuItem"};
+    ASSERT_EQ(CheckedItems(*form), manual);
+    // A checked item clicked again keeps its mark; so do the submenu entries.
+    form->Lux64D50MenuItem->trigger();
+    form->Lux64MenuItem->trigger();
+    form->ManualChangeColorMenuItem->trigger();
+    form->HelpMenuItem->trigger();
+    EXPECT_EQ(CheckedItems(*form), manual);
+
+    form->DisableMenuItem->trigger();
+    EXPECT_EQ(CheckedItems(*form), manual);
+    emit form->TrayIconPopupMenu->aboutToShow();
+    EXPECT_EQ(CheckedItems(*form), QStringList({"Lux64MenuItem", "Lux64D50MenuItem", "DisableMenuItem"}));
+}
+
+TEST_F(FormTest, AFailedModeWriteLeavesTheChosenModeInForceAndSaysWhatWasNotSaved) {
+    using Matrix = std::array<std::array<uint16_t, 3>, 3>;
+    const Matrix neutral = {{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}};
+    WriteSettings("[CurrentUserSettings]\nColorMode=97\n");
+    StartForm();
+    Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
+    ASSERT_EQ(bus.matrices.size(), 1u);
+    const Matrix manual = LastMatrix();
+    // A folder where the file belongs: every write fails, as in a folder
+    // made read-only (and for root too).
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ASSERT_TRUE(QDir().mkpath(SettingsPath()));
+
+    form->DisableMenuItem->trigger();
+    EXPECT_EQ(Panel().ColorMode, 98);
+    EXPECT_EQ(Panel().ColorChangeRadioGroup->ItemIndex(), 2);
+    EXPECT_EQ(Panel().ColorModeMemoPageControl->ActivePageIndex(), 2);
+    ASSERT_TRUE(Panel().AutoChangeColorStartTimer->Enabled());
+    Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
+    EXPECT_EQ(LastMatrix(), neutral);
+    emit form->TrayIconPopupMenu->aboutToShow();
+    EXPECT_TRUE(form->DisableMenuItem->isChecked());
+    EXPECT_FALSE(form->ManualChangeColorMenuItem->isChecked());
+
+    // The group's click ran twice for the one command: one box, after it.
+    QTest::qWait(100);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].first, DialogKind::Error);
+    EXPECT_EQ(dialogs[0].second, "The chosen color mode is applied, but it could not be saved for the next start. "
+                                 "Unable to write to " + SettingsPath());
+
+    // A preset: applied at once, both of its stores fail, one box again.
+    form->Lux64D50MenuItem->trigger();
+    EXPECT_EQ(Panel().ColorMode, 97);
+    EXPECT_EQ(LastMatrix(), manual);
+    EXPECT_TRUE(Panel().Lux64CheckBox->Checked());
+    QTest::qWait(100);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1], dialogs[0]);
+}
+
 TEST_F(FormTest, MenuShowsTheItemsOfItsTableWithPanelCaptions) {
     StartForm();
     QStringList shown;

@@ -8,6 +8,7 @@
 #include "QtTestPrinters.h"
 #include "UpdateAnswer.h"
 #include "UpdateCheck.h"
+#include "TestApplication.h"
 
 namespace {
 
@@ -18,18 +19,10 @@ const QString CannotConnect = QStringLiteral("show:Can not connect to server. Pl
 const QString Latest = QStringLiteral("show:You are using the latest version.");
 const QString Found = QStringLiteral("ask:Update is found");
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "UpdateCheckTest";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
-
 class UpdateCheckTest : public ::testing::Test {
 protected:
     // Before the fixture: the server's socket needs the event dispatcher.
-    static void SetUpTestSuite() { EnsureApplication(); }
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Core); }
 
     UpdateCheckOptions Options(std::chrono::milliseconds timeout = 10s) {
         UpdateCheckOptions options;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The typeset user guides give back their source text.
 
-help_guides_test.py SOURCE-FOLDER PDF-FOLDER
+help_guides_test.py SOURCE-FOLDER PDF-FOLDER HELP-PDF-TOOL
 
 Every heading, paragraph, list item and code block of each Markdown guide
 must come back from pdftotext with the same characters: CJK text that maps to
@@ -10,12 +10,16 @@ copied. White space is the layout's (a line may break inside "/dev/i2c-*" or
 between two ideographs, and pdftotext adds blank lines of its own), so it is
 not compared. Table cells are left out: pdftotext reads them in column order,
 not as sentences.
+
+The typesetting tool itself is also run on a small guide of its own whose
+table runs over several pages.
 """
 import html.parser
 import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import markdown
@@ -90,9 +94,14 @@ def page_count(pdf: pathlib.Path) -> int:
     return int(re.search(r"^Pages:\s+(\d+)", info, re.MULTILINE).group(1))
 
 
+def page_lines(pdf: pathlib.Path, page: int) -> list[str]:
+    return [normalised(line) for line in pdf_text(pdf, page).splitlines() if line.strip()]
+
+
 class TypesetGuides(unittest.TestCase):
     source_folder: pathlib.Path
     pdf_folder: pathlib.Path
+    tool: pathlib.Path
 
     def guide(self, language: str) -> tuple[GuideBlocks, pathlib.Path]:
         source = (self.source_folder / f"UserGuide-{language}.md").read_text(encoding="utf-8")
@@ -121,15 +130,35 @@ class TypesetGuides(unittest.TestCase):
                 pages = page_count(pdf)
                 self.assertGreater(pages, 1)
                 for page in range(1, pages):
-                    lines = [normalised(line) for line in pdf_text(pdf, page).splitlines() if line.strip()]
+                    lines = page_lines(pdf, page)
                     self.assertTrue(lines, f"{pdf.name}: page {page} is empty")
                     self.assertNotIn(lines[-1], blocks.headings, f"{pdf.name}: page {page} ends with a heading")
 
+    def test_a_table_that_runs_on_repeats_its_header_on_every_page(self):
+        rows = "".join(f"| row {n} | value {n} |\n" for n in range(1, 121))
+        source = f"# Fixture\n\nA table longer than a page.\n\n| Head A | Head B |\n|---|---|\n{rows}"
+        with tempfile.TemporaryDirectory() as folder:
+            guide = pathlib.Path(folder) / "UserGuide-xx.md"
+            guide.write_text(source, encoding="utf-8")
+            pdf = pathlib.Path(folder) / "fixture.pdf"
+            subprocess.run([sys.executable, str(self.tool), str(guide), str(pdf), "en", "DejaVu Sans", "Fixture"],
+                           check=True)
+            pages = page_count(pdf)
+            self.assertGreater(pages, 2, "the fixture should break its table")
+            rows_seen = set()
+            for page in range(1, pages + 1):
+                text = "".join(page_lines(pdf, page))
+                rows_here = set(re.findall(r"row(\d+)value\1(?!\d)", text))
+                self.assertTrue(rows_here, f"page {page} holds no table row")
+                self.assertIn("HeadAHeadB", text, f"page {page} holds table rows without the header")
+                rows_seen |= rows_here
+            self.assertEqual(len(rows_seen), 120, "every row once, none split")
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print("usage: help_guides_test.py SOURCE-FOLDER PDF-FOLDER", file=sys.stderr)
+    if len(sys.argv) != 4:
+        print("usage: help_guides_test.py SOURCE-FOLDER PDF-FOLDER HELP-PDF-TOOL", file=sys.stderr)
         sys.exit(2)
     TypesetGuides.source_folder = pathlib.Path(sys.argv[1])
     TypesetGuides.pdf_folder = pathlib.Path(sys.argv[2])
+    TypesetGuides.tool = pathlib.Path(sys.argv[3])
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -6,20 +6,18 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QString>
-#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 
-// A fresh folder for one test, removed with everything in it afterwards.
+#include "TempFolder.h"
+
+// TempFolder for Qt tests: paths as QString, whole-file writes and reads.
 class TestFolder {
 public:
-    TestFolder() : dir_(QDir::tempPath() + QStringLiteral("/ltk-platform-XXXXXX")) {
-        if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
-    }
-    QString Path() const { return dir_.path(); }
-    QString Path(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }
+    QString Path() const { return QFile::decodeName(QByteArray::fromStdString(folder_.path())); }
+    QString Path(const QString& relative) const { return Path() + QLatin1Char('/') + relative; }
 
     QString Write(const QString& relative, const QByteArray& bytes) const {
         const QString path = Path(relative);
@@ -39,7 +37,7 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
+    TempFolder folder_;
 };
 
 // Points HOME and the XDG folders into `folder`, so that whatever Qt, GLib

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "../ddchelper/TempDir.h"
+#include "TempFolder.h"
 #include "LtkctlRunner.h"
 #include "ProjectVersion.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,7 +56,7 @@ TEST(LtkctlWithoutProgram, BadArgumentsAreRefusedBeforeAnythingIsAsked) {
 }
 
 TEST(LtkctlWithoutProgram, BrightnessAndNeutralGoToTheDisplayDirectly) {
-    TempDir dir;
+    TempFolder dir;
     const std::string sim = dir.File("sim.ini");
     WriteText(sim, kVelkDisplay);
     LtkctlRun r = RunWithoutProgram({"brightness", "200"}, sim);
@@ -68,7 +72,7 @@ TEST(LtkctlWithoutProgram, BrightnessAndNeutralGoToTheDisplayDirectly) {
 }
 
 TEST(LtkctlWithoutProgram, DirectCommandsTellWhyNothingWasDone) {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         const char* what;
         std::string simulation;
@@ -122,6 +126,56 @@ TEST(LtkctlConventions, TopLevelHelpListsEveryCommandAndOption) {
     const LtkctlRun unknown = RunWithoutProgram({"colour"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err.rfind("ltkctl: unknown command 'colour'\n", 0), 0u) << unknown.err;
+}
+
+// What bash offers for the last of `words` with the completion file installed
+// for ltkctl.
+std::set<std::string> Completions(const std::vector<std::string>& words) {
+    std::string array;
+    for (const std::string& word : words) array += " '" + word + "'";
+    const std::string script = "source '" LTK_SOURCE_DIR "/cli/ltkctl.bash-completion'; COMP_WORDS=(ltkctl" + array +
+                               "); COMP_CWORD=" + std::to_string(words.size()) +
+                               "; _ltkctl; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    std::set<std::string> offered;
+    // Through the environment: the shell of popen passes it on unparsed.
+    ::setenv("LTK_COMPLETION_SCRIPT", script.c_str(), 1);
+    FILE* bash = ::popen("bash -c \"$LTK_COMPLETION_SCRIPT\"", "r");
+    if (!bash) return offered;
+    char line[256];
+    while (std::fgets(line, sizeof line, bash)) {
+        std::string word(line);
+        if (!word.empty() && word.back() == '\n') word.pop_back();
+        if (!word.empty()) offered.insert(word);
+    }
+    ::pclose(bash);
+    return offered;
+}
+
+TEST(LtkctlCompletion, OffersEveryCommandOfTheHelpAndTheirWords) {
+    // The commands as the top-level help lists them: first word of each line
+    // between "commands:" and the next blank line.
+    std::istringstream help(RunWithoutProgram({"--help"}).out);
+    std::set<std::string> commands{"--help", "--version"};
+    bool inCommands = false;
+    for (std::string line; std::getline(help, line);) {
+        if (line == "commands:") {
+            inCommands = true;
+        } else if (line.empty()) {
+            inCommands = false;
+        } else if (inCommands) {
+            std::istringstream words(line);
+            std::string command;
+            words >> command;
+            commands.insert(command);
+        }
+    }
+    ASSERT_GT(commands.size(), 10u);
+    EXPECT_EQ(Completions({""}), commands);
+    EXPECT_EQ(Completions({"pre"}), (std::set<std::string>{"preset"}));
+    EXPECT_EQ(Completions({"mode", ""}), (std::set<std::string>{"auto", "manual", "disabled", "--help"}));
+    EXPECT_EQ(Completions({"preset", ""}),
+              (std::set<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "--help"}));
+    EXPECT_EQ(Completions({"sim", "set-light", "--display", ""}), (std::set<std::string>{"0", "1", "2", "3"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../ddchelper/TempDir.h"
+#include "TempFolder.h"
 #include "LtkctlRunner.h"
 
 #include <cstdlib>
@@ -13,7 +13,7 @@
 namespace {
 
 // Writes `contents` into the test's folder and gives the file's path.
-std::string Put(const TempDir& dir, const std::string& name, const std::string& contents) {
+std::string Put(const TempFolder& dir, const std::string& name, const std::string& contents) {
     WriteText(dir.File(name), contents);
     return dir.File(name);
 }
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(LtkctlEdid, ReadsRawBinaryAndEscapesBackslashes) {
-    TempDir dir;
+    TempFolder dir;
     std::string edid(128, '\0');
     edid[1] = '\xFF';
     edid[8] = '\x04';
@@ -99,7 +99,7 @@ TEST(LtkctlEdid, ReadsRawBinaryAndEscapesBackslashes) {
 }
 
 TEST(LtkctlEdid, RefusesBadArgumentsAndUnreadableFiles) {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         std::vector<std::string> words;
         const char* errorPart;
@@ -142,7 +142,7 @@ constexpr char kTwoDisplays[] =
     "Sensor=9 9 9 9\n";
 
 TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
-    TempDir dir;
+    TempFolder dir;
     const LtkctlRun r = RunOnSimulation({"list"}, Put(dir, "sim.ini", kTwoDisplays), dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     const std::regex expected(
@@ -158,7 +158,7 @@ TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
 }
 
 TEST(LtkctlList, SaysWhenNoDisplayQualifies) {
-    TempDir dir;
+    TempFolder dir;
     const std::string sim = Put(dir, "sim.ini", "[Display0]\nMonitorName=velk lower\n");
     // No Velk display is no result: status 1, the listing still printed.
     LtkctlRun r = RunOnSimulation({"list"}, sim, dir.File(""));
@@ -178,7 +178,7 @@ TEST(LtkctlList, SaysWhenNoDisplayQualifies) {
 }
 
 TEST(LtkctlSensor, ReadsTheSelectedDisplaysFourChannels) {
-    TempDir dir;
+    TempFolder dir;
     const std::string sim = Put(dir, "sim.ini", kTwoDisplays);
     const LtkctlRun r = RunOnSimulation({"sensor"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -192,7 +192,7 @@ TEST(LtkctlSensor, ReadsTheSelectedDisplaysFourChannels) {
 }
 
 TEST(LtkctlSensor, ExitStatusTellsWhatWasMissing) {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         const char* what;
         std::string simulation;
@@ -215,7 +215,7 @@ TEST(LtkctlSensor, ExitStatusTellsWhatWasMissing) {
 }
 
 TEST(LtkctlSensor, EveryOtherReadFailingStillGivesAReading) {
-    TempDir dir;
+    TempFolder dir;
     const std::string sim = Put(dir, 
         "sim.ini", "[Display0]\nMonitorName=Velk VX27\nSensor=100 200 300 400\nFailEveryOtherRead=1\n");
     const LtkctlRun r = RunOnSimulation({"sensor"}, sim, dir.File(""));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../ddchelper/TempDir.h"
+#include "TempFolder.h"
 #include "LtkctlRunner.h"
 #include "SimulationFile.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 // ltkctl sim with `args`; DDCHELPER_SIMULATION is `simulation` when given,
 // else unset.
-LtkctlRun Ltkctl(const TempDir&, const std::vector<std::string>& args, const std::string& simulation = "") {
+LtkctlRun Ltkctl(const TempFolder&, const std::vector<std::string>& args, const std::string& simulation = "") {
     std::vector<std::string> words = {"sim"};
     words.insert(words.end(), args.begin(), args.end());
     return RunLtkctl(words, {{"DDCHELPER_SIMULATION",
@@ -28,7 +28,7 @@ const std::string File =
 }  // namespace
 
 TEST(LtkctlSim, SetLightChangesTheSensorOfOneDisplayAndKeepsTheRest) {
-    TempDir dir;
+    TempFolder dir;
     const std::string sim = dir.File("sim.ini");
     WriteText(sim, File);
 
@@ -72,7 +72,7 @@ TEST(LtkctlSim, BadArgumentsOrFilesExitTwoAndChangeNothing) {
         {{"set-light", "1", "2", "3", "4", "--display", "7"}, true, "[Display7]"},
         {{"set-light", "1", "2", "3", "4"}, false, "DDCHELPER_SIMULATION"},
     };
-    TempDir dir;
+    TempFolder dir;
     const std::string sim = dir.File("sim.ini");
     WriteText(sim, File);
     for (const Case& c : cases) {

@@ -1,0 +1,194 @@
+#include "SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace ltk {
+
+namespace {
+
+// Closes a descriptor when it leaves scope, through the calls it came from.
+class Descriptor {
+public:
+    Descriptor(FileCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { Close(); }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // Closes now; false when the close reports a write that did not land.
+    bool Close() {
+        if (fd_ < 0) return true;
+        const int rc = calls_.Close(fd_);
+        fd_ = -1;
+        return rc == 0;
+    }
+
+private:
+    FileCalls& calls_;
+    int fd_;
+};
+
+bool WriteAll(FileCalls& calls, int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = calls.Write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The file a symbolic link at `path` leads to; `path` itself otherwise.
+std::string ResolveLink(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    // A dangling link is replaced like a file: nothing is created elsewhere.
+    if (::realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+std::string Tag() {
+    static std::atomic<unsigned> sequence{0};
+    static const unsigned long seed = std::random_device{}();
+    return std::to_string(::getpid()) + "." + std::to_string(seed) + "." + std::to_string(sequence++);
+}
+
+// A fresh file beside the target, created with `mode` so that the kernel
+// applies the umask.
+int CreateTemporary(FileCalls& calls, const std::string& folder, const std::string& base, mode_t mode,
+                    std::string* temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = folder + "/." + base + "." + Tag() + ".tmp";
+        const int fd = calls.Open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Makes the rename itself durable. Some file systems cannot flush a folder;
+// the file is in place either way, so this is not reported.
+void SyncFolder(FileCalls& calls, const std::string& folder) {
+    Descriptor fd(calls, calls.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (fd.Valid()) (void)calls.Fsync(fd.Get());
+}
+
+bool Fail(std::string* error, const std::string& what, int err) {
+    if (error) *error = what + ": " + std::strerror(err);
+    return false;
+}
+
+}  // namespace
+
+FileReadResult ReadBoundedFile(const std::string& path, size_t maxBytes) {
+    FileReadResult result;
+    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (raw < 0) {
+        result.error = errno;
+        result.status = (errno == ENOENT || errno == ENOTDIR) ? FileReadStatus::Missing : FileReadStatus::Unreadable;
+        return result;
+    }
+    Descriptor fd(SystemFileCalls(), raw);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        result.error = errno;
+        result.status = FileReadStatus::Unreadable;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.status = FileReadStatus::NotAFile;
+        return result;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        result.status = FileReadStatus::TooLarge;
+        return result;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.error = errno;
+            result.status = FileReadStatus::Unreadable;
+            return result;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > maxBytes) {
+            result.status = FileReadStatus::TooLarge;
+            return result;
+        }
+    }
+    result.status = FileReadStatus::Ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newFileMode, std::string* error,
+                 FileCalls& calls, Durability durability) {
+    const bool flush = durability == Durability::Flushed;
+    const std::string target = ResolveLink(path);
+    const std::string folder = FolderOf(target);
+    const std::string base = target.substr(target.rfind('/') + 1);
+    if (base.empty()) return Fail(error, "cannot write " + path, EISDIR);
+
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return Fail(error, "cannot write " + path, EISDIR);
+
+    std::string temp;
+    Descriptor fd(calls, CreateTemporary(calls, folder, base, newFileMode & 0777, &temp));
+    if (!fd.Valid()) return Fail(error, "cannot create a file in " + folder, errno);
+
+    bool ok = WriteAll(calls, fd.Get(), bytes);
+    int err = errno;
+    if (ok && existed && calls.Fchmod(fd.Get(), old.st_mode & 07777) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Only a privileged writer can keep a foreign owner; anyone else
+        // keeps their own, as a plain rewrite would.
+        (void)calls.Fchown(fd.Get(), old.st_uid, old.st_gid);
+    }
+    if (ok && flush && calls.Fsync(fd.Get()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!fd.Close() && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && calls.Rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        calls.Unlink(temp.c_str());
+        return Fail(error, "cannot write " + path, err);
+    }
+    if (flush) SyncFolder(calls, folder);
+    return true;
+}
+
+}  // namespace ltk

@@ -1,0 +1,131 @@
+// The display comes and goes: a monitor switched off stops answering and
+// comes back with its own neutral picture; one plugged in again shows up on
+// another bus; a resume may have reset it. The control panel notices, looks
+// for it at a gentle pace, and sends the current mode's matrix again.
+#include <cstring>
+
+#include "DDCHelper.h"
+#include "LinkClock.h"
+#include "LumenToneKeeperFrameUnit.h"
+#include "MonitorChannel.h"
+#include "VendorCommands.h"
+
+namespace {
+
+constexpr uint8_t kProbeChannel = 3;  // white: any channel's query is answered
+
+uint32_t Now()
+{
+    return CurrentLinkClock().TickCount();
+}
+
+int32_t SelectedHandle()
+{
+    const int32_t selected = MonitorTable.selected;
+    return selected >= 0 && selected < MonitorTableSlots ? MonitorTable.handles[selected] : -1;
+}
+
+}  // namespace
+
+void TLumenToneKeeperFrame::DisplaysChanged()
+{
+    presence_.RequestCheck(Now());
+}
+
+void TLumenToneKeeperFrame::SystemResumed()
+{
+    presence_.RequestCheck(Now());
+}
+
+void TLumenToneKeeperFrame::PresenceTimerTimer(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    // Inside a wait a transfer of another operation is under way; the
+    // automatic loop looks at the display itself.
+    if (PumpedDelayDepth != 0 || AutoLoopDepth != 0 || (ColorMode & 0xF) == 0)
+        return;
+    LookAtDisplay();
+}
+
+void TLumenToneKeeperFrame::LookAtDisplay()
+{
+    if (MessageBuffer == nullptr || !presence_.LookDue(Now()))
+        return;  // link stopped, or not yet time
+    const bool afresh = presence_.StartLook(Now());
+    const bool another = afresh && SelectDisplayAgain();
+    const bool answered = ProbeDisplay();
+    const bool returned = answered && !presence_.Present();
+    NotePresence(answered);
+    if (!answered)
+        return;
+    if (another) {
+        ShowDisplayIdentity();
+        emit DisplayIdentityChanged();
+    }
+    // A fresh look (hot-plug, resume) may have found a display that lost its
+    // matrix without ever being missed.
+    if (returned || afresh)
+        ResendCurrentMode();
+}
+
+void TLumenToneKeeperFrame::NotePresence(bool answered)
+{
+    if (presence_.Note(answered, Now()))
+        emit DisplayPresenceChanged(answered);
+}
+
+// One sensor query, the cheapest message the display answers; one transfer
+// with the link's own retry, no more.
+bool TLumenToneKeeperFrame::ProbeDisplay()
+{
+    if (SelectedHandle() == -1)
+        return false;
+    uint8_t query[SensorQueryLength];
+    EncodeSensorQuery(kProbeChannel, query);
+    std::memcpy(MessageBuffer, query, sizeof query);
+    ReplyLength = SensorReplyLength;
+    return TransferWriteRead(MessageBuffer, SensorQueryLength, &ReplyLength) == 0;
+}
+
+// Enumerates again and selects the first Velk display, as at start. True
+// when the selection is another display, or the same one under another
+// handle or identity.
+bool TLumenToneKeeperFrame::SelectDisplayAgain()
+{
+    const int32_t handleBefore = SelectedHandle();
+    TMonitorTable table;
+    table.count = EnumerateDisplaysAgain(table.handles);
+    // The identity edits keep showing the last display until another is found.
+    TEDID edid(DDCHELPER_EDID_SIZE);
+    table.selected = SelectSupportedMonitor(0, table.handles, table.count, &edid);
+    MonitorTable = table;
+    if (table.selected < 0)
+        return false;
+    const bool sameIdentity = std::memcmp(edid.data, MonitorEdid->data, size_t(DDCHELPER_EDID_SIZE)) == 0;
+    std::memcpy(MonitorEdid->data, edid.data, size_t(DDCHELPER_EDID_SIZE));
+    return SelectedHandle() != handleBefore || !sameIdentity;
+}
+
+// What the display showed before it went: automatic mode the last matrix
+// computed (or, before the first one, a computation from the next complete
+// reading), manual mode the preset, disabled mode the neutral matrix; and the
+// brightness, if the program set one.
+void TLumenToneKeeperFrame::ResendCurrentMode()
+{
+    switch (ColorMode & 0xF) {
+    case 0:
+        if (matrixSent_)
+            SetRGBGainButtonClick();
+        else
+            DebounceCounter = DebounceCounterAtStart;
+        break;
+    case 1:
+        ManulColorMode(nullptr);
+        break;
+    default:
+        DisableColorMode();
+        break;
+    }
+    if (brightnessSet_)
+        SendBrightness();
+}

@@ -1,0 +1,190 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SafeFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class Folder {
+public:
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "ltk-base-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+std::string Read(const std::string& path) {
+    std::ostringstream s;
+    s << std::ifstream(path, std::ios::binary).rdbuf();
+    return s.str();
+}
+
+// Records the calls a replacement makes, as "call what"; one call can be
+// made to fail.
+class RecordingCalls : public ltk::FileCalls {
+public:
+    std::vector<std::string> log;
+    std::string failing;  // the call that fails with EIO
+
+    int Open(const char* path, int flags, mode_t mode) override {
+        const std::string kind = (flags & O_DIRECTORY) ? "folder" : "temp";
+        const int fd = FileCalls::Open(path, flags, mode);
+        if (fd >= 0) kinds_[fd] = kind;
+        log.push_back("open " + kind);
+        return fd;
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (Fails("write")) return -1;
+        log.push_back("write " + kinds_[fd]);
+        return FileCalls::Write(fd, data, size);
+    }
+    int Fsync(int fd) override {
+        if (Fails("fsync " + kinds_[fd])) return -1;
+        log.push_back("fsync " + kinds_[fd]);
+        return FileCalls::Fsync(fd);
+    }
+    int Close(int fd) override {
+        log.push_back("close " + kinds_[fd]);
+        return FileCalls::Close(fd);
+    }
+    int Rename(const char* from, const char* to) override {
+        if (Fails("rename")) return -1;
+        log.push_back("rename");
+        return FileCalls::Rename(from, to);
+    }
+    int Unlink(const char* path) override {
+        log.push_back("unlink");
+        return FileCalls::Unlink(path);
+    }
+
+private:
+    bool Fails(const std::string& call) {
+        if (call != failing) return false;
+        log.push_back(call + " fails");
+        errno = EIO;
+        return true;
+    }
+    std::map<int, std::string> kinds_;
+};
+
+TEST(ReplaceFile, WritesFlushesRenamesThenFlushesTheFolder) {
+    // After a power cut the file must hold the old or the new text: the data
+    // reaches the disk before the rename, the rename before we return.
+    Folder folder;
+    const std::string path = folder.File("settings.ini");
+    Write(path, "old\n");
+    RecordingCalls calls;
+    ASSERT_TRUE(ltk::ReplaceFile(path, "new\n", 0666, nullptr, calls));
+    EXPECT_THAT(calls.log, ElementsAre("open temp", "write temp", "fsync temp", "close temp", "rename",
+                                       "open folder", "fsync folder", "close folder"));
+    EXPECT_EQ(Read(path), "new\n");
+    EXPECT_THAT(folder.Names(), ElementsAre("settings.ini"));
+}
+
+TEST(ReplaceFile, AFailedStepLeavesTheOldFileAndNoTemporary) {
+    for (const std::string failing : {"write", "fsync temp", "rename"}) {
+        SCOPED_TRACE(failing);
+        Folder folder;
+        const std::string path = folder.File("settings.ini");
+        Write(path, "old\n");
+        RecordingCalls calls;
+        calls.failing = failing;
+        std::string error;
+        EXPECT_FALSE(ltk::ReplaceFile(path, "new\n", 0666, &error, calls));
+        EXPECT_THAT(error, ::testing::HasSubstr("cannot write " + path));
+        EXPECT_EQ(Read(path), "old\n");
+        EXPECT_THAT(folder.Names(), ElementsAre("settings.ini"));
+        EXPECT_EQ(calls.log.back(), "unlink");
+        EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "rename"), 0);
+    }
+}
+
+TEST(ReplaceFile, WritesThroughASymbolicLinkAndKeepsTheLink) {
+    Folder folder;
+    const std::string target = folder.File("real.ini");
+    const std::string link = folder.File("link.ini");
+    Write(target, "old\n");
+    fs::create_symlink(target, link);
+    ASSERT_TRUE(ltk::ReplaceFile(link, "new\n", 0666));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read(target), "new\n");
+    EXPECT_THAT(folder.Names(), ElementsAre("link.ini", "real.ini"));
+}
+
+TEST(ReplaceFile, KeepsTheModeOfAnExistingFileAndGivesANewOneTheUmaskedMode) {
+    Folder folder;
+    const std::string kept = folder.File("kept");
+    Write(kept, "old");
+    fs::permissions(kept, fs::perms(0600));
+    ASSERT_TRUE(ltk::ReplaceFile(kept, "new", 0666));
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::mask, fs::perms(0600));
+
+    const mode_t old = ::umask(022);
+    const std::string fresh = folder.File("fresh");
+    const bool written = ltk::ReplaceFile(fresh, "new", 0666);
+    ::umask(old);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::mask, fs::perms(0644));
+}
+
+TEST(ReplaceFile, RefusesAFolderAndAMissingFolder) {
+    Folder folder;
+    fs::create_directory(folder.File("sub"));
+    std::string error;
+    EXPECT_FALSE(ltk::ReplaceFile(folder.File("sub"), "x", 0666, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ltk::ReplaceFile(folder.File("missing/file"), "x", 0666, &error));
+    EXPECT_FALSE(fs::exists(folder.File("missing")));
+}
+
+TEST(ReadBoundedFile, TellsWhatItFound) {
+    Folder folder;
+    Write(folder.File("small"), "12345");
+    fs::create_directory(folder.File("sub"));
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+
+    const ltk::FileReadResult small = ltk::ReadBoundedFile(folder.File("small"), 5);
+    EXPECT_EQ(small.status, ltk::FileReadStatus::Ok);
+    EXPECT_EQ(small.bytes, "12345");
+    EXPECT_EQ(ltk::ReadBoundedFile(folder.File("small"), 4).status, ltk::FileReadStatus::TooLarge);
+    EXPECT_EQ(ltk::ReadBoundedFile(folder.File("none"), 4).status, ltk::FileReadStatus::Missing);
+    EXPECT_EQ(ltk::ReadBoundedFile(folder.File("none/deeper"), 4).status, ltk::FileReadStatus::Missing);
+    EXPECT_EQ(ltk::ReadBoundedFile(folder.File("sub"), 4).status, ltk::FileReadStatus::NotAFile);
+    // A pipe nobody writes to is refused, not waited on.
+    EXPECT_EQ(ltk::ReadBoundedFile(folder.File("pipe"), 4).status, ltk::FileReadStatus::NotAFile);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The real tray program in a new account's HOME: where it keeps its settings
+// and its log, the take-over of settings from the former place, and its
+// message boxes in the interface's language.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <sys/stat.h>
+
+#include "DesktopSession.h"
+#include "TestApplication.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString MainTitle = QStringLiteral("Velk - Lumen Tone Keeper");
+const QString MessageBoxTitle = QStringLiteral("Lumen Tone Keeper");
+const QString X11Helper = QStringLiteral(LTK_TEST_BIN_DIR "/ltk_x11_helper");
+
+const QByteArray VelkDisplay = "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\n"
+                               "SerialNumber=SN0001\nSensor=1436 1249 677 254\n";
+const QByteArray OtherDisplay = "[Display0]\nMonitorName=DELL U2720Q\nManufacturer=DEL\nProductCode=A0B1\n"
+                                "SerialNumber=X1\nSensor=1436 1249 677 254\n";
+
+constexpr auto StartUpLimit = 60s;
+
+mode_t ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
+}
+
+class XdgPlacesE2ETest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Core); }
+
+    void Begin(bool withTray, const QByteArray& simulation) {
+        session = std::make_unique<DesktopSession>(withTray);
+        ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
+        session->WriteFile(session->SimulationFile(), simulation);
+    }
+
+    bool StartedUp() const {
+        return !session->Windows(MainTitle, false).isEmpty() && session->StateValue("MatrixWrites").toInt() >= 1;
+    }
+
+    // Ends the program as the session's end does; it must go on its own.
+    static void End(QProcess& program) {
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(10000)) << "still running after SIGTERM";
+    }
+
+    QString FormerSettingsFile() const { return session->Path("home/Public/Lumen Tone Keeper/UserSettings.ini"); }
+    QString LogFile() const { return session->Path("home/.local/state/lumen-tone-keeper/IIC_Log.txt"); }
+
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(XdgPlacesE2ETest, ANewAccountWithoutPublicOrConfigStartsAndWritesTheSettingsAtTheNewPlace) {
+    Begin(true, VelkDisplay);
+    ASSERT_EQ(QDir(session->Path("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
+    QProcess& program = session->StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit)) << "the program did not start up";
+
+    EXPECT_EQ(session->ReadFile(session->SettingsFile()).trimmed(), "[CurrentUserSettings]\nAutoStartEnabled=1");
+    EXPECT_EQ(ModeOf(session->Path("home/.config")), mode_t(0700));
+    EXPECT_EQ(ModeOf(session->Path("home/.config/lumen-tone-keeper")), mode_t(0700));
+    EXPECT_TRUE(QFileInfo::exists(session->Path("home/.config/autostart")));
+    const QByteArray log = session->ReadFile(LogFile());
+    EXPECT_TRUE(log.contains("EnableLog")) << "no library log at " << LogFile().toStdString();
+    EXPECT_EQ(ModeOf(session->Path("home/.local/state/lumen-tone-keeper")), mode_t(0700));
+    EXPECT_FALSE(QFileInfo::exists(session->Path("home/Public")));
+    End(program);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(XdgPlacesE2ETest, SettingsAtTheFormerPlaceAreTakenOverOnce) {
+    Begin(true, VelkDisplay);
+    const QByteArray former =
+        "[CurrentUserSettings]\r\nVersionInfo=20140915\r\nColorMode=161\r\nAutoStartEnabled=0\r\n";
+    QDir().mkpath(QFileInfo(FormerSettingsFile()).path());
+    session->WriteFile(FormerSettingsFile(), former);
+
+    QProcess& first = session->StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit)) << "the program did not start up";
+    // The manual preset 350 lux under A reached the display: not the neutral
+    // matrix of a start without settings.
+    EXPECT_NE(session->StateValue("Matrix"), "1024 0 0 0 1024 0 0 0 1024");
+    EXPECT_EQ(session->ReadFile(session->SettingsFile()), former);
+    EXPECT_EQ(QDir(session->Path("home/.config/autostart")).entryList(QDir::Files), QStringList{});
+    End(first);
+
+    // The former file changes later: it is not taken over a second time.
+    session->WriteFile(FormerSettingsFile(), "[CurrentUserSettings]\nColorMode=2\nAutoStartEnabled=1\n");
+    const int writes = session->StateValue("MatrixWrites").toInt();
+    QProcess& second = session->StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return session->StateValue("MatrixWrites").toInt() > writes; }, StartUpLimit));
+    EXPECT_EQ(session->ReadFile(session->SettingsFile()), former);
+    EXPECT_NE(session->StateValue("Matrix"), "1024 0 0 0 1024 0 0 0 1024");
+    End(second);
+}
+
+// Pictures to look at: the box of a start without a Velk display, in
+// Japanese and in Simplified Chinese, with Qt's buttons in that language.
+// They go to $LTK_E2E_SHOTS, or to e2e-screenshots in the build's test
+// folder.
+TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
+    QString shots = qEnvironmentVariable("LTK_E2E_SHOTS");
+    if (shots.isEmpty()) shots = QStringLiteral(LTK_TEST_BIN_DIR "/e2e-screenshots");
+    QDir().mkpath(shots);
+    for (const auto& [language, code] : {std::pair{"日本語", "ja"}, std::pair{"简体中文", "sc"}}) {
+        SCOPED_TRACE(code);
+        Begin(false, OtherDisplay);
+        QDir().mkpath(QFileInfo(session->SettingsFile()).path());
+        session->WriteFile(session->SettingsFile(),
+                           QByteArray("[CurrentLanguageSettings]\nCurrentLanguage=") + language + "\n");
+        QProcess& program = session->StartProgram();
+        QStringList boxes;
+        ASSERT_TRUE(WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); },
+                            StartUpLimit));
+        const QString geometry =
+            QString::fromLatin1(session->Run("xdotool", {"getwindowgeometry", "--shell", boxes.first()}));
+        QStringList box;
+        for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(key)),
+                                   QRegularExpression::MultilineOption)
+                    .match(geometry);
+            box << (m.hasMatch() ? m.captured(1) : QStringLiteral("0"));
+        }
+        const QString picture = shots + QStringLiteral("/no-display-box-%1.png").arg(QLatin1String(code));
+        QFile::remove(picture);
+        QThread::msleep(300);  // the box has drawn itself
+        session->Run(X11Helper, QStringList{"grab", picture} + box);
+        EXPECT_GT(QFileInfo(picture).size(), 0) << picture.toStdString();
+
+        session->Run("xdotool", {"windowfocus", "--sync", boxes.first()});
+        session->Run("xdotool", {"key", "Return"});
+        ASSERT_TRUE(program.waitForFinished(20000)) << "still running after the box was closed";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The tray icon's tooltip and the display notices, in the interface's
+// language.
+#include <QSystemTrayIcon>
+
+#include "DisplayNotices.h"
+#include "FormTestFixture.h"
+#include "IniFile.h"
+#include "TrayToolTip.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString ShippedLanguageFile = QStringLiteral(LTK_SOURCE_DIR "/resources/Language.ini");
+
+struct LanguageTexts {
+    const char* language;
+    const char* automatic;  // name, reading, matrix age
+    const char* manual;     // preset 9, no display selected
+    const char* disabled;   // a display that does not answer
+};
+
+// What a user of each of the four languages reads in the tooltip.
+const LanguageTexts kTexts[] = {
+    {"English",
+     "Lumen Tone Keeper\nAutomatic\nDisplay: Velk VX27\nLight (R G B W): 1436 1249 677 254\nColour sent 5 min ago",
+     "Lumen Tone Keeper\nManual: 350Lux / D65\nDisplay: none",
+     "Lumen Tone Keeper\nDisabled\nDisplay: Velk VX27\nThe display does not answer"},
+    {"繁體中文",
+     "Lumen Tone Keeper\n自動\n顯示器：Velk VX27\n環境光 (R G B W)：1436 1249 677 254\n5 分鐘前送出色彩",
+     "Lumen Tone Keeper\n手動：350Lux / D65\n顯示器：無",
+     "Lumen Tone Keeper\n停用\n顯示器：Velk VX27\n顯示器沒有回應"},
+    {"简体中文",
+     "Lumen Tone Keeper\n自动\n显示器：Velk VX27\n环境光 (R G B W)：1436 1249 677 254\n5 分钟前发送色彩",
+     "Lumen Tone Keeper\n手动：350Lux / D65\n显示器：无",
+     "Lumen Tone Keeper\n禁用\n显示器：Velk VX27\n显示器没有响应"},
+    {"日本語",
+     "Lumen Tone Keeper\n自動\nディスプレイ: Velk VX27\n環境光 (R G B W): 1436 1249 677 254\n5 分前に色を送信しました",
+     "Lumen Tone Keeper\n手動: 350Lux / D65\nディスプレイ: なし",
+     "Lumen Tone Keeper\n無効\nディスプレイ: Velk VX27\nディスプレイが応答しません"},
+};
+
+TEST(TrayToolTipText, SpeaksEachOfTheFourLanguages) {
+    const IniFile file(ShippedLanguageFile);
+    const auto now = std::chrono::steady_clock::now();
+    ProgramStatus automatic;
+    automatic.mode = ColorModeKind::Automatic;
+    automatic.displayName = QStringLiteral("Velk VX27");
+    automatic.displayPresent = true;
+    automatic.reading = SensorReading{1436, 1249, 677, 254};
+    automatic.matrixSentAt = now - 5min - 20s;
+    ProgramStatus manual;
+    manual.mode = ColorModeKind::Manual;
+    manual.preset = 9;
+    ProgramStatus disabled;
+    disabled.displayName = QStringLiteral("Velk VX27");
+    disabled.reading = automatic.reading;  // shown only in the automatic mode
+    disabled.matrixSentAt = now;
+
+    for (const LanguageTexts& texts : kTexts) {
+        SCOPED_TRACE(texts.language);
+        const StatusTexts status = ReadStatusTexts(file, QString::fromUtf8(texts.language));
+        EXPECT_EQ(TrayToolTipText(automatic, status, now), QString::fromUtf8(texts.automatic));
+        EXPECT_EQ(TrayToolTipText(manual, status, now), QString::fromUtf8(texts.manual));
+        EXPECT_EQ(TrayToolTipText(disabled, status, now), QString::fromUtf8(texts.disabled));
+    }
+}
+
+TEST(TrayToolTipText, AgeOfTheMatrixAndWhenItNextChanges) {
+    const StatusTexts texts;  // built-in English
+    const auto now = std::chrono::steady_clock::now();
+    ProgramStatus status;
+    status.mode = ColorModeKind::Automatic;
+    struct Case {
+        std::optional<std::chrono::milliseconds> age;
+        const char* lastLine;
+        std::optional<std::chrono::milliseconds> changesIn;
+    };
+    for (const Case& c : {Case{std::nullopt, "No colour sent yet", std::nullopt},
+                          Case{10s, "Colour sent less than a minute ago", 50s},
+                          Case{59min + 59s, "Colour sent 59 min ago", 1s}, Case{60min, "Colour sent 1 h ago", 60s},
+                          Case{26h + 30s, "Colour sent 26 h ago", 30s}}) {
+        status.matrixSentAt.reset();
+        if (c.age) status.matrixSentAt = now - *c.age;
+        const QStringList lines = TrayToolTipText(status, texts, now).split(u'\n');
+        EXPECT_EQ(lines.back(), QString::fromLatin1(c.lastLine));
+        EXPECT_EQ(lines[2], "Display: none");
+        EXPECT_EQ(lines[3], "Light: no complete reading yet");
+        EXPECT_EQ(TrayToolTipChangesIn(status, now), c.changesIn) << c.lastLine;
+    }
+    // Outside the automatic mode the text has no age: nothing to wake for.
+    status.mode = ColorModeKind::Manual;
+    status.matrixSentAt = now - 10s;
+    EXPECT_EQ(TrayToolTipChangesIn(status, now), std::nullopt);
+}
+
+class StatusDisplayTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        bus.displays[0].name = "Velk VX27";
+        DisplayNotices::ShowNotice = [this](const QString& title, const QString& text) {
+            notices.push_back(title + u'|' + text);
+        };
+    }
+    void TearDown() override {
+        FormTest::TearDown();
+        DisplayNotices::ShowNotice = saved;
+    }
+    void ChooseLanguage(const char* language) {
+        const int index = Panel().LanguageComboBox->findText(QString::fromUtf8(language));
+        ASSERT_GE(index, 0) << language;
+        Panel().LanguageComboBox->SetItemIndex(index);
+        Panel().LanguageComboBoxChange(Panel().LanguageComboBox);
+    }
+    QString ToolTip() const { return form->LumenToneKeeperCTrayIcon->toolTip(); }
+
+    DisplayNotices::Sink saved = DisplayNotices::ShowNotice;
+    QStringList notices;
+};
+
+TEST_F(StatusDisplayTest, TooltipFollowsTheLanguageAndTheMenusChoices) {
+    StartForm();
+    EXPECT_EQ(ToolTip(), "Lumen Tone Keeper\nDisabled\nDisplay: Velk VX27");
+    ChooseLanguage("繁體中文");
+    EXPECT_EQ(ToolTip(), QString::fromUtf8("Lumen Tone Keeper\n停用\n顯示器：Velk VX27"));
+    form->Lux350D65MenuItemClick(form->Lux350D65MenuItem);
+    EXPECT_EQ(ToolTip(), QString::fromUtf8("Lumen Tone Keeper\n手動：350Lux / D65\n顯示器：Velk VX27"));
+    ChooseLanguage("English");
+    form->Lux64AMenuItemClick(form->Lux64AMenuItem);
+    EXPECT_EQ(ToolTip(), "Lumen Tone Keeper\nManual: 64Lux / A\nDisplay: Velk VX27");
+}
+
+TEST_F(StatusDisplayTest, OneNoticeForEachChangeOfTheDisplaysAnswerInTheInterfacesLanguage) {
+    StartForm();
+    ChooseLanguage("日本語");
+    emit Panel().DisplayPresenceChanged(false);
+    emit Panel().DisplayPresenceChanged(false);  // the state lasts: nothing new to tell
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0], QString::fromUtf8("Lumen Tone Keeper|ディスプレイが応答しなくなりました。色はそのまま保たれます。"));
+
+    ChooseLanguage("English");
+    emit Panel().DisplayPresenceChanged(true);
+    emit Panel().DisplayPresenceChanged(true);
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[1], "Lumen Tone Keeper|The display answers again.");
+}
+
+}  // namespace
