@@ -222,8 +222,11 @@ uint32_t PumpedDelay(uint32_t ms) {
     const uint32_t start = clock.TickCount();
     uint32_t elapsed = 0;
     if (gEventWait != nullptr) {
-        // An early return (events were handled) waits again for the rest.
-        while (!gTrafficStopped && (elapsed = clock.TickCount() - start) < ms) gEventWait(ms - elapsed);
+        // An early return (events were handled) waits again for the rest;
+        // what passed is read after every wait, a stop's included.
+        for (elapsed = clock.TickCount() - start; !gTrafficStopped && elapsed < ms;
+             elapsed = clock.TickCount() - start)
+            gEventWait(ms - elapsed);
         return elapsed;
     }
     // Never on the first turn: a short wait returns without running events.

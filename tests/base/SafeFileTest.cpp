@@ -114,6 +114,17 @@ TEST(ReplaceFile, WritesFlushesRenamesThenFlushesTheFolder) {
     EXPECT_THAT(folder.Names(), ElementsAre("settings.ini"));
 }
 
+TEST(ReplaceFile, RenameOnlyNeverWaitsForTheDiskYetStillRenamesAWholeFile) {
+    Folder folder;
+    const std::string path = folder.File("display.sim.state");
+    Write(path, "old\n");
+    RecordingCalls calls;
+    ASSERT_TRUE(ltk::ReplaceFile(path, "new\n", 0666, nullptr, calls, ltk::Durability::RenameOnly));
+    EXPECT_THAT(calls.log, ElementsAre("open temp", "write temp", "close temp", "rename"));
+    EXPECT_EQ(Read(path), "new\n");
+    EXPECT_THAT(folder.Names(), ElementsAre("display.sim.state"));
+}
+
 TEST(ReplaceFile, AFailedStepLeavesTheOldFileAndNoTemporary) {
     for (const std::string failing : {"write", "fsync temp", "rename"}) {
         SCOPED_TRACE(failing);

@@ -420,6 +420,16 @@ TEST_F(EventWaitTest, NestedWaitsCountTheirDepthAndTheOuterLastsItsFullTime) {
     EXPECT_EQ(depths.back(), 1);
 }
 
+TEST_F(EventWaitTest, AStopHandledInTheEventLoopEndsTheWait) {
+    eventAfter() = 10;
+    onEvents() = [] { StopLinkTraffic(); };
+    const uint32_t start = clock.tick;
+    EXPECT_EQ(PumpedDelay(500), 10u);  // what had passed when the stop came in
+    EXPECT_EQ(Elapsed(start), 10u);
+    EXPECT_EQ(waits(), std::vector<uint32_t>{500});
+    onEvents() = nullptr;
+}
+
 TEST_F(EventWaitTest, TheReplyWaitOfATransferStaysAPlainSleep) {
     SelectDisplay(3);
     uint8_t bytes[MessageBufferSize] = {0x01, 0x02};
