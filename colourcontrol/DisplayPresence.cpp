@@ -1,5 +1,7 @@
 #include "DisplayPresence.h"
 
+#include <algorithm>
+
 bool DisplayPresence::Note(bool answered, uint32_t now)
 {
     lastLook_ = now;
@@ -30,4 +32,15 @@ void DisplayPresence::RequestCheck(uint32_t now)
 {
     checkRequested_ = true;
     requestedAt_ = now;
+}
+
+uint32_t DisplayPresence::NextLookIn(uint32_t now) const
+{
+    const uint32_t sinceLook = now - lastLook_;
+    uint32_t next = sinceLook >= ProbeInterval ? 0 : ProbeInterval - sinceLook;
+    if (checkRequested_) {
+        const uint32_t sinceRequest = now - requestedAt_;
+        next = std::min(next, sinceRequest >= CheckSettle ? 0 : CheckSettle - sinceRequest);
+    }
+    return next;
 }

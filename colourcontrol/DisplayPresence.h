@@ -31,6 +31,8 @@ public:
     bool StartLook(uint32_t now);
 
     void RequestCheck(uint32_t now);
+    // Milliseconds from `now` until LookDue (0 when it is due already).
+    uint32_t NextLookIn(uint32_t now) const;
 
 private:
     bool present_ = false;

@@ -2,6 +2,7 @@
 // comes back with its own neutral picture; one plugged in again shows up on
 // another bus; a resume may have reset it. The control panel notices, looks
 // for it at a gentle pace, and sends the current mode's matrix again.
+#include <algorithm>
 #include <cstring>
 
 #include "DDCHelper.h"
@@ -30,11 +31,27 @@ int32_t SelectedHandle()
 void TLumenToneKeeperFrame::DisplaysChanged()
 {
     presence_.RequestCheck(Now());
+    SchedulePresenceLook(false);
 }
 
 void TLumenToneKeeperFrame::SystemResumed()
 {
     presence_.RequestCheck(Now());
+    SchedulePresenceLook(false);
+}
+
+void TLumenToneKeeperFrame::SchedulePresenceLook(bool skipped)
+{
+    // The automatic loop looks at the display itself: the timer then only
+    // has to notice a change of mode. A look put off by a wait is tried
+    // again soon.
+    constexpr int kRetry = 1000;
+    int interval = int(presence_.NextLookIn(Now()));
+    if ((ColorMode & 0xF) == 0)
+        interval = int(DisplayPresence::ProbeInterval);
+    else if (skipped)
+        interval = std::max(interval, kRetry);
+    PresenceTimer->SetInterval(std::max(interval, 1));
 }
 
 void TLumenToneKeeperFrame::PresenceTimerTimer(QObject* Sender)
@@ -42,9 +59,12 @@ void TLumenToneKeeperFrame::PresenceTimerTimer(QObject* Sender)
     Q_UNUSED(Sender);
     // Inside a wait a transfer of another operation is under way; the
     // automatic loop looks at the display itself.
-    if (PumpedDelayDepth != 0 || AutoLoopDepth != 0 || (ColorMode & 0xF) == 0)
+    if (PumpedDelayDepth != 0 || AutoLoopDepth != 0 || (ColorMode & 0xF) == 0) {
+        SchedulePresenceLook(true);
         return;
+    }
     LookAtDisplay();
+    SchedulePresenceLook(false);
 }
 
 void TLumenToneKeeperFrame::LookAtDisplay()

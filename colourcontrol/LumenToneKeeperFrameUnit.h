@@ -228,6 +228,8 @@ private:
     // Presence: the look at the display (probe, or a fresh enumeration), the
     // probe itself, and the resend of the current mode after a return.
     void LookAtDisplay();
+    // Sets the presence timer to fire when the next look is due, not before.
+    void SchedulePresenceLook(bool skipped);
     bool ProbeDisplay();
     bool SelectDisplayAgain();
     void NotePresence(bool answered);

@@ -196,3 +196,28 @@ TEST_F(DisplayPresenceTest, TheBrightnessTheProgramSetIsSentAgainWithTheMatrix)
 }
 
 }  // namespace
+
+// The presence timer wakes the program only when a look is due: the rest of
+// the probe interval after a look, the settle time after a hot-plug, a
+// second's retry when a wait put the look off, and in the automatic mode
+// (whose loop looks itself) a probe interval.
+TEST_F(DisplayPresenceTest, ThePresenceTimerFiresOnlyWhenALookIsDue)
+{
+    TLumenToneKeeperFrame& panel = StartIn(2);
+    Pass(DisplayPresence::ProbeInterval);  // a look was made on the last step
+    EXPECT_GE(panel.PresenceTimer->Interval(), int(DisplayPresence::ProbeInterval) - 100);
+    EXPECT_LE(panel.PresenceTimer->Interval(), int(DisplayPresence::ProbeInterval));
+
+    panel.DisplaysChanged();
+    EXPECT_EQ(panel.PresenceTimer->Interval(), int(DisplayPresence::CheckSettle));
+
+    ++PumpedDelayDepth;
+    clock.Sleep(DisplayPresence::CheckSettle);
+    panel.PresenceTimerTimer(nullptr);
+    --PumpedDelayDepth;
+    EXPECT_EQ(panel.PresenceTimer->Interval(), 1000);
+
+    panel.ColorMode = 0;
+    panel.PresenceTimerTimer(nullptr);
+    EXPECT_EQ(panel.PresenceTimer->Interval(), int(DisplayPresence::ProbeInterval));
+}
