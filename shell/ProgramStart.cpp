@@ -96,7 +96,6 @@ int RunLumenToneKeeper(int argc, char** argv) {
         }
         QApplication::setApplicationName(ApplicationTitleText);
         QApplication::setQuitOnLastWindowClosed(false);
-        QApplication::setWindowIcon(ProgramIcon());
         SetApplicationTitle(ApplicationTitleText);
         RegisterVelkStyle();
         SetEventWaitHook(&WaitInEventLoop);
@@ -105,6 +104,10 @@ int RunLumenToneKeeper(int argc, char** argv) {
         try {
             TLumenToneKeeperForm form(nullptr);
             LumenToneKeeperForm = &form;
+            // Only now: a window without an icon of its own takes the
+            // application's at its creation, in every size, and the splash,
+            // created above, holds its large picture meanwhile.
+            QApplication::setWindowIcon(ProgramIcon());
             // The user's session bus only; the program runs on without it.
             KeeperBusService* service = new KeeperBusService(&form);
             service->Register(QDBusConnection::sessionBus());
