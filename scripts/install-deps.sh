@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6widgets6 libqt6dbus6 libgl-dev libglx-dev
   dbus-daemon dbus-bin
   qt6-qpa-plugins qt6-translations-l10n
-  libxcb1-dev libudev-dev
+  libxcb1-dev libudev-dev libpng-dev
   xvfb xauth x11-utils xdotool trayer icewm dbus-daemon dbus-bin
   ddcui
   libglib2.0-bin
