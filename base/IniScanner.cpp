@@ -18,7 +18,8 @@ IniSpan Trimmed(std::string_view text, IniSpan span) {
 
 // Searches one line only, so that long runs of odd lines stay linear.
 size_t Find(std::string_view text, char c, IniSpan span) {
-    const size_t at = span.begin < span.end ? text.substr(span.begin, span.end - span.begin).find(c) : std::string_view::npos;
+    const size_t at =
+        span.begin < span.end ? text.substr(span.begin, span.end - span.begin).find(c) : std::string_view::npos;
     return at == std::string_view::npos ? std::string_view::npos : span.begin + at;
 }
 

@@ -10,10 +10,10 @@ namespace ltk {
 // other tools know; the simulation file and its state are our own format,
 // strict so that a typing slip is reported rather than read as something.
 struct IniRules {
-    bool hashStartsComment;     // '#', like ';', starts a comment line
-    bool sectionMustEndLine;    // "[name]" must be the whole line; else the name
-                                // runs to the first ']' (or the line's end)
-    bool firstValueWins;        // of a key given twice in a section
+    bool hashStartsComment;   // '#', like ';', starts a comment line
+    bool sectionMustEndLine;  // "[name]" must be the whole line; else the name
+                              // runs to the first ']' (or the line's end)
+    bool firstValueWins;      // of a key given twice in a section
 };
 inline constexpr IniRules PrivateProfileRules{false, false, true};
 inline constexpr IniRules SimulationFileRules{true, true, false};

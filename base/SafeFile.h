@@ -31,7 +31,7 @@ FileReadResult ReadBoundedFile(const std::string& path, size_t maxBytes);
 
 // Whether a replaced file must also survive a power cut.
 enum class Durability {
-    Flushed,     // flushed to the disk before and after the rename
+    Flushed,  // flushed to the disk before and after the rename
     // Only the rename: other processes still never see a half-written file,
     // and nothing waits for the disk. For scratch state rewritten on every
     // message (the simulated display's state file).
@@ -47,8 +47,7 @@ enum class Durability {
 // `newFileMode` less the umask. Never creates a folder. On failure the old
 // file is untouched, no temporary file stays and `error` (when given) says
 // why.
-bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newFileMode,
-                 std::string* error = nullptr, FileCalls& calls = SystemFileCalls(),
-                 Durability durability = Durability::Flushed);
+bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newFileMode, std::string* error = nullptr,
+                 FileCalls& calls = SystemFileCalls(), Durability durability = Durability::Flushed);
 
 }  // namespace ltk

@@ -49,8 +49,7 @@ void BM_SensorReading(benchmark::State& state) {
     }
     StartMonitorLink();
     MonitorTable.count = EnumerateMonitors();
-    MonitorTable.selected =
-        SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+    MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
     if (MonitorTable.selected < 0) {
         StopMonitorLink();
         state.SkipWithError("the simulated Velk display was not found");

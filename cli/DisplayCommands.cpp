@@ -83,8 +83,7 @@ public:
     OpenedMonitorLink() {
         StartMonitorLink();
         MonitorTable.count = EnumerateMonitors();
-        MonitorTable.selected =
-            SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+        MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
     }
     OpenedMonitorLink(const OpenedMonitorLink&) = delete;
     OpenedMonitorLink& operator=(const OpenedMonitorLink&) = delete;
@@ -99,14 +98,19 @@ bool ReadWholeFile(const std::string& path, std::string& contents, std::string& 
     }
     ltk::FileReadResult file = ltk::ReadBoundedFile(path, kMaxEdidFileSize);
     switch (file.status) {
-        case ltk::FileReadStatus::Ok: contents = std::move(file.bytes); return true;
-        case ltk::FileReadStatus::TooLarge: error = "'" + path + "' is too large for an EDID file"; return false;
-        case ltk::FileReadStatus::Missing:
-        case ltk::FileReadStatus::Unreadable:
-            error = "cannot open '" + path + "'" +
-                    (file.error != 0 ? std::string(": ") + std::strerror(file.error) : std::string());
-            return false;
-        case ltk::FileReadStatus::NotAFile: break;
+    case ltk::FileReadStatus::Ok:
+        contents = std::move(file.bytes);
+        return true;
+    case ltk::FileReadStatus::TooLarge:
+        error = "'" + path + "' is too large for an EDID file";
+        return false;
+    case ltk::FileReadStatus::Missing:
+    case ltk::FileReadStatus::Unreadable:
+        error = "cannot open '" + path + "'" +
+                (file.error != 0 ? std::string(": ") + std::strerror(file.error) : std::string());
+        return false;
+    case ltk::FileReadStatus::NotAFile:
+        break;
     }
     error = "cannot read '" + path + "'";
     return false;
@@ -124,8 +128,8 @@ int RunListCommand(const std::vector<std::string>& args) {
     for (int32_t i = 0; i < MonitorTable.count; ++i) {
         const int32_t handle = MonitorTable.handles[i];
         ReadMonitorEdid(0, handle, edid.data);
-        std::printf("%d: handle 0x%08X, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n",
-                    i, static_cast<unsigned>(handle), Printable(EdidManufacturer(edid)).c_str(),
+        std::printf("%d: handle 0x%08X, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n", i,
+                    static_cast<unsigned>(handle), Printable(EdidManufacturer(edid)).c_str(),
                     EdidProductCode(edid).c_str(), Printable(EdidMonitorName(edid)).c_str(),
                     Printable(EdidSerialNumber(edid)).c_str());
     }

@@ -34,9 +34,14 @@ template <typename Number>
 std::optional<Number> ParseWholeText(const char* name, const std::string& text, const char* notANumber) {
     const ltk::ParsedNumber<Number> parsed = ltk::ParseWholeText<Number>(text);
     switch (parsed.problem) {
-        case ltk::NumberProblem::None: return parsed.value;
-        case ltk::NumberProblem::OutOfRange: ReportBadArgument(name, text, "is out of range"); break;
-        case ltk::NumberProblem::NotANumber: ReportBadArgument(name, text, notANumber); break;
+    case ltk::NumberProblem::None:
+        return parsed.value;
+    case ltk::NumberProblem::OutOfRange:
+        ReportBadArgument(name, text, "is out of range");
+        break;
+    case ltk::NumberProblem::NotANumber:
+        ReportBadArgument(name, text, notANumber);
+        break;
     }
     return std::nullopt;
 }
@@ -121,8 +126,8 @@ int RunGainsCommand(const std::vector<std::string>& args) {
     const std::optional<GainsArguments> parsed = ParseGainsArguments(args);
     if (!parsed) return 2;
 
-    const GainMatrix gains = ComputeGainMatrix(parsed->red, parsed->green, parsed->blue,
-                                               parsed->whiteLevel, parsed->ambientLevel);
+    const GainMatrix gains =
+        ComputeGainMatrix(parsed->red, parsed->green, parsed->blue, parsed->whiteLevel, parsed->ambientLevel);
     // Only a zero (scaled) sum of R, G and B gets here: the colour ratios divide by it.
     if (!AllFinite(gains)) {
         std::fprintf(stderr, "ltkctl gains: R, G and B give no finite gains (their scaled sum is zero)\n");

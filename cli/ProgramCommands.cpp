@@ -69,7 +69,8 @@ private:
 // fault (2), anything else a command that did not get done (1).
 int ReplyStatus(const char* command, const QDBusMessage& reply) {
     if (reply.type() == QDBusMessage::ReplyMessage) return kDone;
-    const std::string message = (reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()).toStdString();
+    const std::string message =
+        (reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()).toStdString();
     const bool badArgument = reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs");
     return Fail(command, message, badArgument ? kBadInput : kNoResult);
 }
@@ -109,12 +110,14 @@ std::string JoinNumbers(const QList<double>& values) {
 }  // namespace
 
 int RunStatusCommand(const std::vector<std::string>& args) {
-    if (!Operands(args).empty()) return Fail("status", "takes no arguments (got '" + Operands(args)[0] + "')", kBadInput);
+    if (!Operands(args).empty())
+        return Fail("status", "takes no arguments (got '" + Operands(args)[0] + "')", kBadInput);
     const BusClient client;
     if (!client.Keeper().Running()) return Fail("status", "Lumen Tone Keeper is not running", kNotRunning);
     QString error;
     const QVariantMap properties = client.Keeper().Properties(&error);
-    if (properties.isEmpty()) return Fail("status", "no answer from Lumen Tone Keeper: " + error.toStdString(), kNoResult);
+    if (properties.isEmpty())
+        return Fail("status", "no answer from Lumen Tone Keeper: " + error.toStdString(), kNoResult);
 
     const int preset = properties.value(QStringLiteral("Preset")).toInt();
     const QString display = properties.value(QStringLiteral("DisplayName")).toString();
@@ -185,15 +188,16 @@ int RunNeutralCommand(const std::vector<std::string>& args) {
         // neutral matrix and keeps it.
         const BusClient client;
         if (client.Keeper().Running()) {
-            const int status = ReplyStatus("neutral", client.Keeper().Call(QStringLiteral("SetMode"),
-                                                                           {QStringLiteral("disabled")}));
+            const int status =
+                ReplyStatus("neutral", client.Keeper().Call(QStringLiteral("SetMode"), {QStringLiteral("disabled")}));
             if (status == kDone) std::printf("Lumen Tone Keeper runs: switched it to its disabled mode\n");
             return status;
         }
     }
     const DirectDisplay display;
     if (!display.Selected()) return Fail("neutral", "Failed to find any of the supported Velk displays.", kNoResult);
-    const std::array<std::array<double, 3>, 3> neutral = {{{ltk::GainOfOne, 0, 0}, {0, ltk::GainOfOne, 0}, {0, 0, ltk::GainOfOne}}};
+    const std::array<std::array<double, 3>, 3> neutral = {
+        {{ltk::GainOfOne, 0, 0}, {0, ltk::GainOfOne, 0}, {0, 0, ltk::GainOfOne}}};
     if (SendColorMatrix(neutral, ltk::GainOfOne) != 0)
         return Fail("neutral", "the display did not take the matrix (it does not answer)", kNoResult);
     return kDone;

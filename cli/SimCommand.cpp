@@ -59,8 +59,8 @@ int SetLight(const std::vector<std::string>& args) {
     }
     std::string error;
     if (!SetSimulatedLight(file, display, counts, &error)) return Fail(error);
-    std::printf("%s [%s] Sensor=%u %u %u %u\n", file.c_str(), DisplaySectionName(display).c_str(), counts[0],
-                counts[1], counts[2], counts[3]);
+    std::printf("%s [%s] Sensor=%u %u %u %u\n", file.c_str(), DisplaySectionName(display).c_str(), counts[0], counts[1],
+                counts[2], counts[3]);
     return 0;
 }
 

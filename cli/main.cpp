@@ -30,10 +30,9 @@ constexpr Command kCommands[] = {
     {"sim", RunSimCommand, "sim set-light R G B W [--display N] [--file PATH]", "change the simulated room light"},
 };
 
-constexpr const char* kExitStatus =
-    "Exit status: 0 done, 1 no result (no complete reading, no Velk display, the\n"
-    "display did not answer), 2 bad arguments or unreadable input, 3 Lumen Tone\n"
-    "Keeper is not running (mode, preset, show, status).\n";
+constexpr const char* kExitStatus = "Exit status: 0 done, 1 no result (no complete reading, no Velk display, the\n"
+                                    "display did not answer), 2 bad arguments or unreadable input, 3 Lumen Tone\n"
+                                    "Keeper is not running (mode, preset, show, status).\n";
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out, "usage: ltkctl COMMAND [ARGS]\n       ltkctl --help | --version\n\ncommands:\n");

@@ -6,42 +6,22 @@
 #include "LumenToneKeeperFrameUnit.h"
 #include "UserSettings.h"
 
-void FrameUpdateCheckHost::AppendToInformationMemo(const QString& text)
-{
-    frame_.InformationMemo->AddLine(text);
-}
+void FrameUpdateCheckHost::AppendToInformationMemo(const QString& text) { frame_.InformationMemo->AddLine(text); }
 
-QString FrameUpdateCheckHost::InformationMemoLine(int index) const
-{
-    return frame_.InformationMemo->Line(index);
-}
+QString FrameUpdateCheckHost::InformationMemoLine(int index) const { return frame_.InformationMemo->Line(index); }
 
-QString FrameUpdateCheckHost::Message(int entry) const
-{
+QString FrameUpdateCheckHost::Message(int entry) const {
     return entry >= 1 && entry <= 5 ? MessageTable[size_t(entry)] : QString();
 }
 
-void FrameUpdateCheckHost::WriteLastUpdateCheckTime(const QDateTime& now)
-{
+void FrameUpdateCheckHost::WriteLastUpdateCheckTime(const QDateTime& now) {
     UserSettings::WriteLastUpdateCheckTime(*frame_.UserSettingsIniFile, now);
 }
 
-void FrameUpdateCheckHost::ShowMessage(const QString& text)
-{
-    ::ShowMessage(text);
-}
+void FrameUpdateCheckHost::ShowMessage(const QString& text) { ::ShowMessage(text); }
 
-void FrameUpdateCheckHost::ShowFailureMessage(const QString& text)
-{
-    ::ShowFailureMessage(text);
-}
+void FrameUpdateCheckHost::ShowFailureMessage(const QString& text) { ::ShowFailureMessage(text); }
 
-bool FrameUpdateCheckHost::AskYesCancel(const QString& text)
-{
-    return ::AskYesCancel(text);
-}
+bool FrameUpdateCheckHost::AskYesCancel(const QString& text) { return ::AskYesCancel(text); }
 
-void FrameUpdateCheckHost::TerminateApplication()
-{
-    QCoreApplication::quit();
-}
+void FrameUpdateCheckHost::TerminateApplication() { QCoreApplication::quit(); }

@@ -1,9 +1,9 @@
 // The control panel's controls with their design values and event bindings.
 #include <QAbstractItemView>
 #include <QLinearGradient>
-#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
 
 #include "BrandColour.h"
 #include "Graphics.h"
@@ -32,25 +32,21 @@ constexpr TColor kSeparatorColor = 0x222222;
 constexpr TColor kPurple = ltk::BrandPurple.Bgr();
 constexpr TColor kSplitterColor = 0xFE259B;
 
-void SetFontColor(QWidget* widget, TColor color)
-{
+void SetFontColor(QWidget* widget, TColor color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, ToQColor(color));
     palette.setColor(QPalette::Text, ToQColor(color));
     widget->setPalette(palette);
 }
 
-void SetBold(QWidget* widget, int pixelSize = 0)
-{
+void SetBold(QWidget* widget, int pixelSize = 0) {
     QFont font = widget->font();
     font.setBold(true);
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
+    if (pixelSize > 0) font.setPixelSize(pixelSize);
     widget->setFont(font);
 }
 
-void SetBackground(QWidget* widget, TColor color)
-{
+void SetBackground(QWidget* widget, TColor color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, ToQColor(color));
     widget->setPalette(palette);
@@ -60,8 +56,7 @@ void SetBackground(QWidget* widget, TColor color)
 // The product picture: a monitor with a light sensor under a soft light,
 // drawn on a 386 x 306 plan straight at the size it is shown (`size`), so no
 // larger copy is kept beside the shown one.
-QPixmap ProductPicture(QSize size)
-{
+QPixmap ProductPicture(QSize size) {
     QPixmap picture(size);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -89,8 +84,7 @@ QPixmap ProductPicture(QSize size)
     return picture;
 }
 
-QPixmap SplitterPicture()
-{
+QPixmap SplitterPicture() {
     QPixmap picture(500, 2);
     QPainter painter(&picture);
     QLinearGradient line(0, 0, 500, 0);
@@ -102,13 +96,11 @@ QPixmap SplitterPicture()
 
 }  // namespace
 
-TNotifyEvent TLumenToneKeeperFrame::Handler(void (TLumenToneKeeperFrame::*member)(QObject*))
-{
+TNotifyEvent TLumenToneKeeperFrame::Handler(void (TLumenToneKeeperFrame::*member)(QObject*)) {
     return [this, member](QObject* sender) { (this->*member)(sender); };
 }
 
-void TLumenToneKeeperFrame::CreateControls()
-{
+void TLumenToneKeeperFrame::CreateControls() {
     resize(kFrameWidth, kFrameHeight);
     TComponentList& c = Components;
 
@@ -142,8 +134,7 @@ void TLumenToneKeeperFrame::CreateControls()
 
 // The "Color Mode" tab: the mode choice on the left, one page per mode on
 // the right, and the diagnostics page among them.
-void TLumenToneKeeperFrame::CreateColorModeTab()
-{
+void TLumenToneKeeperFrame::CreateColorModeTab() {
     TComponentList& c = Components;
 
     ColorModeTabSheet = c.Add(new TTabSheet(LumenToneKeeperPageControl), "ColorModeTabSheet");
@@ -155,8 +146,8 @@ void TLumenToneKeeperFrame::CreateColorModeTab()
 
     ColorChangeRadioGroup = c.Add(new TRadioGroup(ColorModePanel), "ColorChangeRadioGroup");
     ColorChangeRadioGroup->setGeometry(24, 24, 240, 130);
-    ColorChangeRadioGroup->SetItems({QStringLiteral("Auto-change Color"), QStringLiteral("Manual-change Color"),
-                                     QStringLiteral("Disable")});
+    ColorChangeRadioGroup->SetItems(
+        {QStringLiteral("Auto-change Color"), QStringLiteral("Manual-change Color"), QStringLiteral("Disable")});
     ColorChangeRadioGroup->SetItemIndex(0);
     SetBackground(ColorChangeRadioGroup, kWhite);
 
@@ -212,8 +203,9 @@ void TLumenToneKeeperFrame::CreateColorModeTab()
         (*boxes[row])->setGeometry(20, y, 24, 26);
         *lists[row] = c.Add(new TComboBox(ManualChangePanel, TComboBoxStyle::csDropDownList), listNames[row]);
         (*lists[row])->setGeometry(50, y, 200, 26);
-        (*lists[row])->SetItems({luxNames[row] + QStringLiteral(" / A"), luxNames[row] + QStringLiteral(" / D50"),
-                                 luxNames[row] + QStringLiteral(" / D65")});
+        (*lists[row])
+            ->SetItems({luxNames[row] + QStringLiteral(" / A"), luxNames[row] + QStringLiteral(" / D50"),
+                        luxNames[row] + QStringLiteral(" / D65")});
         (*lists[row])->SetItemIndex(0);
     }
     Lux350CheckBox->SetChecked(true);
@@ -227,8 +219,7 @@ void TLumenToneKeeperFrame::CreateColorModeTab()
 
 // The hidden diagnostics page: the light values, the Get button with its
 // gain lines, the display's identity and the debounce settings.
-void TLumenToneKeeperFrame::CreateDiagnosticsPage()
-{
+void TLumenToneKeeperFrame::CreateDiagnosticsPage() {
     TComponentList& c = Components;
 
     DebugTabSheet = c.Add(new TTabSheet(ColorModeMemoPageControl), "DebugTabSheet");
@@ -279,8 +270,7 @@ void TLumenToneKeeperFrame::CreateDiagnosticsPage()
 }
 
 // The "System" tab: language, start at login, updates, help and the about box.
-void TLumenToneKeeperFrame::CreateSystemTab()
-{
+void TLumenToneKeeperFrame::CreateSystemTab() {
     TComponentList& c = Components;
 
     SystemTabSheet = c.Add(new TTabSheet(LumenToneKeeperPageControl), "SystemTabSheet");
@@ -298,8 +288,8 @@ void TLumenToneKeeperFrame::CreateSystemTab()
     // ("English") alone, they leave the fonts of the other languages' names
     // unloaded until the list is shown.
     LanguageComboBox->view()->setItemDelegate(new FirstRowSizeDelegate(LanguageComboBox));
-    LanguageComboBox->SetItems({QStringLiteral("English"), QStringLiteral("繁體中文"), QStringLiteral("简体中文"),
-                                QStringLiteral("日本語")});
+    LanguageComboBox->SetItems(
+        {QStringLiteral("English"), QStringLiteral("繁體中文"), QStringLiteral("简体中文"), QStringLiteral("日本語")});
     LanguageComboBox->SetText(QStringLiteral("English"));
     AutoStartCheckBox = c.Add(new TCheckBox(SystemPanel), "AutoStartCheckBox");
     AutoStartCheckBox->setGeometry(30, 64, 630, 26);
@@ -334,10 +324,9 @@ void TLumenToneKeeperFrame::CreateSystemTab()
     InformationMemo->setVisible(false);
 }
 
-void TLumenToneKeeperFrame::BindDesignEvents()
-{
-    LumenToneKeeperPageControl->OnDrawTab = [this](TPageControl* control, TCanvas& canvas, int tab,
-                                                   const QRect& rect, bool active) {
+void TLumenToneKeeperFrame::BindDesignEvents() {
+    LumenToneKeeperPageControl->OnDrawTab = [this](TPageControl* control, TCanvas& canvas, int tab, const QRect& rect,
+                                                   bool active) {
         LumenToneKeeperPageControlDrawTab(control, canvas, tab, rect, active);
     };
     ColorChangeRadioGroup->OnClick = Handler(&TLumenToneKeeperFrame::ColorChangeRadioGroupClick);

@@ -51,8 +51,7 @@ constexpr int ModeOf(int32_t colorMode) { return colorMode & 0xF; }
 class AutoLoopScope {
 public:
     explicit AutoLoopScope(SensorReading& reference) : reference_(reference) { AutoLoopDepth = 1; }
-    ~AutoLoopScope()
-    {
+    ~AutoLoopScope() {
         AutoLoopDepth = 0;
         reference_ = {0, 0, 0, 0};
     }
@@ -63,20 +62,16 @@ private:
     SensorReading& reference_;
 };
 
-bool ChannelChanged(int32_t current, int32_t reference)
-{
-    if (reference <= kDarkCount)
-        return true;
+bool ChannelChanged(int32_t current, int32_t reference) {
+    if (reference <= kDarkCount) return true;
     const int64_t percent = std::llabs(int64_t(current) - reference) * 100 / reference;
     return percent > kChangePercent;
 }
 
 }  // namespace
 
-void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender)
-{
-    if (PumpedDelayDepth != 0)
-        return;
+void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender) {
+    if (PumpedDelayDepth != 0) return;
     AutoChangeColorStartTimer->SetEnabled(false);
     PresenceTimer->SetEnabled(true);
     switch (ModeOf(ColorMode)) {
@@ -92,10 +87,8 @@ void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender)
     }
 }
 
-void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender)
-{
-    if (AutoLoopDepth != 0)
-        return;
+void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender) {
+    if (AutoLoopDepth != 0) return;
     const AutoLoopScope scope(ReferenceReading);
     while (ModeOf(ColorMode) == 0) {
         if (!presence_.Present() || presence_.CheckDue(CurrentLinkClock().TickCount())) {
@@ -118,8 +111,7 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender)
     }
 }
 
-int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
-{
+int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
     const int32_t status = ReadAmbientSensor(AmbientReading);
     if (status >= 0 && AmbientReading.white < kLowLightWhite) {
         // A further read that fails adds nothing and ends the averaging: the
@@ -130,8 +122,7 @@ int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
         for (int n = 0; n < kFurtherLowLightReads && ModeOf(ColorMode) == 0; ++n) {
             PumpedDelay(kFurtherReadWait);
             SensorReading further;
-            if (ReadAmbientSensor(further) < 0)
-                break;
+            if (ReadAmbientSensor(further) < 0) break;
             sum.red += further.red;
             sum.green += further.green;
             sum.blue += further.blue;
@@ -145,19 +136,16 @@ int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue()
     GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
     GivenLuminanceLabeledEdit->SetText(QString::number(AmbientReading.white));
     NoteDisplayAnswer(status >= 0);
-    if (status >= 0)
-        NoteCompleteReading();
+    if (status >= 0) NoteCompleteReading();
     return status < 0 ? -1 : 0;
 }
 
-int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold()
-{
+int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold() {
     const int32_t current[4] = {AmbientReading.red, AmbientReading.green, AmbientReading.blue, AmbientReading.white};
     const int32_t reference[4] = {ReferenceReading.red, ReferenceReading.green, ReferenceReading.blue,
                                   ReferenceReading.white};
     for (int32_t count : current)
-        if (count <= kDarkCount)
-            return 0;
+        if (count <= kDarkCount) return 0;
 
     bool changed = false;
     for (int channel = 0; channel < 4 && !changed; ++channel)
@@ -176,8 +164,7 @@ int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold()
     return 0;
 }
 
-void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender)
-{
+void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender) {
     Q_UNUSED(Sender);
     ResultSettingMemo->ClearLines();
     const int ambientLevel = StrToIntDef(GivenLuminanceLabeledEdit->Text(), kDefaultAmbientLevel);
@@ -192,8 +179,7 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender)
     }
 }
 
-int TLumenToneKeeperFrame::SetRGBGainButtonClick()
-{
+int TLumenToneKeeperFrame::SetRGBGainButtonClick() {
     matrixSent_ = true;
     // The write's status only feeds what the program tells about the
     // display; the handler itself reports nothing, as WriteColorMatrix.
@@ -209,12 +195,10 @@ int TLumenToneKeeperFrame::SetRGBGainButtonClick()
     return 0;
 }
 
-void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
-{
+void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender) {
     Q_UNUSED(Sender);
     const int index = ColorChangeRadioGroup->ItemIndex();
-    if (index < 0)
-        return;
+    if (index < 0) return;
     ColorModeMemoPageControl->SetActivePageIndex(index);
     ColorMode = (ColorMode & 0xFFF0) + index;
     NoteColorMode();
@@ -222,8 +206,7 @@ void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender)
     StoreColorMode();
 }
 
-void TLumenToneKeeperFrame::StoreColorMode()
-{
+void TLumenToneKeeperFrame::StoreColorMode() {
     try {
         UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
     } catch (const IniWriteError& error) {
@@ -232,15 +215,13 @@ void TLumenToneKeeperFrame::StoreColorMode()
         // may store twice (a tray mode item runs the group's click twice, a
         // preset item the group's click and the row's), so one box comes,
         // after the command.
-        if (!colorModeNotSaved_.isEmpty())
-            return;
+        if (!colorModeNotSaved_.isEmpty()) return;
         colorModeNotSaved_ = kColorModeNotSaved.arg(QString::fromUtf8(error.what()));
         ReportColorModeNotSaved(PumpedDelayDepth, 0);
     }
 }
 
-void TLumenToneKeeperFrame::ReportColorModeNotSaved(int32_t waitDepth, int delayMs)
-{
+void TLumenToneKeeperFrame::ReportColorModeNotSaved(int32_t waitDepth, int delayMs) {
     QTimer::singleShot(delayMs, this, [this, waitDepth] {
         // Still inside a wait the failing command started (a transfer to the
         // display): that command has not returned yet.
@@ -252,14 +233,11 @@ void TLumenToneKeeperFrame::ReportColorModeNotSaved(int32_t waitDepth, int delay
     });
 }
 
-void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
-{
+void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender) {
     int group = -1;
     for (int g = 0; g < 3; ++g)
-        if (Sender == PresetCheckBox(g))
-            group = g;
-    if (group < 0)
-        return;
+        if (Sender == PresetCheckBox(g)) group = g;
+    if (group < 0) return;
     // A row whose list shows no preset (an index from a stored code beyond
     // the items; the lists take no typed text) applies nothing: the previous
     // choice stays, ticks included, and no ColorMode outside the preset codes
@@ -270,10 +248,8 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
         return;
     }
 
-    for (int g = 2; g >= 0; --g)
-        PresetCheckBox(g)->OnClick = nullptr;
-    for (int g = 2; g >= 0; --g)
-        PresetCheckBox(g)->SetChecked(false);
+    for (int g = 2; g >= 0; --g) PresetCheckBox(g)->OnClick = nullptr;
+    for (int g = 2; g >= 0; --g) PresetCheckBox(g)->SetChecked(false);
     PresetCheckBox(group)->SetChecked(true);
     for (int g = 0; g < 3; ++g)
         PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
@@ -282,32 +258,26 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender)
     StoreColorMode();
 }
 
-void TLumenToneKeeperFrame::Lux1ComboBoxChange(QObject* Sender)
-{
+void TLumenToneKeeperFrame::Lux1ComboBoxChange(QObject* Sender) {
     Q_UNUSED(Sender);
     ManualChangeColorCheckBoxClick(Lux1CheckBox);
 }
 
-void TLumenToneKeeperFrame::Lux64ComboBoxChange(QObject* Sender)
-{
+void TLumenToneKeeperFrame::Lux64ComboBoxChange(QObject* Sender) {
     Q_UNUSED(Sender);
     ManualChangeColorCheckBoxClick(Lux64CheckBox);
 }
 
-void TLumenToneKeeperFrame::Lux350ComboBoxChange(QObject* Sender)
-{
+void TLumenToneKeeperFrame::Lux350ComboBoxChange(QObject* Sender) {
     Q_UNUSED(Sender);
     ManualChangeColorCheckBoxClick(Lux350CheckBox);
 }
 
-void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender)
-{
+void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender) {
     for (int group = 0; group < 3; ++group) {
-        if (!PresetCheckBox(group)->Checked())
-            continue;
+        if (!PresetCheckBox(group)->Checked()) continue;
         const int illuminant = PresetComboBox(group)->ItemIndex();
-        if (illuminant < 0 || illuminant > 2)
-            return;  // no preset selected in the row: nothing new is applied
+        if (illuminant < 0 || illuminant > 2) return;  // no preset selected in the row: nothing new is applied
         AmbientReading.white = kLuxGroupWhite[group];
         AmbientReading.red = kIlluminantCounts[illuminant][0];
         AmbientReading.green = kIlluminantCounts[illuminant][1];
@@ -324,37 +294,31 @@ void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender)
     SetRGBGainButtonClick();
 }
 
-void TLumenToneKeeperFrame::DisableColorMode()
-{
+void TLumenToneKeeperFrame::DisableColorMode() {
     *Gains = GainMatrix{GainRow{ltk::GainOfOne, 0, 0}, GainRow{0, ltk::GainOfOne, 0}, GainRow{0, 0, ltk::GainOfOne}};
     SetRGBGainButtonClick();
     ColorMode = (ColorMode & 0xFFF0) + 2;
     NoteColorMode();
 }
 
-void TLumenToneKeeperFrame::BrightnessTrackBarChange(QObject* Sender)
-{
+void TLumenToneKeeperFrame::BrightnessTrackBarChange(QObject* Sender) {
     Q_UNUSED(Sender);
     SendBrightness();
 }
 
-int32_t TLumenToneKeeperFrame::SendBrightness()
-{
+int32_t TLumenToneKeeperFrame::SendBrightness() {
     // Without a selected display the transfer is skipped rather than sent to
     // a handle outside the table.
     const int32_t selected = MonitorTable.selected;
     const bool haveDisplay = selected >= 0 && selected < MonitorTableSlots;
-    if (haveDisplay)
-        brightnessSet_ = true;
+    if (haveDisplay) brightnessSet_ = true;
     const int32_t status = SendVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1,
                                           kBrightnessVcpCode, uint16_t(BrightnessTrackBar->Position()));
-    if (haveDisplay)
-        NoteDisplayAnswer(status == 0);
+    if (haveDisplay) NoteDisplayAnswer(status == 0);
     return status;
 }
 
-int32_t TLumenToneKeeperFrame::SetBrightness(int value)
-{
+int32_t TLumenToneKeeperFrame::SetBrightness(int value) {
     // The bar's own change handler would send it too, but only on a change
     // of position: a script setting the value it already has still sends.
     const TNotifyEvent change = BrightnessTrackBar->OnChange;
@@ -365,8 +329,7 @@ int32_t TLumenToneKeeperFrame::SetBrightness(int value)
 }
 
 void TLumenToneKeeperFrame::LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex,
-                                                              const QRect& Rect, bool Active)
-{
+                                                              const QRect& Rect, bool Active) {
     Q_UNUSED(Control);
     static const QColor purple = QColor(ltk::BrandPurple.red, ltk::BrandPurple.green, ltk::BrandPurple.blue);
     Canvas.Font.setPointSize(10);

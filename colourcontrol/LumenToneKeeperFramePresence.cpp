@@ -15,33 +15,26 @@ namespace {
 
 constexpr uint8_t kProbeChannel = 3;  // white: any channel's query is answered
 
-uint32_t Now()
-{
-    return CurrentLinkClock().TickCount();
-}
+uint32_t Now() { return CurrentLinkClock().TickCount(); }
 
-int32_t SelectedHandle()
-{
+int32_t SelectedHandle() {
     const int32_t selected = MonitorTable.selected;
     return selected >= 0 && selected < MonitorTableSlots ? MonitorTable.handles[selected] : -1;
 }
 
 }  // namespace
 
-void TLumenToneKeeperFrame::DisplaysChanged()
-{
+void TLumenToneKeeperFrame::DisplaysChanged() {
     presence_.RequestCheck(Now());
     SchedulePresenceLook(false);
 }
 
-void TLumenToneKeeperFrame::SystemResumed()
-{
+void TLumenToneKeeperFrame::SystemResumed() {
     presence_.RequestCheck(Now());
     SchedulePresenceLook(false);
 }
 
-void TLumenToneKeeperFrame::SchedulePresenceLook(bool skipped)
-{
+void TLumenToneKeeperFrame::SchedulePresenceLook(bool skipped) {
     // The automatic loop looks at the display itself: the timer then only
     // has to notice a change of mode. A look put off by a wait is tried
     // again soon.
@@ -54,8 +47,7 @@ void TLumenToneKeeperFrame::SchedulePresenceLook(bool skipped)
     PresenceTimer->SetInterval(std::max(interval, 1));
 }
 
-void TLumenToneKeeperFrame::PresenceTimerTimer(QObject* Sender)
-{
+void TLumenToneKeeperFrame::PresenceTimerTimer(QObject* Sender) {
     Q_UNUSED(Sender);
     // Inside a wait a transfer of another operation is under way; the
     // automatic loop looks at the display itself.
@@ -67,39 +59,31 @@ void TLumenToneKeeperFrame::PresenceTimerTimer(QObject* Sender)
     SchedulePresenceLook(false);
 }
 
-void TLumenToneKeeperFrame::LookAtDisplay()
-{
-    if (MessageBuffer == nullptr || !presence_.LookDue(Now()))
-        return;  // link stopped, or not yet time
+void TLumenToneKeeperFrame::LookAtDisplay() {
+    if (MessageBuffer == nullptr || !presence_.LookDue(Now())) return;  // link stopped, or not yet time
     const bool afresh = presence_.StartLook(Now());
     const bool another = afresh && SelectDisplayAgain();
     const bool answered = ProbeDisplay();
     const bool returned = answered && !presence_.Present();
     NotePresence(answered);
-    if (!answered)
-        return;
+    if (!answered) return;
     if (another) {
         ShowDisplayIdentity();
         emit DisplayIdentityChanged();
     }
     // A fresh look (hot-plug, resume) may have found a display that lost its
     // matrix without ever being missed.
-    if (returned || afresh)
-        ResendCurrentMode();
+    if (returned || afresh) ResendCurrentMode();
 }
 
-void TLumenToneKeeperFrame::NotePresence(bool answered)
-{
-    if (presence_.Note(answered, Now()))
-        emit DisplayPresenceChanged(answered);
+void TLumenToneKeeperFrame::NotePresence(bool answered) {
+    if (presence_.Note(answered, Now())) emit DisplayPresenceChanged(answered);
 }
 
 // One sensor query, the cheapest message the display answers; one transfer
 // with the link's own retry, no more.
-bool TLumenToneKeeperFrame::ProbeDisplay()
-{
-    if (SelectedHandle() == -1)
-        return false;
+bool TLumenToneKeeperFrame::ProbeDisplay() {
+    if (SelectedHandle() == -1) return false;
     uint8_t query[SensorQueryLength];
     EncodeSensorQuery(kProbeChannel, query);
     std::memcpy(MessageBuffer, query, sizeof query);
@@ -110,8 +94,7 @@ bool TLumenToneKeeperFrame::ProbeDisplay()
 // Enumerates again and selects the first Velk display, as at start. True
 // when the selection is another display, or the same one under another
 // handle or identity.
-bool TLumenToneKeeperFrame::SelectDisplayAgain()
-{
+bool TLumenToneKeeperFrame::SelectDisplayAgain() {
     const int32_t handleBefore = SelectedHandle();
     TMonitorTable table;
     table.count = EnumerateDisplaysAgain(table.handles);
@@ -119,8 +102,7 @@ bool TLumenToneKeeperFrame::SelectDisplayAgain()
     TEDID edid(DDCHELPER_EDID_SIZE);
     table.selected = SelectSupportedMonitor(0, table.handles, table.count, &edid);
     MonitorTable = table;
-    if (table.selected < 0)
-        return false;
+    if (table.selected < 0) return false;
     const bool sameIdentity = std::memcmp(edid.data, MonitorEdid->data, size_t(DDCHELPER_EDID_SIZE)) == 0;
     std::memcpy(MonitorEdid->data, edid.data, size_t(DDCHELPER_EDID_SIZE));
     return SelectedHandle() != handleBefore || !sameIdentity;
@@ -130,8 +112,7 @@ bool TLumenToneKeeperFrame::SelectDisplayAgain()
 // computed (or, before the first one, a computation from the next complete
 // reading), manual mode the preset, disabled mode the neutral matrix; and the
 // brightness, if the program set one.
-void TLumenToneKeeperFrame::ResendCurrentMode()
-{
+void TLumenToneKeeperFrame::ResendCurrentMode() {
     switch (ColorMode & 0xF) {
     case 0:
         if (matrixSent_)
@@ -146,6 +127,5 @@ void TLumenToneKeeperFrame::ResendCurrentMode()
         DisableColorMode();
         break;
     }
-    if (brightnessSet_)
-        SendBrightness();
+    if (brightnessSet_) SendBrightness();
 }

@@ -32,13 +32,9 @@ const QString kAutoStartError = QStringLiteral("Unable to set auto start.");
 
 // The program folder of an installed program is not writable: the library's
 // log goes where the user's state files go.
-QString LibraryLogFolder()
-{
-    return XdgStateHome() + u'/' + UserSettings::ProgramFolderName;
-}
+QString LibraryLogFolder() { return XdgStateHome() + u'/' + UserSettings::ProgramFolderName; }
 
-void TakeOverFormerSettingsOnce(const QString& folder)
-{
+void TakeOverFormerSettingsOnce(const QString& folder) {
     const QString former = FormerSettingsFolderFor(ApplicationTitle());
     if (TakeOverFormerSettings(folder, former) == TakeOverResult::Failed)
         qWarning("Lumen Tone Keeper: the settings in %s could not be taken over; starting with the defaults.",
@@ -46,16 +42,14 @@ void TakeOverFormerSettingsOnce(const QString& folder)
 }
 }  // namespace
 
-TLumenToneKeeperFrame::TLumenToneKeeperFrame(QWidget* Owner) : QWidget(Owner)
-{
+TLumenToneKeeperFrame::TLumenToneKeeperFrame(QWidget* Owner) : QWidget(Owner) {
     setObjectName(QStringLiteral("LumenToneKeeperFrame"));
     CreateControls();
     BindDesignEvents();
     StartUp();
 }
 
-void TLumenToneKeeperFrame::StartUp()
-{
+void TLumenToneKeeperFrame::StartUp() {
     const QString settingsFolder = SettingsFolder();
     StartMonitorLink();
     try {
@@ -63,8 +57,7 @@ void TLumenToneKeeperFrame::StartUp()
         MakePrivateFolders(logFolder);
         EnableLog(QFile::encodeName(logFolder + u'/' + kLogFileName).constData(), 1);
         MonitorTable.count = EnumerateMonitors();
-        MonitorTable.selected =
-            SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
+        MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
         presence_ = DisplayPresence(MonitorTable.selected >= 0, CurrentLinkClock().TickCount());
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
@@ -90,8 +83,7 @@ void TLumenToneKeeperFrame::StartUp()
     }
 }
 
-void TLumenToneKeeperFrame::ShowDisplayIdentity()
-{
+void TLumenToneKeeperFrame::ShowDisplayIdentity() {
     // EDID texts hold one character per byte.
     ManufactureLabeledEdit->SetText(QString::fromLatin1(EdidManufacturer(*MonitorEdid)));
     ProductCodeLabeledEdit->SetText(QString::fromLatin1(EdidProductCode(*MonitorEdid)));
@@ -99,8 +91,7 @@ void TLumenToneKeeperFrame::ShowDisplayIdentity()
     SerialNumberLabeledEdit->SetText(QString::fromLatin1(EdidSerialNumber(*MonitorEdid)));
 }
 
-TLumenToneKeeperFrame::~TLumenToneKeeperFrame()
-{
+TLumenToneKeeperFrame::~TLumenToneKeeperFrame() {
     AutoChangeColorStartTimer->SetEnabled(false);
     PresenceTimer->SetEnabled(false);
     Gains.reset();
@@ -109,33 +100,25 @@ TLumenToneKeeperFrame::~TLumenToneKeeperFrame()
     LanguageIniFile.reset();
 }
 
-int TLumenToneKeeperFrame::CheckIfMonitorIsValid()
-{
-    if (MonitorTable.selected >= 0)
-        return 1;
+int TLumenToneKeeperFrame::CheckIfMonitorIsValid() {
+    if (MonitorTable.selected >= 0) return 1;
     ShowFailureMessage(MessageTable[1]);
     return 0;
 }
 
-QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory()
-{
-    return ::GetPublicDocumentsDirectory();
-}
+QString TLumenToneKeeperFrame::GetPublicDocumentsDirectory() { return ::GetPublicDocumentsDirectory(); }
 
-TCheckBox* TLumenToneKeeperFrame::PresetCheckBox(int luxGroup) const
-{
+TCheckBox* TLumenToneKeeperFrame::PresetCheckBox(int luxGroup) const {
     TCheckBox* const boxes[3] = {Lux1CheckBox, Lux64CheckBox, Lux350CheckBox};
     return boxes[luxGroup];
 }
 
-TComboBox* TLumenToneKeeperFrame::PresetComboBox(int luxGroup) const
-{
+TComboBox* TLumenToneKeeperFrame::PresetComboBox(int luxGroup) const {
     TComboBox* const lists[3] = {Lux1ComboBox, Lux64ComboBox, Lux350ComboBox};
     return lists[luxGroup];
 }
 
-void TLumenToneKeeperFrame::UpdateUserSettingsByPreviousSettings(QObject* Sender)
-{
+void TLumenToneKeeperFrame::UpdateUserSettingsByPreviousSettings(QObject* Sender) {
     ColorChangeRadioGroup->OnClick = nullptr;
     ColorMode = UserSettings::ReadColorMode(*UserSettingsIniFile);
     ColorChangeRadioGroup->SetItemIndex(ColorMode & 0xF);
@@ -151,8 +134,7 @@ void TLumenToneKeeperFrame::UpdateUserSettingsByPreviousSettings(QObject* Sender
 
 // Ticks the preset row that bits 4-7 of ColorMode name and selects its list
 // item; an index beyond the items leaves the list without a selection.
-void TLumenToneKeeperFrame::ShowPresetRowOfColorMode()
-{
+void TLumenToneKeeperFrame::ShowPresetRowOfColorMode() {
     for (int group = 2; group >= 0; --group) {
         PresetCheckBox(group)->OnClick = nullptr;
         PresetCheckBox(group)->SetChecked(false);
@@ -170,8 +152,7 @@ void TLumenToneKeeperFrame::ShowPresetRowOfColorMode()
         PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
 }
 
-void TLumenToneKeeperFrame::UpdateInterfaceByPreviousLanguage(QObject* Owner)
-{
+void TLumenToneKeeperFrame::UpdateInterfaceByPreviousLanguage(QObject* Owner) {
     LanguageComboBox->OnChange = nullptr;
     const QString stored = UserSettings::ReadCurrentLanguage(*UserSettingsIniFile);
     const QStringList languages = ReadSupportedLanguages(*LanguageIniFile, LanguageComboBox->objectName());
@@ -182,8 +163,7 @@ void TLumenToneKeeperFrame::UpdateInterfaceByPreviousLanguage(QObject* Owner)
     LanguageComboBox->OnChange = Handler(&TLumenToneKeeperFrame::LanguageComboBoxChange);
 }
 
-void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QString& Language)
-{
+void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QString& Language) {
     Q_UNUSED(Sender);
     LocalizeComponents(*LanguageIniFile, Language, Components);
     LocalizeProgramTexts(*LanguageIniFile, Language);
@@ -193,16 +173,14 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     emit LanguageChanged(Language);
 }
 
-void TLumenToneKeeperFrame::LanguageComboBoxChange(QObject* Sender)
-{
+void TLumenToneKeeperFrame::LanguageComboBoxChange(QObject* Sender) {
     const int index = LanguageComboBox->ItemIndex();
     const QString language = index >= 0 ? LanguageComboBox->Item(index) : QString();
     UserSettings::WriteCurrentLanguage(*UserSettingsIniFile, language);
     UpdateInterfaceByLanguage(Sender, language);
 }
 
-void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender)
-{
+void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender) {
     Q_UNUSED(Sender);
     AutoStartEntry entry(AutoStartEntryName);
     if (AutoStartCheckBox->Checked()) {
@@ -217,15 +195,13 @@ void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender)
     UserSettings::WriteAutoStartEnabled(*UserSettingsIniFile, AutoStartChecked);
 }
 
-void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender)
-{
+void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender) {
     Q_UNUSED(Sender);
     FrameUpdateCheckHost host(*this);
     CheckForUpdates(host);
 }
 
-void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
-{
+void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender) {
     Q_UNUSED(Sender);
     OpenHelpDocument(CurrentHelpFileName, [](const QString& path) {
         ShowFailureMessage(QStringLiteral("No application on this desktop opens PDF files, so the user guide could "
@@ -234,29 +210,21 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender)
     });
 }
 
-bool TLumenToneKeeperFrame::DisplayPresent() const
-{
-    return presence_.Present();
-}
+bool TLumenToneKeeperFrame::DisplayPresent() const { return presence_.Present(); }
 
 // Only transfers that reached a selected display tell whether it answers
 // (without one, transfers are skipped and "succeed").
-void TLumenToneKeeperFrame::NoteDisplayAnswer(bool answered)
-{
-    if (MonitorTable.selected >= 0)
-        NotePresence(answered);
+void TLumenToneKeeperFrame::NoteDisplayAnswer(bool answered) {
+    if (MonitorTable.selected >= 0) NotePresence(answered);
 }
 
-void TLumenToneKeeperFrame::NoteColorMode()
-{
-    if (ColorMode == announcedColorMode_)
-        return;
+void TLumenToneKeeperFrame::NoteColorMode() {
+    if (ColorMode == announcedColorMode_) return;
     announcedColorMode_ = ColorMode;
     emit ColorModeChanged(ColorMode);
 }
 
-void TLumenToneKeeperFrame::NoteCompleteReading()
-{
+void TLumenToneKeeperFrame::NoteCompleteReading() {
     lastCompleteReading_ = AmbientReading;
     emit ReadingTaken(AmbientReading);
 }

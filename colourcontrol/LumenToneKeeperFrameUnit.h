@@ -20,9 +20,9 @@
 #include "PageControl.h"
 #include "Panel.h"
 #include "ProgramTexts.h"  // MessageTable, CurrentHelpFileName
-#include "StatusTexts.h"
 #include "RadioGroup.h"
 #include "SensorReading.h"
+#include "StatusTexts.h"
 #include "Timer.h"
 #include "TrackBar.h"
 

@@ -8,20 +8,17 @@
 
 using namespace AmbientModel;
 
-int ComputeGainRow(ColorTriple& primary, double sensorRed, double sensorGreen, double sensorBlue,
-                   double whiteLevel, double ambientLevel, double* outRed, double* outGreen,
-                   double* outBlue) {
+int ComputeGainRow(ColorTriple& primary, double sensorRed, double sensorGreen, double sensorBlue, double whiteLevel,
+                   double ambientLevel, double* outRed, double* outGreen, double* outBlue) {
     const double r = sensorRed / SensorChannelScale[0];
     const double g = sensorGreen / SensorChannelScale[1];
     const double b = sensorBlue / SensorChannelScale[2];
     const double mean = (r + g + b) / 3.0;
-    return AdaptPrimary(primary, r / mean, g / mean, b / mean, whiteLevel, ambientLevel, outRed,
-                        outGreen, outBlue);
+    return AdaptPrimary(primary, r / mean, g / mean, b / mean, whiteLevel, ambientLevel, outRed, outGreen, outBlue);
 }
 
-int AdaptPrimary(ColorTriple& primary, double ratioRed, double ratioGreen, double ratioBlue,
-                 double whiteLevel, double ambientLevel, double* outRed, double* outGreen,
-                 double* outBlue) {
+int AdaptPrimary(ColorTriple& primary, double ratioRed, double ratioGreen, double ratioBlue, double whiteLevel,
+                 double ambientLevel, double* outRed, double* outGreen, double* outBlue) {
     const AmbientModelParameters p = ComputeAmbientModelParameters(whiteLevel, ambientLevel);
     const double gamma = p.exponent;
 
@@ -53,8 +50,8 @@ int AdaptPrimary(ColorTriple& primary, double ratioRed, double ratioGreen, doubl
     return 0;
 }
 
-GainMatrix ComputeGainMatrix(double sensorRed, double sensorGreen, double sensorBlue,
-                             int whiteLevel, int ambientLevel) {
+GainMatrix ComputeGainMatrix(double sensorRed, double sensorGreen, double sensorBlue, int whiteLevel,
+                             int ambientLevel) {
     GainMatrix gains{};
     for (int i = 0; i < 3; ++i) {
         ColorTriple primary{0.0, 0.0, 0.0};

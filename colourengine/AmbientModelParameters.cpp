@@ -30,8 +30,7 @@ AmbientModelParameters ComputeAmbientModelParameters(double whiteLevel, double a
     if (l < WhiteLevelLowerClamp) l = WhiteLevelLowerClamp;
     p.whiteLevel = l;
 
-    p.exponent = static_cast<float>(ExponentConstant + ExponentPerLog * s -
-                                    ExponentPerLogSquared * (s * s) +
+    p.exponent = static_cast<float>(ExponentConstant + ExponentPerLog * s - ExponentPerLogSquared * (s * s) +
                                     WhiteLevelTerm(ExponentWhiteSlope, l));
     p.chromaGain = static_cast<float>(ChromaGainConstant + ChromaGainPerLog * s);
 

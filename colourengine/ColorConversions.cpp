@@ -12,8 +12,7 @@ int RgbToYCbCr(double red, double green, double blue, double* y, double* cb, dou
 }
 
 int RgbToYCbCr(const ColorTriple& source, ColorTriple& destination) {
-    return RgbToYCbCr(source[0], source[1], source[2], &destination[0], &destination[1],
-                      &destination[2]);
+    return RgbToYCbCr(source[0], source[1], source[2], &destination[0], &destination[1], &destination[2]);
 }
 
 int YCbCrToRgb(double y, double cb, double cr, double* red, double* green, double* blue) {
@@ -24,6 +23,5 @@ int YCbCrToRgb(double y, double cb, double cr, double* red, double* green, doubl
 }
 
 int YCbCrToRgb(const ColorTriple& source, ColorTriple& destination) {
-    return YCbCrToRgb(source[0], source[1], source[2], &destination[0], &destination[1],
-                      &destination[2]);
+    return YCbCrToRgb(source[0], source[1], source[2], &destination[0], &destination[1], &destination[2]);
 }

@@ -16,7 +16,9 @@ struct AdapterRule {
 // card itself, so the card's class alone must not admit them.
 constexpr std::array kAdapterRules = {
     // Never probed.
-    AdapterRule{"SMBus", false, "chipset SMBus: memory modules' SPD EEPROMs answer at 0x50, and DDR4 SPD pages switch on writes to 0x36/0x37"},
+    AdapterRule{
+        "SMBus", false,
+        "chipset SMBus: memory modules' SPD EEPROMs answer at 0x50, and DDR4 SPD pages switch on writes to 0x36/0x37"},
     AdapterRule{"AMDGPU SMU", false, "AMD GPU power-management firmware: a stray transfer can hang the card"},
     AdapterRule{"NVIDIA GPU I2C", false, "NVIDIA card's USB-C controller bus (UCSI), not the display's DDC"},
     AdapterRule{"smu", false, "PowerMac system management unit"},

@@ -37,7 +37,8 @@ std::vector<uint8_t> EncodeReply(std::span<const uint8_t> body) {
     std::vector<uint8_t> frame;
     frame.push_back(DisplaySource);
     frame.push_back(static_cast<uint8_t>(LengthFlag | (body.size() & MaxBodyLength)));
-    frame.insert(frame.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(std::min(body.size(), MaxBodyLength)));
+    frame.insert(frame.end(), body.begin(),
+                 body.begin() + static_cast<std::ptrdiff_t>(std::min(body.size(), MaxBodyLength)));
     frame.push_back(XorChecksum(ReplyChecksumSeed, frame));
     return frame;
 }

@@ -11,15 +11,15 @@
 // simulated display does the reverse.
 namespace ddcci {
 
-constexpr uint8_t DdcCiAddress = 0x37;     // 7-bit I2C address of the display's DDC/CI port
-constexpr uint8_t EdidAddress = 0x50;      // 7-bit I2C address of the EDID
-constexpr uint8_t HostSource = 0x51;       // source byte of host messages
-constexpr uint8_t DisplayAddress = 0x6E;   // 0x37 as an 8-bit write address: seeds the host checksum
-constexpr uint8_t DisplaySource = 0x6E;    // source byte of replies
+constexpr uint8_t DdcCiAddress = 0x37;       // 7-bit I2C address of the display's DDC/CI port
+constexpr uint8_t EdidAddress = 0x50;        // 7-bit I2C address of the EDID
+constexpr uint8_t HostSource = 0x51;         // source byte of host messages
+constexpr uint8_t DisplayAddress = 0x6E;     // 0x37 as an 8-bit write address: seeds the host checksum
+constexpr uint8_t DisplaySource = 0x6E;      // source byte of replies
 constexpr uint8_t ReplyChecksumSeed = 0x50;  // the host's virtual address: seeds the reply checksum
 constexpr uint8_t LengthFlag = 0x80;
-constexpr size_t MaxBodyLength = 0x7F;     // the length byte holds 7 bits
-constexpr size_t FrameOverhead = 3;        // source, length, checksum
+constexpr size_t MaxBodyLength = 0x7F;  // the length byte holds 7 bits
+constexpr size_t FrameOverhead = 3;     // source, length, checksum
 
 uint8_t XorChecksum(uint8_t seed, std::span<const uint8_t> bytes);
 

@@ -43,17 +43,17 @@ EdidBlock BuildEdid(const EdidIdentity& identity) {
     EdidBlock e{};
     std::copy(std::begin(kHeader), std::end(kHeader), e.begin());
     const std::string& m = identity.manufacturer;
-    const uint16_t id = static_cast<uint16_t>((LetterCode(m.size() > 0 ? m[0] : 'V') << 10) |
-                                              (LetterCode(m.size() > 1 ? m[1] : 'L') << 5) |
-                                              LetterCode(m.size() > 2 ? m[2] : 'K'));
+    const uint16_t id =
+        static_cast<uint16_t>((LetterCode(m.size() > 0 ? m[0] : 'V') << 10) |
+                              (LetterCode(m.size() > 1 ? m[1] : 'L') << 5) | LetterCode(m.size() > 2 ? m[2] : 'K'));
     e[8] = static_cast<uint8_t>(id >> 8);
     e[9] = static_cast<uint8_t>(id & 0xFF);
     e[10] = static_cast<uint8_t>(identity.productCode & 0xFF);
     e[11] = static_cast<uint8_t>(identity.productCode >> 8);
     // Bytes 12-15: no numeric serial; the text descriptor carries it.
-    e[16] = 1;           // week of manufacture
+    e[16] = 1;            // week of manufacture
     e[17] = 2014 - 1990;  // year of manufacture
-    e[18] = 1;           // EDID 1.4
+    e[18] = 1;            // EDID 1.4
     e[19] = 4;
     e[20] = 0xA5;  // digital, 8 bits per colour, DisplayPort
     e[21] = 60;    // 60 x 34 cm

@@ -1,8 +1,8 @@
 #include "HelperSession.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <span>
 
@@ -24,11 +24,16 @@ std::string HandleText(int32_t handle) {
 
 int32_t ReplyResult(ddcci::ReplyStatus status) {
     switch (status) {
-        case ddcci::ReplyStatus::Ok: return DDCHELPER_OK;
-        case ddcci::ReplyStatus::BadSource: return DDCHELPER_ERR_REPLY;
-        case ddcci::ReplyStatus::BadLength: return DDCHELPER_ERR_LENGTH;
-        case ddcci::ReplyStatus::BadChecksum: return DDCHELPER_ERR_CHECKSUM;
-        case ddcci::ReplyStatus::NullMessage: return DDCHELPER_ERR_NAK;
+    case ddcci::ReplyStatus::Ok:
+        return DDCHELPER_OK;
+    case ddcci::ReplyStatus::BadSource:
+        return DDCHELPER_ERR_REPLY;
+    case ddcci::ReplyStatus::BadLength:
+        return DDCHELPER_ERR_LENGTH;
+    case ddcci::ReplyStatus::BadChecksum:
+        return DDCHELPER_ERR_CHECKSUM;
+    case ddcci::ReplyStatus::NullMessage:
+        return DDCHELPER_ERR_NAK;
     }
     return DDCHELPER_ERR_INTERNAL;
 }
@@ -37,21 +42,36 @@ int32_t ReplyResult(ddcci::ReplyStatus status) {
 
 const char* ResultName(int32_t code) {
     switch (code) {
-        case DDCHELPER_OK: return "ok";
-        case DDCHELPER_ERR_NOT_INITIALISED: return "not initialised";
-        case DDCHELPER_ERR_BAD_HANDLE: return "bad handle";
-        case DDCHELPER_ERR_ARGUMENT: return "bad argument";
-        case DDCHELPER_ERR_BUS: return "bus transfer failed";
-        case DDCHELPER_ERR_CHECKSUM: return "bad reply checksum";
-        case DDCHELPER_ERR_LENGTH: return "bad reply length";
-        case DDCHELPER_ERR_NAK: return "null message";
-        case DDCHELPER_ERR_NO_MORE: return "no more displays";
-        case DDCHELPER_ERR_UNSUPPORTED: return "unsupported";
-        case DDCHELPER_ERR_REPLY: return "reply not from a display";
-        case DDCHELPER_ERR_NO_EDID: return "no EDID";
-        case DDCHELPER_ERR_PERMISSION: return "not permitted";
-        case DDCHELPER_ERR_INTERNAL: return "internal error";
-        case DDCHELPER_ERR_GONE: return "display gone";
+    case DDCHELPER_OK:
+        return "ok";
+    case DDCHELPER_ERR_NOT_INITIALISED:
+        return "not initialised";
+    case DDCHELPER_ERR_BAD_HANDLE:
+        return "bad handle";
+    case DDCHELPER_ERR_ARGUMENT:
+        return "bad argument";
+    case DDCHELPER_ERR_BUS:
+        return "bus transfer failed";
+    case DDCHELPER_ERR_CHECKSUM:
+        return "bad reply checksum";
+    case DDCHELPER_ERR_LENGTH:
+        return "bad reply length";
+    case DDCHELPER_ERR_NAK:
+        return "null message";
+    case DDCHELPER_ERR_NO_MORE:
+        return "no more displays";
+    case DDCHELPER_ERR_UNSUPPORTED:
+        return "unsupported";
+    case DDCHELPER_ERR_REPLY:
+        return "reply not from a display";
+    case DDCHELPER_ERR_NO_EDID:
+        return "no EDID";
+    case DDCHELPER_ERR_PERMISSION:
+        return "not permitted";
+    case DDCHELPER_ERR_INTERNAL:
+        return "internal error";
+    case DDCHELPER_ERR_GONE:
+        return "display gone";
     }
     return "unknown";
 }

@@ -15,8 +15,7 @@
 // DDCHELPER_* code and matches one C entry point.
 class HelperSession {
 public:
-    explicit HelperSession(std::unique_ptr<DisplayBackend> backend,
-                           size_t logRotateAt = TrafficLog::DefaultRotateAt);
+    explicit HelperSession(std::unique_ptr<DisplayBackend> backend, size_t logRotateAt = TrafficLog::DefaultRotateAt);
 
     int32_t EnableLog(const char* path, int32_t enable);
     int32_t SetLibraryOption(int32_t option, int32_t value);
@@ -53,8 +52,8 @@ private:
     TrafficLog log_;
     std::map<int32_t, int32_t> options_;
     std::map<std::string, int32_t> handles_;  // stays across scans
-    std::vector<int32_t> scan_;              // handles of the last scan, in order
-    size_t next_ = 0;                        // index in scan_ of EnumGetNext's display
+    std::vector<int32_t> scan_;               // handles of the last scan, in order
+    size_t next_ = 0;                         // index in scan_ of EnumGetNext's display
     int32_t nextHandle_;
 };
 

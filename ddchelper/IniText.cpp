@@ -16,23 +16,28 @@ IniLine LineFrom(std::string_view text, const ltk::IniScannedLine& scanned, int 
     line.number = number;
     line.section = section;
     switch (scanned.kind) {
-        case ltk::IniScannedLine::Kind::Blank: break;
-        case ltk::IniScannedLine::Kind::Comment: line.kind = IniLine::Kind::Comment; break;
-        case ltk::IniScannedLine::Kind::Other: line.kind = IniLine::Kind::Bad; break;
-        case ltk::IniScannedLine::Kind::Section:
-            line.kind = IniLine::Kind::Section;
-            line.section = std::string(scanned.name.In(text));
+    case ltk::IniScannedLine::Kind::Blank:
+        break;
+    case ltk::IniScannedLine::Kind::Comment:
+        line.kind = IniLine::Kind::Comment;
+        break;
+    case ltk::IniScannedLine::Kind::Other:
+        line.kind = IniLine::Kind::Bad;
+        break;
+    case ltk::IniScannedLine::Kind::Section:
+        line.kind = IniLine::Kind::Section;
+        line.section = std::string(scanned.name.In(text));
+        break;
+    case ltk::IniScannedLine::Kind::Key:
+        // A key needs a name in our own format.
+        if (scanned.name.begin == scanned.name.end) {
+            line.kind = IniLine::Kind::Bad;
             break;
-        case ltk::IniScannedLine::Kind::Key:
-            // A key needs a name in our own format.
-            if (scanned.name.begin == scanned.name.end) {
-                line.kind = IniLine::Kind::Bad;
-                break;
-            }
-            line.kind = IniLine::Kind::Key;
-            line.key = std::string(scanned.name.In(text));
-            line.value = std::string(scanned.value.In(text));
-            break;
+        }
+        line.kind = IniLine::Kind::Key;
+        line.key = std::string(scanned.name.In(text));
+        line.value = std::string(scanned.value.In(text));
+        break;
     }
     return line;
 }

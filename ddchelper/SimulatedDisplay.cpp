@@ -69,11 +69,16 @@ void SimulatedDisplay::Handle(const std::vector<uint8_t>& b, SimDisplayState& me
         const uint8_t channel = b[5];
         if (channel < config_.sensor.size()) {
             const uint16_t count = config_.sensor[channel];
-            pendingReply_ = {velk::VcpReplyOpcode, ResultOk, velk::VendorVcpCode, velk::SensorSubCommand, channel,
-                             static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
+            pendingReply_ = {velk::VcpReplyOpcode,
+                             ResultOk,
+                             velk::VendorVcpCode,
+                             velk::SensorSubCommand,
+                             channel,
+                             static_cast<uint8_t>(count & 0xFF),
+                             static_cast<uint8_t>(count >> 8)};
         } else {
-            pendingReply_ = {velk::VcpReplyOpcode, ResultUnsupported, velk::VendorVcpCode, velk::SensorSubCommand,
-                             channel, 0, 0};
+            pendingReply_ = {
+                velk::VcpReplyOpcode, ResultUnsupported, velk::VendorVcpCode, velk::SensorSubCommand, channel, 0, 0};
         }
     } else if (IsMatrixWrite(b)) {
         std::array<uint16_t, 9> m{};
@@ -88,8 +93,13 @@ void SimulatedDisplay::Handle(const std::vector<uint8_t>& b, SimDisplayState& me
         if (it == memory.vcp.end()) {
             pendingReply_ = {velk::VcpReplyOpcode, ResultUnsupported, b[1], 0, 0, 0, 0, 0};
         } else {
-            pendingReply_ = {velk::VcpReplyOpcode, ResultOk, b[1], 0x00, static_cast<uint8_t>(VcpMaximum >> 8),
-                             static_cast<uint8_t>(VcpMaximum & 0xFF), static_cast<uint8_t>(it->second >> 8),
+            pendingReply_ = {velk::VcpReplyOpcode,
+                             ResultOk,
+                             b[1],
+                             0x00,
+                             static_cast<uint8_t>(VcpMaximum >> 8),
+                             static_cast<uint8_t>(VcpMaximum & 0xFF),
+                             static_cast<uint8_t>(it->second >> 8),
                              static_cast<uint8_t>(it->second & 0xFF)};
         }
     }

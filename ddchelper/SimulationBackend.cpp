@@ -129,7 +129,8 @@ void SimulationBackend::Refresh() {
         }
     }
     displays_ = std::move(displays);
-    for (auto it = buses_.begin(); it != buses_.end();) it = displays_.count(it->first) ? std::next(it) : buses_.erase(it);
+    for (auto it = buses_.begin(); it != buses_.end();)
+        it = displays_.count(it->first) ? std::next(it) : buses_.erase(it);
     if (reset) SaveState();
 }
 

@@ -92,7 +92,8 @@ std::string ApplyKey(const IniLine& line, DisplayDraft& d) {
         const bool hasHeader = std::equal(std::begin(header), std::end(header), bytes->begin());
         d.rawEdid = std::move(bytes);
         // Kept all the same: a display whose EDID cannot be read is worth simulating.
-        if (!hasHeader) return LineProblem(line, "EDID does not start with 00 FF FF FF FF FF FF 00, so reading it fails");
+        if (!hasHeader)
+            return LineProblem(line, "EDID does not start with 00 FF FF FF FF FF FF 00, so reading it fails");
     } else if (EqualNoCase(k, "Sensor")) {
         const auto s = ParseSensorCounts(v);
         if (!s) return LineProblem(line, "Sensor must be four counts 0-65535 \"R G B W\", got \"" + v + "\"");
@@ -135,8 +136,7 @@ std::optional<SensorCounts> ParseSensorCounts(std::string_view text) {
 
 std::optional<int> DisplaySectionIndex(std::string_view section) {
     constexpr std::string_view prefix = "Display";
-    if (section.size() <= prefix.size() || !EqualNoCase(section.substr(0, prefix.size()), prefix))
-        return std::nullopt;
+    if (section.size() <= prefix.size() || !EqualNoCase(section.substr(0, prefix.size()), prefix)) return std::nullopt;
     const std::string_view digits = section.substr(prefix.size());
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     return ParseNumber<int>(digits);
@@ -165,34 +165,36 @@ SimulationConfig ParseSimulationFile(std::string_view text) {
     std::string reportedSection;
     for (const IniLine& line : ini.Lines()) {
         switch (line.kind) {
-            case IniLine::Kind::Blank:
-            case IniLine::Kind::Comment:
-                break;
-            case IniLine::Kind::Bad:
-                result.problems.push_back(LineProblem(line, "not a [section] or key=value line"));
-                break;
-            case IniLine::Kind::Section: {
-                const auto index = DisplaySectionIndex(line.section);
-                if (!index) {
-                    result.problems.push_back(LineProblem(line, "unknown section [" + line.section + "], its keys are ignored"));
-                } else if (!drafts.count(*index) && drafts.size() >= static_cast<size_t>(MaxSimulatedDisplays)) {
-                    result.problems.push_back(LineProblem(line, "more than " + std::to_string(MaxSimulatedDisplays) + " displays, [" + line.section + "] is ignored"));
-                } else {
-                    drafts[*index].config.index = *index;
-                }
-                break;
+        case IniLine::Kind::Blank:
+        case IniLine::Kind::Comment:
+            break;
+        case IniLine::Kind::Bad:
+            result.problems.push_back(LineProblem(line, "not a [section] or key=value line"));
+            break;
+        case IniLine::Kind::Section: {
+            const auto index = DisplaySectionIndex(line.section);
+            if (!index) {
+                result.problems.push_back(
+                    LineProblem(line, "unknown section [" + line.section + "], its keys are ignored"));
+            } else if (!drafts.count(*index) && drafts.size() >= static_cast<size_t>(MaxSimulatedDisplays)) {
+                result.problems.push_back(LineProblem(line, "more than " + std::to_string(MaxSimulatedDisplays) +
+                                                                " displays, [" + line.section + "] is ignored"));
+            } else {
+                drafts[*index].config.index = *index;
             }
-            case IniLine::Kind::Key: {
-                const auto index = DisplaySectionIndex(line.section);
-                if (!index || !drafts.count(*index)) {
-                    if (line.section.empty())
-                        result.problems.push_back(LineProblem(line, "key outside a [DisplayN] section"));
-                    break;  // an unknown section was reported at its header
-                }
-                const std::string problem = ApplyKey(line, drafts[*index]);
-                if (!problem.empty()) result.problems.push_back(problem);
-                break;
+            break;
+        }
+        case IniLine::Kind::Key: {
+            const auto index = DisplaySectionIndex(line.section);
+            if (!index || !drafts.count(*index)) {
+                if (line.section.empty())
+                    result.problems.push_back(LineProblem(line, "key outside a [DisplayN] section"));
+                break;  // an unknown section was reported at its header
             }
+            const std::string problem = ApplyKey(line, drafts[*index]);
+            if (!problem.empty()) result.problems.push_back(problem);
+            break;
+        }
         }
     }
     for (auto& [index, draft] : drafts) {

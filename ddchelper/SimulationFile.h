@@ -22,11 +22,11 @@ struct SimDisplayConfig {
     int index = 0;  // N of [DisplayN]
     std::array<uint8_t, SimulatedEdidSize> edid{};
     SensorCounts sensor{300, 320, 260, 900};  // an ordinary lit office
-    bool failWrites = false;          // FailWrites: every DDC/CI write fails on the bus
-    bool failReads = false;           // FailReads: every DDC/CI read fails on the bus
-    bool failEveryOtherRead = false;  // FailEveryOtherRead: reads 1, 3, 5 ... fail
-    bool badChecksum = false;         // BadChecksum: replies carry a wrong checksum
-    bool nullReplies = false;         // NullReply: the display answers "nothing to say"
+    bool failWrites = false;                  // FailWrites: every DDC/CI write fails on the bus
+    bool failReads = false;                   // FailReads: every DDC/CI read fails on the bus
+    bool failEveryOtherRead = false;          // FailEveryOtherRead: reads 1, 3, 5 ... fail
+    bool badChecksum = false;                 // BadChecksum: replies carry a wrong checksum
+    bool nullReplies = false;                 // NullReply: the display answers "nothing to say"
     // StopAnsweringAfter: the display takes this many more messages, then
     // answers nothing until the key is removed or given another value.
     std::optional<uint32_t> stopAnsweringAfter;

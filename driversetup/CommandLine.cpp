@@ -10,9 +10,8 @@ namespace {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(std::string_view word, std::string_view option) {
-    return word.size() == option.size() &&
-           std::equal(word.begin(), word.end(), option.begin(),
-                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+    return word.size() == option.size() && std::equal(word.begin(), word.end(), option.begin(),
+                                                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
 }
 
 }  // namespace
@@ -45,12 +44,18 @@ SetupFlags ParseSetupFlags(const std::vector<std::string>& words) {
     const std::size_t count = std::min(words.size(), kExaminedWords);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& w = words[i];
-        if (EqualsIgnoringCase(w, "-i")) flags.install = true;
-        else if (EqualsIgnoringCase(w, "-u")) flags.install = false;
-        else if (EqualsIgnoringCase(w, "-fyes")) flags.files = true;
-        else if (EqualsIgnoringCase(w, "-fno")) flags.files = false;
-        else if (EqualsIgnoringCase(w, "-ryes")) flags.registerLibrary = true;
-        else if (EqualsIgnoringCase(w, "-rno")) flags.registerLibrary = false;
+        if (EqualsIgnoringCase(w, "-i"))
+            flags.install = true;
+        else if (EqualsIgnoringCase(w, "-u"))
+            flags.install = false;
+        else if (EqualsIgnoringCase(w, "-fyes"))
+            flags.files = true;
+        else if (EqualsIgnoringCase(w, "-fno"))
+            flags.files = false;
+        else if (EqualsIgnoringCase(w, "-ryes"))
+            flags.registerLibrary = true;
+        else if (EqualsIgnoringCase(w, "-rno"))
+            flags.registerLibrary = false;
     }
     return flags;
 }

@@ -52,9 +52,8 @@ std::optional<std::string> CallDriverEntry(const DriverEntryStep& step) {
     void* entry = dlsym(library.get(), symbol);
     if (entry == nullptr) return std::string("the helper library has no ") + symbol;
 
-    const int32_t result = step.entry == DriverEntry::Install
-                               ? reinterpret_cast<InstallDriverFunction>(entry)(0, 1)
-                               : reinterpret_cast<UninstallDriverFunction>(entry)();
+    const int32_t result = step.entry == DriverEntry::Install ? reinterpret_cast<InstallDriverFunction>(entry)(0, 1)
+                                                              : reinterpret_cast<UninstallDriverFunction>(entry)();
     if (result != 0) {
         // The library's codes are written in hex (DDCHELPER_ERR_*).
         char hex[16];

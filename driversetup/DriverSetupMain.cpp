@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
     const char* rootValue = std::getenv(kSystemRootVariable);
     const std::optional<std::string> root = SystemRootFrom(rootValue);
     if (!root) {
-        std::cerr << "DriverSetup: " << kSystemRootVariable << " must be an absolute path, not '" << rootValue
-                  << "'\n";
+        std::cerr << "DriverSetup: " << kSystemRootVariable << " must be an absolute path, not '" << rootValue << "'\n";
         return 0;
     }
 

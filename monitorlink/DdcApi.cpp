@@ -5,7 +5,7 @@
 namespace {
 
 const DdcApi kLinkedApi = {
-    ::InitDDCHelper, ::SetLibraryOption, ::EnumGetFirst, ::EnumGetNext, ::ReadEDID,
+    ::InitDDCHelper, ::SetLibraryOption, ::EnumGetFirst,  ::EnumGetNext,     ::ReadEDID,
     ::DDCCIWrite,    ::DDCCIRead,        ::InstallDriver, ::DeinitDDCHelper,
 };
 

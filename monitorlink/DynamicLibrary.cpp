@@ -18,9 +18,7 @@ const DynamicLoader* gCurrentLoader = &kSystemLoader;
 
 const DynamicLoader& CurrentDynamicLoader() { return *gCurrentLoader; }
 
-void SetDynamicLoader(const DynamicLoader* loader) {
-    gCurrentLoader = loader ? loader : &kSystemLoader;
-}
+void SetDynamicLoader(const DynamicLoader* loader) { gCurrentLoader = loader ? loader : &kSystemLoader; }
 
 std::string ExecutableFolder() {
     char path[PATH_MAX];

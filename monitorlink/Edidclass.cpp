@@ -19,9 +19,7 @@ uint8_t ByteAt(const TEDID& edid, int offset) {
     return edid.data[offset];
 }
 
-bool Inside(const TEDID& edid, int offset) {
-    return edid.data != nullptr && offset >= 0 && offset < edid.length;
-}
+bool Inside(const TEDID& edid, int offset) { return edid.data != nullptr && offset >= 0 && offset < edid.length; }
 
 // Only header bytes inside the buffer are tested; the tag byte itself must be
 // there. In a 256-byte record this lets the last candidate (252) match on its
@@ -84,16 +82,14 @@ std::string ReadDescriptorText(const TEDID& edid, uint8_t tag, bool* matched) {
     return {};
 }
 
-std::string EdidMonitorName(const TEDID& edid) {
-    return WithoutTrailingBlanks(ReadDescriptorText(edid, 0xFC));
-}
+std::string EdidMonitorName(const TEDID& edid) { return WithoutTrailingBlanks(ReadDescriptorText(edid, 0xFC)); }
 
 std::string EdidSerialNumber(const TEDID& edid) {
     bool matched = false;
     std::string text = ReadDescriptorText(edid, 0xFF, &matched);
     if (!matched) {
-        const uint32_t serial = ByteAt(edid, 12) | (ByteAt(edid, 13) << 8) |
-                                (ByteAt(edid, 14) << 16) | (uint32_t{ByteAt(edid, 15)} << 24);
+        const uint32_t serial =
+            ByteAt(edid, 12) | (ByteAt(edid, 13) << 8) | (ByteAt(edid, 14) << 16) | (uint32_t{ByteAt(edid, 15)} << 24);
         char hex[12];
         std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(serial));
         text = hex;

@@ -61,8 +61,7 @@ bool SelectedHandle(int32_t* handle) {
 class ReplyKeeper {
 public:
     // `area` is the number of bytes the read was allowed to fill.
-    ReplyKeeper(uint8_t* bytes, uint8_t* replyLength, uint8_t area)
-        : bytes_(bytes), replyLength_(replyLength) {
+    ReplyKeeper(uint8_t* bytes, uint8_t* replyLength, uint8_t area) : bytes_(bytes), replyLength_(replyLength) {
         if (replyLength_ == nullptr) return;
         savedLength_ = *replyLength_;
         count_ = bytes_ ? std::max(area, savedLength_) : 0;
@@ -119,8 +118,7 @@ void InstallDriverDynamically() {
     if (library == nullptr) library = loader.open(kHelperLibraryName);
     if (library == nullptr) return;
     using InstallDriverFunction = int32_t (*)(int32_t, int32_t);
-    auto install =
-        reinterpret_cast<InstallDriverFunction>(loader.symbol(library, kInstallDriverEntry));
+    auto install = reinterpret_cast<InstallDriverFunction>(loader.symbol(library, kInstallDriverEntry));
     if (install != nullptr) install(0, 1);
     loader.close(library);
 }
@@ -156,8 +154,7 @@ int32_t ReadMonitorEdid(int32_t skip, int32_t handle, uint8_t* buffer) {
 
 int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t count, TEDID* edid) {
     // ReadEDID always fills a full block pair; a smaller record cannot take it.
-    const bool usable = edid != nullptr && edid->data != nullptr &&
-                        edid->length >= DDCHELPER_EDID_SIZE;
+    const bool usable = edid != nullptr && edid->data != nullptr && edid->length >= DDCHELPER_EDID_SIZE;
     if (skip != 0 || !usable) {
         ReadMonitorEdid(1, -1, usable ? edid->data : nullptr);
         return -1;
@@ -189,8 +186,7 @@ int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t lengt
     return result;
 }
 
-int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length,
-                         uint8_t* replyLength) {
+int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength) {
     if (gTrafficStopped) return -1;
     int32_t result = 0;
     const uint8_t capacity = replyLength ? *replyLength : 0;
@@ -224,8 +220,7 @@ uint32_t PumpedDelay(uint32_t ms) {
     if (gEventWait != nullptr) {
         // An early return (events were handled) waits again for the rest;
         // what passed is read after every wait, a stop's included.
-        for (elapsed = clock.TickCount() - start; !gTrafficStopped && elapsed < ms;
-             elapsed = clock.TickCount() - start)
+        for (elapsed = clock.TickCount() - start; !gTrafficStopped && elapsed < ms; elapsed = clock.TickCount() - start)
             gEventWait(ms - elapsed);
         return elapsed;
     }

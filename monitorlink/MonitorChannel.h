@@ -17,9 +17,9 @@ struct TMonitorTable {
 constexpr int MessageBufferSize = 32;
 
 extern TMonitorTable MonitorTable;
-extern uint8_t* MessageBuffer;   // MessageBufferSize bytes, zeroed at start
+extern uint8_t* MessageBuffer;  // MessageBufferSize bytes, zeroed at start
 extern uint8_t ReplyLength;
-extern TEDID* MonitorEdid;       // 256 bytes
+extern TEDID* MonitorEdid;                 // 256 bytes
 extern const int32_t TransferSettleDelay;  // 80 ms
 extern int32_t PumpedDelayDepth;
 
@@ -36,8 +36,7 @@ int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t cou
 int32_t TransferWrite(uint8_t* bytes, uint8_t length);
 int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length);
-int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length,
-                         uint8_t* replyLength);
+int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 uint32_t PumpedDelay(uint32_t ms);
 
 // The program is ending (Exit, a termination signal, the end of the session):

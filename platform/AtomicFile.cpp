@@ -9,19 +9,25 @@ FileReadResult ReadSmallFile(const QString& path, qint64 maxBytes) {
     if (maxBytes < 0) maxBytes = 0;
     ltk::FileReadResult file = ltk::ReadBoundedFile(QFile::encodeName(path).toStdString(), size_t(maxBytes));
     switch (file.status) {
-        case ltk::FileReadStatus::Ok:
-            result.status = FileReadStatus::Ok;
-            result.bytes = QByteArray(file.bytes.data(), qsizetype(file.bytes.size()));
-            break;
-        case ltk::FileReadStatus::Missing: result.status = FileReadStatus::Missing; break;
-        case ltk::FileReadStatus::TooLarge: result.status = FileReadStatus::TooLarge; break;
-        case ltk::FileReadStatus::NotAFile:
-        case ltk::FileReadStatus::Unreadable: result.status = FileReadStatus::Unreadable; break;
+    case ltk::FileReadStatus::Ok:
+        result.status = FileReadStatus::Ok;
+        result.bytes = QByteArray(file.bytes.data(), qsizetype(file.bytes.size()));
+        break;
+    case ltk::FileReadStatus::Missing:
+        result.status = FileReadStatus::Missing;
+        break;
+    case ltk::FileReadStatus::TooLarge:
+        result.status = FileReadStatus::TooLarge;
+        break;
+    case ltk::FileReadStatus::NotAFile:
+    case ltk::FileReadStatus::Unreadable:
+        result.status = FileReadStatus::Unreadable;
+        break;
     }
     return result;
 }
 
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, mode_t newFileMode) {
-    return ltk::ReplaceFile(QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())),
-                            newFileMode);
+    return ltk::ReplaceFile(QFile::encodeName(path).toStdString(),
+                            std::string_view(bytes.constData(), size_t(bytes.size())), newFileMode);
 }

@@ -31,14 +31,13 @@ bool AutoStartEntry::Exists() const {
 
 bool AutoStartEntry::Write(const QString& programPath) {
     if (!Open()) return false;
-    const QString text = QStringLiteral(
-                             "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=%1\n"
-                             "Exec=%2\n"
-                             "Path=%3\n"
-                             "Terminal=false\n"
-                             "X-GNOME-Autostart-enabled=true\n")
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Name=%1\n"
+                                        "Exec=%2\n"
+                                        "Path=%3\n"
+                                        "Terminal=false\n"
+                                        "X-GNOME-Autostart-enabled=true\n")
                              .arg(DesktopStringValue(name_), DesktopExecValue(programPath),
                                   DesktopStringValue(QFileInfo(programPath).absolutePath()));
     return ReplaceFileAtomically(FilePath(), text.toUtf8(), 0644);
@@ -49,6 +48,4 @@ bool AutoStartEntry::Delete() {
     return errno == ENOENT || errno == ENOTDIR;
 }
 
-QString AutoStartEntry::FilePath() const {
-    return AutoStartFolder() + QLatin1Char('/') + DesktopFileNameFor(name_);
-}
+QString AutoStartEntry::FilePath() const { return AutoStartFolder() + QLatin1Char('/') + DesktopFileNameFor(name_); }

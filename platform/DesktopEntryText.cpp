@@ -5,11 +5,20 @@ QString DesktopStringValue(const QString& text) {
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -26,7 +35,8 @@ QString DesktopExecArgument(const QString& arg) {
             out += QLatin1String("%%");
             continue;
         }
-        if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))) {
+        if (quote &&
+            (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))) {
             out += QLatin1Char('\\');
         }
         out += c;
@@ -35,17 +45,15 @@ QString DesktopExecArgument(const QString& arg) {
     return out;
 }
 
-QString DesktopExecValue(const QString& program) {
-    return DesktopStringValue(DesktopExecArgument(program));
-}
+QString DesktopExecValue(const QString& program) { return DesktopStringValue(DesktopExecArgument(program)); }
 
 QString DesktopFileNameFor(const QString& name) {
     QString slug;
     bool pendingDash = false;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        const bool kept = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                          u == u'-' || u == u'_';
+        const bool kept =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
         if (!kept) {
             pendingDash = !slug.isEmpty();
             continue;

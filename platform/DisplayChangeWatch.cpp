@@ -4,11 +4,9 @@
 
 #include <QSocketNotifier>
 
-DisplayChangeWatch::DisplayChangeWatch(QObject* parent) : QObject(parent)
-{
+DisplayChangeWatch::DisplayChangeWatch(QObject* parent) : QObject(parent) {
     udev_ = udev_new();
-    if (udev_ == nullptr)
-        return;
+    if (udev_ == nullptr) return;
     // Events after udev has handled them, so that device nodes and links exist.
     udev_monitor* monitor = udev_monitor_new_from_netlink(udev_, "udev");
     if (monitor == nullptr || udev_monitor_filter_add_match_subsystem_devtype(monitor, "drm", nullptr) < 0 ||
@@ -23,20 +21,17 @@ DisplayChangeWatch::DisplayChangeWatch(QObject* parent) : QObject(parent)
     connect(notifier_, &QSocketNotifier::activated, this, &DisplayChangeWatch::ReadEvents);
 }
 
-DisplayChangeWatch::~DisplayChangeWatch()
-{
+DisplayChangeWatch::~DisplayChangeWatch() {
     delete notifier_;
     udev_monitor_unref(monitor_);
     udev_unref(udev_);
 }
 
-void DisplayChangeWatch::ReadEvents()
-{
+void DisplayChangeWatch::ReadEvents() {
     bool any = false;
     while (udev_device* device = udev_monitor_receive_device(monitor_)) {
         udev_device_unref(device);
         any = true;
     }
-    if (any)
-        emit Changed();
+    if (any) emit Changed();
 }

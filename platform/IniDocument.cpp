@@ -24,8 +24,8 @@ Range RangeOf(ltk::IniSpan span) { return {qsizetype(span.begin), qsizetype(span
 // Like QString::fromUtf8, but a U+FEFF at the start of a name or value is
 // kept: only the one at the start of the file is a byte-order mark.
 QString Decode(const QByteArray& bytes, Range r) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(bytes.constData() + r.begin, r.end - r.begin));
 }
 
@@ -37,9 +37,9 @@ struct Line {
     qsizetype contentEnd = 0;  // before the line break
     qsizetype end = 0;         // after the line break
     LineKind kind = LineKind::Other;
-    Range name;        // section or key name, trimmed
+    Range name;                // section or key name, trimmed
     qsizetype valueStart = 0;  // key lines: where the value starts (blanks after '=' stay)
-    Range value;       // key lines: the value, trimmed
+    Range value;               // key lines: the value, trimmed
 };
 
 // Value() and SetValue() stop at the first match: the private-profile rule.
@@ -61,9 +61,15 @@ public:
         line.value = RangeOf(scanned.value);
         line.valueStart = line.value.begin;
         switch (scanned.kind) {
-            case ltk::IniScannedLine::Kind::Section: line.kind = LineKind::Section; break;
-            case ltk::IniScannedLine::Kind::Key: line.kind = LineKind::Key; break;
-            default: line.kind = LineKind::Other; break;
+        case ltk::IniScannedLine::Kind::Section:
+            line.kind = LineKind::Section;
+            break;
+        case ltk::IniScannedLine::Kind::Key:
+            line.kind = LineKind::Key;
+            break;
+        default:
+            line.kind = LineKind::Other;
+            break;
         }
         return true;
     }

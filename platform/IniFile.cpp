@@ -42,8 +42,10 @@ std::optional<int> ParseInteger(const QString& text) {
     for (const QChar c : s) {
         const char16_t u = c.unicode();
         int d = -1;
-        if (u >= u'0' && u <= u'9') d = u - u'0';
-        else if (hex && (u | 0x20) >= u'a' && (u | 0x20) <= u'f') d = 10 + ((u | 0x20) - u'a');
+        if (u >= u'0' && u <= u'9')
+            d = u - u'0';
+        else if (hex && (u | 0x20) >= u'a' && (u | 0x20) <= u'f')
+            d = 10 + ((u | 0x20) - u'a');
         if (d < 0 || d >= base) return std::nullopt;
         value = value * base + d;
         if (value > limit) return std::nullopt;

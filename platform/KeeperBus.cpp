@@ -10,15 +10,16 @@ bool RunningKeeper::Running() const {
 }
 
 QDBusMessage RunningKeeper::Call(const QString& method, const QVariantList& arguments, int timeoutMs) const {
-    QDBusMessage call = QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path, KeeperBus::Interface, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path, KeeperBus::Interface, method);
     call.setArguments(arguments);
     return bus_.call(call, QDBus::Block, timeoutMs);
 }
 
 QVariantMap RunningKeeper::Properties(QString* error) const {
-    QDBusMessage call = QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path,
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("GetAll"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path,
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
     call << KeeperBus::Interface;
     const QDBusMessage reply = bus_.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {

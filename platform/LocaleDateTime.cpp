@@ -50,9 +50,7 @@ QString JoinFormat(const QList<FormatPiece>& pieces) {
     return out;
 }
 
-bool IsFieldOf(const FormatPiece& p, char letter) {
-    return p.field && p.text[0] == QLatin1Char(letter);
-}
+bool IsFieldOf(const FormatPiece& p, char letter) { return p.field && p.text[0] == QLatin1Char(letter); }
 
 bool IsBracketOrBlank(const FormatPiece& p) {
     static const QString kSkippable = QStringLiteral(" ()[]\u00A0\u202F");

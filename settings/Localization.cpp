@@ -8,16 +8,16 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include "Button.h"
 #include "CheckBox.h"
 #include "ComponentList.h"
 #include "IniFile.h"
-#include "LabeledEdit.h"
 #include "Label.h"
+#include "LabeledEdit.h"
 #include "Memo.h"
 #include "PageControl.h"
 #include "ProgramTexts.h"
 #include "RadioGroup.h"
-#include "Button.h"
 #include "StatusTexts.h"
 
 namespace {
@@ -26,22 +26,19 @@ const QString kDefaultFontName = QStringLiteral("Tahoma");
 constexpr int kDefaultMemoFontSize = 8;
 
 // The chosen language, then "English", then the text shown now.
-QString LookUp(const IniFile& file, const QString& language, const QString& key, const QString& current)
-{
+QString LookUp(const IniFile& file, const QString& language, const QString& key, const QString& current) {
     const QString english = file.ReadString(FallbackLanguage, key, current);
     return file.ReadString(language, key, english);
 }
 
-void SetFontName(QWidget* widget, const QString& family)
-{
+void SetFontName(QWidget* widget, const QString& family) {
     QFont font = widget->font();
     font.setFamily(family);
     widget->setFont(font);
 }
 
 template <class T>
-void LocalizeCaption(const IniFile& file, const QString& language, const QString& fontName, T* component)
-{
+void LocalizeCaption(const IniFile& file, const QString& language, const QString& fontName, T* component) {
     SetFontName(component, fontName);
     component->SetCaption(
         LookUp(file, language, component->objectName() + QStringLiteral(".Caption"), component->Caption()));
@@ -49,27 +46,23 @@ void LocalizeCaption(const IniFile& file, const QString& language, const QString
 
 }  // namespace
 
-QStringList ReadSupportedLanguages(const IniFile& languageFile, const QString& listName)
-{
+QStringList ReadSupportedLanguages(const IniFile& languageFile, const QString& listName) {
     QStringList languages;
     for (int n = 0;; ++n) {
         const QString name = languageFile.ReadString(SupportedLanguagesSection,
                                                      listName + QStringLiteral(".Items.") + QString::number(n), {});
-        if (name.isEmpty())
-            return languages;
+        if (name.isEmpty()) return languages;
         languages << name;
     }
 }
 
-void LocalizeComponents(const IniFile& file, const QString& language, const TComponentList& components)
-{
+void LocalizeComponents(const IniFile& file, const QString& language, const TComponentList& components) {
     const QString fontName = file.ReadString(language, QStringLiteral("Font.Name"), kDefaultFontName);
     const int memoFontSize = file.ReadInteger(language, QStringLiteral("Font.Size"), kDefaultMemoFontSize);
 
     for (int i = 0; i < components.ComponentCount(); ++i) {
         QObject* component = components.Components(i);
-        if (!component)
-            continue;
+        if (!component) continue;
         const QString kind = ClassName(component);
         const QString name = component->objectName();
         if (kind == u"TLabel") {
@@ -95,8 +88,7 @@ void LocalizeComponents(const IniFile& file, const QString& language, const TCom
             auto* memo = static_cast<TMemo*>(component);
             QFont font = memo->font();
             font.setFamily(fontName);
-            if (memoFontSize > 0)
-                font.setPointSize(memoFontSize);
+            if (memoFontSize > 0) font.setPointSize(memoFontSize);
             memo->setFont(font);
             memo->ClearLines();
             memo->AddLine(LookUp(file, language, name + QStringLiteral(".Lines.0"), QString()));
@@ -104,49 +96,41 @@ void LocalizeComponents(const IniFile& file, const QString& language, const TCom
     }
 }
 
-void LocalizeProgramTexts(const IniFile& file, const QString& language)
-{
+void LocalizeProgramTexts(const IniFile& file, const QString& language) {
     for (int n = 1; n <= 5; ++n)
         MessageTable[size_t(n)] =
             file.ReadString(language, QString::asprintf("Message%02d", n), MessageTable[size_t(n)]);
-    const QString english =
-        file.ReadString(FallbackLanguage, QStringLiteral("HelpFileName"), QStringLiteral("Lumen_Tone_Keeper_UG-en.pdf"));
+    const QString english = file.ReadString(FallbackLanguage, QStringLiteral("HelpFileName"),
+                                            QStringLiteral("Lumen_Tone_Keeper_UG-en.pdf"));
     CurrentHelpFileName = file.ReadString(language, QStringLiteral("HelpFileName"), english);
 }
 
-QString QtLocaleOfLanguage(const QString& language)
-{
+QString QtLocaleOfLanguage(const QString& language) {
     // The names of the shipped Language.ini, each written in its own language.
     static const struct {
         const char16_t* name;
         const char* locale;
     } kKnown[] = {{u"繁體中文", "zh_TW"}, {u"简体中文", "zh_CN"}, {u"日本語", "ja"}};
     for (const auto& known : kKnown)
-        if (language == QStringView(known.name))
-            return QLatin1String(known.locale);
+        if (language == QStringView(known.name)) return QLatin1String(known.locale);
     return {};
 }
 
-void UseQtTranslationsOf(const QString& language)
-{
+void UseQtTranslationsOf(const QString& language) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
+    if (!app) return;
     // One translator, owned by the application object (and gone with it).
     static QPointer<QTranslator> translator;
-    if (!translator)
-        translator = new QTranslator(app);
+    if (!translator) translator = new QTranslator(app);
     QCoreApplication::removeTranslator(translator);
     const QString locale = QtLocaleOfLanguage(language);
-    if (locale.isEmpty())
-        return;
+    if (locale.isEmpty()) return;
     if (translator->load(QLocale(locale), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 }
 
-StatusTexts ReadStatusTexts(const IniFile& file, const QString& language)
-{
+StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
     StatusTexts texts;
     const struct {
         const char* key;

@@ -1,8 +1,7 @@
 #include "ProgramTexts.h"
 
 namespace {
-std::array<QString, 6> InitialMessages()
-{
+std::array<QString, 6> InitialMessages() {
     return {QString(),
             QStringLiteral("Failed to find any of the supported Velk displays."),
             QStringLiteral("Can not connect to server. Please try again later."),
@@ -16,8 +15,7 @@ const QString kInitialHelpFileName = QStringLiteral("Lumen_Tone_Keeper_UG-en.pdf
 std::array<QString, 6> MessageTable = InitialMessages();
 QString CurrentHelpFileName = kInitialHelpFileName;
 
-void ResetProgramTexts()
-{
+void ResetProgramTexts() {
     MessageTable = InitialMessages();
     CurrentHelpFileName = kInitialHelpFileName;
 }

@@ -16,80 +16,52 @@ constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
 
 namespace UserSettings {
 
-void RestampVersion(IniFile& file)
-{
+void RestampVersion(IniFile& file) {
     if (file.ReadInteger(UserSection, VersionInfoKey, ProgramVersionNumber) != ProgramVersionNumber)
         file.WriteInteger(UserSection, VersionInfoKey, ProgramVersionNumber);
 }
 
-int ReadColorMode(const IniFile& file)
-{
-    return file.ReadInteger(UserSection, ColorModeKey, ColorModeDefault);
-}
+int ReadColorMode(const IniFile& file) { return file.ReadInteger(UserSection, ColorModeKey, ColorModeDefault); }
 
-void WriteColorMode(IniFile& file, int colorMode)
-{
-    file.WriteInteger(UserSection, ColorModeKey, colorMode);
-}
+void WriteColorMode(IniFile& file, int colorMode) { file.WriteInteger(UserSection, ColorModeKey, colorMode); }
 
-bool ReadAutoStartEnabled(const IniFile& file)
-{
+bool ReadAutoStartEnabled(const IniFile& file) {
     return file.ReadBool(UserSection, AutoStartEnabledKey, AutoStartEnabledDefault);
 }
 
-void WriteAutoStartEnabled(IniFile& file, bool enabled)
-{
-    file.WriteBool(UserSection, AutoStartEnabledKey, enabled);
-}
+void WriteAutoStartEnabled(IniFile& file, bool enabled) { file.WriteBool(UserSection, AutoStartEnabledKey, enabled); }
 
-QString ReadCurrentLanguage(const IniFile& file)
-{
+QString ReadCurrentLanguage(const IniFile& file) {
     return file.ReadString(LanguageSection, CurrentLanguageKey, CurrentLanguageDefault);
 }
 
-void WriteCurrentLanguage(IniFile& file, const QString& language)
-{
+void WriteCurrentLanguage(IniFile& file, const QString& language) {
     file.WriteString(LanguageSection, CurrentLanguageKey, language);
 }
 
-void WriteLastUpdateCheckTime(IniFile& file, const QDateTime& when)
-{
+void WriteLastUpdateCheckTime(IniFile& file, const QDateTime& when) {
     file.WriteDateTime(UserSection, LastUpdateCheckTimeKey, when);
 }
 
 }  // namespace UserSettings
 
-QString SettingsFolder()
-{
-    return XdgConfigHome() + u'/' + UserSettings::ProgramFolderName;
-}
+QString SettingsFolder() { return XdgConfigHome() + u'/' + UserSettings::ProgramFolderName; }
 
-void EnsureSettingsFolder(const QString& folder)
-{
-    MakePrivateFolders(folder);
-}
+void EnsureSettingsFolder(const QString& folder) { MakePrivateFolders(folder); }
 
-QString GetPublicDocumentsDirectory()
-{
-    return PublicShareDirectory();
-}
+QString GetPublicDocumentsDirectory() { return PublicShareDirectory(); }
 
-QString FormerSettingsFolderFor(const QString& applicationTitle)
-{
-    const qsizetype cut = std::max({applicationTitle.lastIndexOf(u'\\'), applicationTitle.lastIndexOf(u'/'),
-                                    applicationTitle.lastIndexOf(u':')});
+QString FormerSettingsFolderFor(const QString& applicationTitle) {
+    const qsizetype cut = std::max(
+        {applicationTitle.lastIndexOf(u'\\'), applicationTitle.lastIndexOf(u'/'), applicationTitle.lastIndexOf(u':')});
     return GetPublicDocumentsDirectory() + u'/' + applicationTitle.mid(cut + 1);
 }
 
-TakeOverResult TakeOverFormerSettings(const QString& folder, const QString& formerFolder)
-{
+TakeOverResult TakeOverFormerSettings(const QString& folder, const QString& formerFolder) {
     const QString target = folder + u'/' + UserSettings::FileName;
-    if (QFileInfo::exists(target))
-        return TakeOverResult::NothingToTakeOver;
+    if (QFileInfo::exists(target)) return TakeOverResult::NothingToTakeOver;
     const FileReadResult former = ReadSmallFile(formerFolder + u'/' + UserSettings::FileName, kMaxSettingsBytes);
-    if (former.status == FileReadStatus::Missing)
-        return TakeOverResult::NothingToTakeOver;
-    if (former.status != FileReadStatus::Ok)
-        return TakeOverResult::Failed;
+    if (former.status == FileReadStatus::Missing) return TakeOverResult::NothingToTakeOver;
+    if (former.status != FileReadStatus::Ok) return TakeOverResult::Failed;
     return ReplaceFileAtomically(target, former.bytes, 0666) ? TakeOverResult::TakenOver : TakeOverResult::Failed;
 }

@@ -15,7 +15,7 @@ namespace {
 
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
-constexpr int kShownFor = -1;  // the server's own choice
+constexpr int kShownFor = -1;       // the server's own choice
 constexpr int kAnswerBound = 2000;  // ms
 // The icon name the desktop entry installs.
 const QString kIconName = QStringLiteral("lumen-tone-keeper");

@@ -21,10 +21,10 @@ constexpr int kBrightnessMax = 255;  // the panel's track bar
 // The tray menu's preset items in menu order: number 1 to 9.
 using PresetItemClick = void (TLumenToneKeeperForm::*)(QObject*);
 constexpr PresetItemClick kPresetItems[PresetCount] = {
-    &TLumenToneKeeperForm::Lux1AMenuItemClick,   &TLumenToneKeeperForm::Lux1D50MenuItemClick,
-    &TLumenToneKeeperForm::Lux1D65MenuItemClick, &TLumenToneKeeperForm::Lux64AMenuItemClick,
+    &TLumenToneKeeperForm::Lux1AMenuItemClick,    &TLumenToneKeeperForm::Lux1D50MenuItemClick,
+    &TLumenToneKeeperForm::Lux1D65MenuItemClick,  &TLumenToneKeeperForm::Lux64AMenuItemClick,
     &TLumenToneKeeperForm::Lux64D50MenuItemClick, &TLumenToneKeeperForm::Lux64D65MenuItemClick,
-    &TLumenToneKeeperForm::Lux350AMenuItemClick, &TLumenToneKeeperForm::Lux350D50MenuItemClick,
+    &TLumenToneKeeperForm::Lux350AMenuItemClick,  &TLumenToneKeeperForm::Lux350D50MenuItemClick,
     &TLumenToneKeeperForm::Lux350D65MenuItemClick};
 
 QAction* PresetItem(TLumenToneKeeperForm* form, int number) {
@@ -71,7 +71,8 @@ bool KeeperBusService::Register(QDBusConnection bus) {
 QVariantMap KeeperBusService::Properties() const {
     const ProgramStatus status = StatusOfForm(form_);
     QList<int> reading;
-    if (status.reading) reading = {status.reading->red, status.reading->green, status.reading->blue, status.reading->white};
+    if (status.reading)
+        reading = {status.reading->red, status.reading->green, status.reading->blue, status.reading->white};
     QList<double> matrix;
     if (status.matrix)
         for (const GainRow& row : *status.matrix)
@@ -180,7 +181,8 @@ void KeeperBusAdaptor::SetPreset(int preset, const QDBusMessage& call) {
 void KeeperBusAdaptor::SetBrightness(int brightness, const QDBusMessage& call) {
     if (!CallerIsOurUser(call)) return;
     if (brightness < 0 || brightness > kBrightnessMax) {
-        Fail(call, kInvalidArgs, QStringLiteral("brightness %1 is outside 0 to %2").arg(brightness).arg(kBrightnessMax));
+        Fail(call, kInvalidArgs,
+             QStringLiteral("brightness %1 is outside 0 to %2").arg(brightness).arg(kBrightnessMax));
         return;
     }
     if (StatusOfForm(form_).displayName.isEmpty()) {

@@ -70,8 +70,7 @@ TLTKGreetingForm::TLTKGreetingForm(QWidget* Owner)
     if (!size.isEmpty()) setMask(QBitmap::fromImage(Image1->OpaquePart()));
     setFixedSize(size);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 }
 
 TLTKGreetingForm::~TLTKGreetingForm() = default;

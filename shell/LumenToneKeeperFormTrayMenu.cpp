@@ -65,8 +65,7 @@ void TLumenToneKeeperForm::CreateTrayMenu() {
     Lux1D65MenuItem =
         AddItem(lux1, "Lux1D65MenuItem", QStringLiteral("D65"), &TLumenToneKeeperForm::Lux1D65MenuItemClick);
     QMenu* lux64 = AddSubmenu(manual, "Lux64MenuItem", QStringLiteral("64Lux"), &Lux64MenuItem);
-    Lux64AMenuItem =
-        AddItem(lux64, "Lux64AMenuItem", QStringLiteral("A"), &TLumenToneKeeperForm::Lux64AMenuItemClick);
+    Lux64AMenuItem = AddItem(lux64, "Lux64AMenuItem", QStringLiteral("A"), &TLumenToneKeeperForm::Lux64AMenuItemClick);
     Lux64D50MenuItem =
         AddItem(lux64, "Lux64D50MenuItem", QStringLiteral("D50"), &TLumenToneKeeperForm::Lux64D50MenuItemClick);
     Lux64D65MenuItem =
@@ -112,8 +111,8 @@ void TLumenToneKeeperForm::UpdatePopUpMenuItem() {
         ManualChangeColorMenuItem->setChecked(true);
         QAction* const luxItems[LuxGroups] = {Lux1MenuItem, Lux64MenuItem, Lux350MenuItem};
         QAction* const presetItems[LuxGroups][Illuminants] = {{Lux1AMenuItem, Lux1D50MenuItem, Lux1D65MenuItem},
-                                                               {Lux64AMenuItem, Lux64D50MenuItem, Lux64D65MenuItem},
-                                                               {Lux350AMenuItem, Lux350D50MenuItem, Lux350D65MenuItem}};
+                                                              {Lux64AMenuItem, Lux64D50MenuItem, Lux64D65MenuItem},
+                                                              {Lux350AMenuItem, Lux350D50MenuItem, Lux350D65MenuItem}};
         const int preset = (frame->ColorMode >> 4) & 0xF;
         for (int group = 0; group < LuxGroups; ++group) {
             luxItems[group]->setChecked(false);
@@ -206,8 +205,7 @@ void TLumenToneKeeperForm::LumenToneKeeperFrame1ColorChangeRadioGroupClick(QObje
     if (index < 0 || index >= buttons.size()) return;
     QRadioButton* selected = buttons[index];
     // isVisible/isEnabled hold only when every control up to the window does.
-    if (selected->isVisible() && selected->isEnabled() && selected->focusPolicy() != Qt::NoFocus)
-        selected->setFocus();
+    if (selected->isVisible() && selected->isEnabled() && selected->focusPolicy() != Qt::NoFocus) selected->setFocus();
 }
 
 void TLumenToneKeeperForm::LumenToneKeeperFrame1ManualChangeCheckBoxClick(QObject* Sender) {

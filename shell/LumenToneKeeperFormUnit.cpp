@@ -277,8 +277,7 @@ void TLumenToneKeeperForm::closeEvent(QCloseEvent* event) {
 void TLumenToneKeeperForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || hiding_ || closing_) return;
-    if (windowState() & Qt::WindowMinimized)
-        RunGuarded([&] { WndProc(WM_SYSCOMMAND, SC_MINIMIZE); });
+    if (windowState() & Qt::WindowMinimized) RunGuarded([&] { WndProc(WM_SYSCOMMAND, SC_MINIMIZE); });
 }
 
 void TLumenToneKeeperForm::CloseMainWindow() {

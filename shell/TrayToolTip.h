@@ -20,7 +20,7 @@ QString TrayToolTipText(const ProgramStatus& status, const StatusTexts& texts,
 // How long until that text changes with no event at all (the age of the last
 // matrix reaching its next whole minute); nullopt when it never does.
 std::optional<std::chrono::milliseconds> TrayToolTipChangesIn(const ProgramStatus& status,
-                                                               std::chrono::steady_clock::time_point now);
+                                                              std::chrono::steady_clock::time_point now);
 
 // Keeps the tray icon's tooltip current: rebuilt on every change the panel
 // announces, and once a minute only while it shows the age of a matrix. The

@@ -3,11 +3,9 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-TComboBox::TComboBox(QWidget* parent, TComboBoxStyle style) : QComboBox(parent)
-{
+TComboBox::TComboBox(QWidget* parent, TComboBoxStyle style) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, [this] { DispatchEvent(OnChange, this); });
-    if (style == TComboBoxStyle::csDropDownList)
-        return;
+    if (style == TComboBoxStyle::csDropDownList) return;
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
@@ -23,42 +21,34 @@ TComboBox::TComboBox(QWidget* parent, TComboBoxStyle style) : QComboBox(parent)
     });
 }
 
-void TComboBox::ClearItems()
-{
+void TComboBox::ClearItems() {
     const QSignalBlocker blocker(this);
     clear();
 }
 
-void TComboBox::AddItem(const QString& text)
-{
+void TComboBox::AddItem(const QString& text) {
     const QSignalBlocker blocker(this);
     const QString shown = currentText();
     const int index = currentIndex();
     addItem(text);
     // Adding to an empty list must not select the new item.
     setCurrentIndex(index);
-    if (index < 0 && lineEdit())
-        lineEdit()->setText(shown);
+    if (index < 0 && lineEdit()) lineEdit()->setText(shown);
 }
 
-void TComboBox::SetItems(const QStringList& items)
-{
+void TComboBox::SetItems(const QStringList& items) {
     ClearItems();
-    for (const QString& item : items)
-        AddItem(item);
+    for (const QString& item : items) AddItem(item);
 }
 
-void TComboBox::SetItemIndex(int index)
-{
+void TComboBox::SetItemIndex(int index) {
     const QSignalBlocker blocker(this);
     setCurrentIndex(index >= 0 && index < count() ? index : -1);
 }
 
-void TComboBox::SetText(const QString& text)
-{
+void TComboBox::SetText(const QString& text) {
     const QSignalBlocker blocker(this);
     const int index = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     setCurrentIndex(index);
-    if (index < 0 && lineEdit())
-        lineEdit()->setText(text);
+    if (index < 0 && lineEdit()) lineEdit()->setText(text);
 }

@@ -11,8 +11,7 @@ class TComponentList {
 public:
     // Names the component and appends it; returns it for chaining.
     template <class T>
-    T* Add(T* component, const char* name)
-    {
+    T* Add(T* component, const char* name) {
         component->setObjectName(QString::fromLatin1(name));
         items_.emplace_back(component);
         return component;
@@ -25,7 +24,4 @@ private:
 };
 
 // The exact VCL class name of a component (a subclass has its own).
-inline QString ClassName(const QObject* component)
-{
-    return QString::fromLatin1(component->metaObject()->className());
-}
+inline QString ClassName(const QObject* component) { return QString::fromLatin1(component->metaObject()->className()); }

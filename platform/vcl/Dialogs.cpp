@@ -5,13 +5,11 @@
 #include <cstdio>
 
 namespace {
-QString& TitleStore()
-{
+QString& TitleStore() {
     static QString title = QStringLiteral("Lumen Tone Keeper");
     return title;
 }
-DialogHook& HookStore()
-{
+DialogHook& HookStore() {
     static DialogHook hook;
     return hook;
 }
@@ -20,9 +18,8 @@ DialogHook& HookStore()
 // its menu and the main window keep working while it is open. The answer is
 // Cancel (or OK) when the box goes away without one, as when the program
 // ends meanwhile.
-QMessageBox::StandardButton AnswerOf(QMessageBox::Icon icon, const QString& text,
-                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred)
-{
+QMessageBox::StandardButton AnswerOf(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton preferred) {
     QMessageBox box(icon, ApplicationTitle(), text, buttons);
     box.setDefaultButton(preferred);
     box.setWindowModality(Qt::NonModal);
@@ -37,11 +34,9 @@ QMessageBox::StandardButton AnswerOf(QMessageBox::Icon icon, const QString& text
 
 // A failure shown in a box is also one line on stderr, so that a start from a
 // terminal tells why.
-void ReportOnStderr(const QString& text)
-{
+void ReportOnStderr(const QString& text) {
     QString line = text.simplified();
-    if (line.isEmpty())
-        line = QStringLiteral("(no message)");
+    if (line.isEmpty()) line = QStringLiteral("(no message)");
     std::fprintf(stderr, "%s: %s\n", ApplicationTitle().toLocal8Bit().constData(), line.toLocal8Bit().constData());
     std::fflush(stderr);
 }
@@ -51,8 +46,7 @@ QString ApplicationTitle() { return TitleStore(); }
 void SetApplicationTitle(const QString& title) { TitleStore() = title; }
 void SetDialogHook(DialogHook hook) { HookStore() = std::move(hook); }
 
-void ShowMessage(const QString& text)
-{
+void ShowMessage(const QString& text) {
     if (HookStore()) {
         HookStore()(DialogKind::Information, text);
         return;
@@ -60,14 +54,12 @@ void ShowMessage(const QString& text)
     AnswerOf(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowFailureMessage(const QString& text)
-{
+void ShowFailureMessage(const QString& text) {
     ReportOnStderr(text);
     ShowMessage(text);
 }
 
-void ShowErrorMessage(const QString& text)
-{
+void ShowErrorMessage(const QString& text) {
     ReportOnStderr(text);
     if (HookStore()) {
         HookStore()(DialogKind::Error, text);
@@ -76,10 +68,8 @@ void ShowErrorMessage(const QString& text)
     AnswerOf(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool AskYesCancel(const QString& text)
-{
-    if (HookStore())
-        return HookStore()(DialogKind::Confirmation, text);
+bool AskYesCancel(const QString& text) {
+    if (HookStore()) return HookStore()(DialogKind::Confirmation, text);
     return AnswerOf(QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes) ==
            QMessageBox::Yes;
 }

@@ -4,8 +4,7 @@
 
 #include "Dialogs.h"
 
-void RunGuarded(const std::function<void()>& body)
-{
+void RunGuarded(const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& error) {
@@ -15,9 +14,7 @@ void RunGuarded(const std::function<void()>& body)
     }
 }
 
-void DispatchEvent(const TNotifyEvent& handler, QObject* sender)
-{
-    if (!handler)
-        return;
+void DispatchEvent(const TNotifyEvent& handler, QObject* sender) {
+    if (!handler) return;
     RunGuarded([&] { handler(sender); });
 }

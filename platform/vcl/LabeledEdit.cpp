@@ -2,9 +2,7 @@
 
 #include <QVBoxLayout>
 
-TLabeledEdit::TLabeledEdit(QWidget* parent)
-    : QWidget(parent), label_(new QLabel(this)), edit_(new QLineEdit(this))
-{
+TLabeledEdit::TLabeledEdit(QWidget* parent) : QWidget(parent), label_(new QLabel(this)), edit_(new QLineEdit(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);

@@ -2,39 +2,30 @@
 
 #include <QTextBlock>
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
-{
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!rendering_)
-            TakeUserEdit();
+        if (!rendering_) TakeUserEdit();
     });
 }
 
-void TMemo::ClearLines()
-{
+void TMemo::ClearLines() {
     lines_.clear();
     Render();
 }
 
-void TMemo::AddLine(const QString& text)
-{
+void TMemo::AddLine(const QString& text) {
     lines_ += text.split(QStringLiteral("\r\n"));
     Render();
 }
 
-void TMemo::SetLines(const QStringList& lines)
-{
+void TMemo::SetLines(const QStringList& lines) {
     lines_ = lines;
     Render();
 }
 
-void TMemo::SetBorder(bool border)
-{
-    setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
-}
+void TMemo::SetBorder(bool border) { setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame); }
 
-void TMemo::Render()
-{
+void TMemo::Render() {
     rendering_ = true;
     QStringList shown;
     shown.reserve(lines_.size());
@@ -47,11 +38,8 @@ void TMemo::Render()
     rendering_ = false;
 }
 
-void TMemo::TakeUserEdit()
-{
+void TMemo::TakeUserEdit() {
     lines_.clear();
-    if (document()->isEmpty())
-        return;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        lines_ << block.text();
+    if (document()->isEmpty()) return;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) lines_ << block.text();
 }

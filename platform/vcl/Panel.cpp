@@ -2,13 +2,9 @@
 
 #include <QPalette>
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent)
-{
-    setFrameShape(QFrame::NoFrame);
-}
+TPanel::TPanel(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::NoFrame); }
 
-void TPanel::SetColor(TColor color)
-{
+void TPanel::SetColor(TColor color) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQColor(color));
     setPalette(palette);

@@ -4,8 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), layout_(new QVBoxLayout(this))
-{
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), layout_(new QVBoxLayout(this)) {
     group_.setExclusive(false);  // index -1 must be able to clear every button
     connect(&group_, &QButtonGroup::idClicked, this, [this](int id) {
         if (id == itemIndex_) {
@@ -17,16 +16,13 @@ TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), layout_(new QVBox
     });
 }
 
-void TRadioGroup::SetItem(int index, const QString& text)
-{
+void TRadioGroup::SetItem(int index, const QString& text) {
     items_[index] = text;
     buttons_[size_t(index)]->setText(text);
 }
 
-void TRadioGroup::SetItems(const QStringList& items)
-{
-    for (QRadioButton* button : buttons_)
-        delete button;
+void TRadioGroup::SetItems(const QStringList& items) {
+    for (QRadioButton* button : buttons_) delete button;
     buttons_.clear();
     items_ = items;
     for (int i = 0; i < items_.size(); ++i) {
@@ -38,11 +34,9 @@ void TRadioGroup::SetItems(const QStringList& items)
     Select(std::min(itemIndex_, ItemCount() - 1));
 }
 
-void TRadioGroup::SetItemIndex(int index)
-{
+void TRadioGroup::SetItemIndex(int index) {
     index = std::clamp(index, -1, ItemCount() - 1);
-    if (index == itemIndex_)
-        return;
+    if (index == itemIndex_) return;
     Select(index);
     if (OnClick) {
         const TNotifyEvent handler = OnClick;
@@ -50,9 +44,7 @@ void TRadioGroup::SetItemIndex(int index)
     }
 }
 
-void TRadioGroup::Select(int index)
-{
+void TRadioGroup::Select(int index) {
     itemIndex_ = index;
-    for (size_t i = 0; i < buttons_.size(); ++i)
-        buttons_[i]->setChecked(int(i) == index);
+    for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setChecked(int(i) == index);
 }

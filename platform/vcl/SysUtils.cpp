@@ -6,8 +6,7 @@
 
 EConvertError::EConvertError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-double StrToFloat(const QString& text)
-{
+double StrToFloat(const QString& text) {
     bool ok = false;
     const double value = QLocale::system().toDouble(text, &ok);
     if (!ok || !std::isfinite(value))
@@ -15,11 +14,9 @@ double StrToFloat(const QString& text)
     return value;
 }
 
-int StrToIntDef(const QString& text, int def)
-{
+int StrToIntDef(const QString& text, int def) {
     int pos = 0;
-    while (pos < text.size() && text[pos] == u' ')
-        ++pos;
+    while (pos < text.size() && text[pos] == u' ') ++pos;
     bool negative = false;
     if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+')) {
         negative = text[pos] == u'-';
@@ -33,8 +30,7 @@ int StrToIntDef(const QString& text, int def)
         base = 16;
         pos += 2;
     }
-    if (pos >= text.size())
-        return def;
+    if (pos >= text.size()) return def;
     long long value = 0;
     for (; pos < text.size(); ++pos) {
         const char16_t c = text[pos].unicode();
@@ -45,18 +41,14 @@ int StrToIntDef(const QString& text, int def)
             digit = c - u'a' + 10;
         else if (base == 16 && c >= u'A' && c <= u'F')
             digit = c - u'A' + 10;
-        if (digit < 0)
-            return def;
+        if (digit < 0) return def;
         value = value * base + digit;
-        if (value > 0xFFFFFFFFLL)
-            return def;
+        if (value > 0xFFFFFFFFLL) return def;
     }
-    if (negative)
-        value = -value;
+    if (negative) value = -value;
     // Hexadecimal text may give the full 32-bit pattern, as the run-time library allows.
     if (base == 16 && value > std::numeric_limits<int>::max() && value <= 0xFFFFFFFFLL)
         return static_cast<int>(static_cast<unsigned int>(value));
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return def;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return def;
     return static_cast<int>(value);
 }

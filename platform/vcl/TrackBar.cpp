@@ -1,15 +1,12 @@
 #include "TrackBar.h"
 
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
-{
+TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     connect(this, &QSlider::valueChanged, this, [this] {
-        if (!settingFromCode_)
-            DispatchEvent(OnChange, this);
+        if (!settingFromCode_) DispatchEvent(OnChange, this);
     });
 }
 
-void TTrackBar::SetPosition(int position)
-{
+void TTrackBar::SetPosition(int position) {
     const int before = value();
     settingFromCode_ = true;
     setValue(position);

@@ -15,16 +15,13 @@ constexpr char UserAgentHeader[] = "Mozilla/3.0 (compatible; Indy Library)";
 
 QNetworkRequest MakeRequest(const QUrl& url) {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setRawHeader("Accept", AcceptHeader);
     request.setRawHeader("User-Agent", UserAgentHeader);
     return request;
 }
 
-int StatusOf(const QNetworkReply& reply) {
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
+int StatusOf(const QNetworkReply& reply) { return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
 }  // namespace
 

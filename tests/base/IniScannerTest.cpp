@@ -24,7 +24,8 @@ std::vector<Scanned> Scan(std::string_view text, const ltk::IniRules& rules) {
     std::vector<Scanned> lines;
     ltk::IniLineScanner scanner(text, rules);
     ltk::IniScannedLine line;
-    while (scanner.Next(line)) lines.push_back({line.kind, std::string(line.name.In(text)), std::string(line.value.In(text))});
+    while (scanner.Next(line))
+        lines.push_back({line.kind, std::string(line.name.In(text)), std::string(line.value.In(text))});
     return lines;
 }
 

@@ -108,8 +108,8 @@ TEST(ReplaceFile, WritesFlushesRenamesThenFlushesTheFolder) {
     Write(path, "old\n");
     RecordingCalls calls;
     ASSERT_TRUE(ltk::ReplaceFile(path, "new\n", 0666, nullptr, calls));
-    EXPECT_THAT(calls.log, ElementsAre("open temp", "write temp", "fsync temp", "close temp", "rename",
-                                       "open folder", "fsync folder", "close folder"));
+    EXPECT_THAT(calls.log, ElementsAre("open temp", "write temp", "fsync temp", "close temp", "rename", "open folder",
+                                       "fsync folder", "close folder"));
     EXPECT_EQ(Read(path), "new\n");
     EXPECT_THAT(folder.Names(), ElementsAre("settings.ini"));
 }

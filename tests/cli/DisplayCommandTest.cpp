@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "LtkctlRunner.h"
+#include "TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,9 +21,9 @@ std::string Put(const TempFolder& dir, const std::string& name, const std::strin
 // ltkctl on the simulation file (if any), with HOME in the test's folder.
 LtkctlRun RunOnSimulation(const std::vector<std::string>& words, const std::string& simulation = "",
                           const std::string& home = "/nonexistent") {
-    return RunLtkctl(words, {{"HOME", home},
-                             {"DDCHELPER_SIMULATION",
-                              simulation.empty() ? std::nullopt : std::optional<std::string>(simulation)}});
+    return RunLtkctl(
+        words, {{"HOME", home},
+                {"DDCHELPER_SIMULATION", simulation.empty() ? std::nullopt : std::optional<std::string>(simulation)}});
 }
 
 std::string SampleEdid(const std::string& name) {
@@ -48,21 +48,20 @@ TEST_P(LtkctlEdidReport, PrintsTheFourFieldsWithRawBytesEscaped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, LtkctlEdidReport,
-    ::testing::Values(
-        EdidOutput{"Dell-DELA10F-195910F62C24.txt",
-                   "Manufacturer: DEL\nProduct Code: A10F\nMonitor Name: Dell U4919DW\n"
-                   "Serial Number: 5SPZWP2\n"},
-        EdidOutput{"GreenWood-GWD2160-D84C0281773B.txt",
-                   "Manufacturer: GWD\nProduct Code: 2160\nMonitor Name: ARZOPA\n"
-                   "Serial Number: e\\xcbF\\x163*CS\n"},
-        EdidOutput{"Xiangye-XYE2700-29A444D9DF9F.txt",
-                   "Manufacturer: XYE\nProduct Code: 2700\nMonitor Name: XIANGYE\\xcf\\xe8\\xd2\\xb0\n"
-                   "Serial Number: 01010101\n"},
-        EdidOutput{"Toshiba-TOS2237-CA157EC8724F.txt",
-                   "Manufacturer: TOS\nProduct Code: 2237\nMonitor Name:  22FPDEU-DA20\n"
-                   "Serial Number: 01010101\n"},
-        EdidOutput{"Others-SGT1900-52B466FCDEF6.txt",
-                   "Manufacturer: SGT\nProduct Code: 1900\nMonitor Name: \nSerial Number: 00001A0A\n"}),
+    ::testing::Values(EdidOutput{"Dell-DELA10F-195910F62C24.txt",
+                                 "Manufacturer: DEL\nProduct Code: A10F\nMonitor Name: Dell U4919DW\n"
+                                 "Serial Number: 5SPZWP2\n"},
+                      EdidOutput{"GreenWood-GWD2160-D84C0281773B.txt",
+                                 "Manufacturer: GWD\nProduct Code: 2160\nMonitor Name: ARZOPA\n"
+                                 "Serial Number: e\\xcbF\\x163*CS\n"},
+                      EdidOutput{"Xiangye-XYE2700-29A444D9DF9F.txt",
+                                 "Manufacturer: XYE\nProduct Code: 2700\nMonitor Name: XIANGYE\\xcf\\xe8\\xd2\\xb0\n"
+                                 "Serial Number: 01010101\n"},
+                      EdidOutput{"Toshiba-TOS2237-CA157EC8724F.txt",
+                                 "Manufacturer: TOS\nProduct Code: 2237\nMonitor Name:  22FPDEU-DA20\n"
+                                 "Serial Number: 01010101\n"},
+                      EdidOutput{"Others-SGT1900-52B466FCDEF6.txt",
+                                 "Manufacturer: SGT\nProduct Code: 1900\nMonitor Name: \nSerial Number: 00001A0A\n"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('-'));
@@ -107,14 +106,11 @@ TEST(LtkctlEdid, RefusesBadArgumentsAndUnreadableFiles) {
     const std::string prose = Put(dir, "prose.txt", "not an EDID at all\n");
     const std::string shortFile = Put(dir, "short.bin", std::string("\x00\xFF\xFF\xFF", 4));
     const std::string missing = dir.File("missing.bin");
-    for (const Case& c : {Case{{"edid"}, "usage: ltkctl edid FILE"},
-                          Case{{"edid", prose, prose}, "usage: ltkctl edid FILE"},
-                          Case{{"edid", missing}, "cannot open '"},
-                          Case{{"edid", missing}, "': No such file or directory"},
-                          Case{{"edid", "-x"}, "unknown option '-x'"},
-                          Case{{"edid", dir.File("")}, "folder"},
-                          Case{{"edid", prose}, "line 1 is not hex"},
-                          Case{{"edid", shortFile}, "at least 128 bytes"}}) {
+    for (const Case& c :
+         {Case{{"edid"}, "usage: ltkctl edid FILE"}, Case{{"edid", prose, prose}, "usage: ltkctl edid FILE"},
+          Case{{"edid", missing}, "cannot open '"}, Case{{"edid", missing}, "': No such file or directory"},
+          Case{{"edid", "-x"}, "unknown option '-x'"}, Case{{"edid", dir.File("")}, "folder"},
+          Case{{"edid", prose}, "line 1 is not hex"}, Case{{"edid", shortFile}, "at least 128 bytes"}}) {
         const LtkctlRun r = RunOnSimulation(c.words);
         EXPECT_EQ(r.status, 2) << c.words.back();
         EXPECT_EQ(r.out, "") << c.words.back();
@@ -122,24 +118,23 @@ TEST(LtkctlEdid, RefusesBadArgumentsAndUnreadableFiles) {
     }
 }
 
-constexpr char kTwoDisplays[] =
-    "[Display0]\n"
-    "MonitorName=Other\\Velk\n"
-    "Manufacturer=DEL\n"
-    "ProductCode=A10F\n"
-    "SerialNumber=D0\n"
-    "[Display1]\n"
-    "MonitorName=Velk VX27\n"
-    "Manufacturer=VLK\n"
-    "ProductCode=1234\n"
-    "SerialNumber=SN0001\n"
-    "Sensor=1436 0 677 254\n"
-    "[Display2]\n"
-    "MonitorName=Velk VX32\n"
-    "Manufacturer=VLK\n"
-    "ProductCode=1235\n"
-    "SerialNumber=SN0002\n"
-    "Sensor=9 9 9 9\n";
+constexpr char kTwoDisplays[] = "[Display0]\n"
+                                "MonitorName=Other\\Velk\n"
+                                "Manufacturer=DEL\n"
+                                "ProductCode=A10F\n"
+                                "SerialNumber=D0\n"
+                                "[Display1]\n"
+                                "MonitorName=Velk VX27\n"
+                                "Manufacturer=VLK\n"
+                                "ProductCode=1234\n"
+                                "SerialNumber=SN0001\n"
+                                "Sensor=1436 0 677 254\n"
+                                "[Display2]\n"
+                                "MonitorName=Velk VX32\n"
+                                "Manufacturer=VLK\n"
+                                "ProductCode=1235\n"
+                                "SerialNumber=SN0002\n"
+                                "Sensor=9 9 9 9\n";
 
 TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
     TempFolder dir;
@@ -201,13 +196,17 @@ TEST(LtkctlSensor, ExitStatusTellsWhatWasMissing) {
         const char* errorPart;
     };
     const std::string velk = "[Display0]\nMonitorName=Velk VX27\nSensor=1 2 3 4\n";
-    for (const Case& c : {Case{"noVelkDisplay", "[Display0]\nMonitorName=Other\n", {"sensor"}, 1,
-                               "Failed to find any of the supported Velk displays."},
-                          Case{"readsFail", velk + "FailReads=1\n", {"sensor"}, 1, "no complete reading"},
-                          Case{"displayStopsAnswering", velk + "StopAnsweringAfter=2\n", {"sensor"}, 1,
-                               "no complete reading"},
-                          Case{"extraArgument", velk, {"sensor", "now"}, 2, "takes no arguments"}}) {
-        const LtkctlRun r = RunOnSimulation(c.words, Put(dir, std::string(c.what) + ".ini", c.simulation), dir.File(""));
+    for (const Case& c :
+         {Case{"noVelkDisplay",
+               "[Display0]\nMonitorName=Other\n",
+               {"sensor"},
+               1,
+               "Failed to find any of the supported Velk displays."},
+          Case{"readsFail", velk + "FailReads=1\n", {"sensor"}, 1, "no complete reading"},
+          Case{"displayStopsAnswering", velk + "StopAnsweringAfter=2\n", {"sensor"}, 1, "no complete reading"},
+          Case{"extraArgument", velk, {"sensor", "now"}, 2, "takes no arguments"}}) {
+        const LtkctlRun r =
+            RunOnSimulation(c.words, Put(dir, std::string(c.what) + ".ini", c.simulation), dir.File(""));
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.what << ": " << r.err;
@@ -216,8 +215,8 @@ TEST(LtkctlSensor, ExitStatusTellsWhatWasMissing) {
 
 TEST(LtkctlSensor, EveryOtherReadFailingStillGivesAReading) {
     TempFolder dir;
-    const std::string sim = Put(dir, 
-        "sim.ini", "[Display0]\nMonitorName=Velk VX27\nSensor=100 200 300 400\nFailEveryOtherRead=1\n");
+    const std::string sim =
+        Put(dir, "sim.ini", "[Display0]\nMonitorName=Velk VX27\nSensor=100 200 300 400\nFailEveryOtherRead=1\n");
     const LtkctlRun r = RunOnSimulation({"sensor"}, sim, dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "100 200 300 400\n");

@@ -10,10 +10,9 @@ namespace {
 TEST(LtkctlGains, PrintsTheThreeRowsAsTheDiagnosticsPageDoes) {
     const LtkctlRun r = RunLtkctl({"gains", "1436", "1249", "677", "200", "254"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "RGain = 1029.241467, GGain = 58.938891, BGain = 54.767136\n"
-              "RGain = 59.283603, GGain = 977.482739, BGain = 53.704224\n"
-              "RGain = 37.311467, GGain = 34.950388, BGain = 896.549826\n");
+    EXPECT_EQ(r.out, "RGain = 1029.241467, GGain = 58.938891, BGain = 54.767136\n"
+                     "RGain = 59.283603, GGain = 977.482739, BGain = 53.704224\n"
+                     "RGain = 37.311467, GGain = 34.950388, BGain = 896.549826\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -21,10 +20,9 @@ TEST(LtkctlGains, ReadsFractionalSensorValues) {
     // Sensor values of 1 : 1.1 : 0.88 are the neutral colour ratios.
     const LtkctlRun r = RunLtkctl({"gains", "1", "1.1", "0.88", "100", "1"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "RGain = 997.633664, GGain = 2.748174, BGain = 2.147181\n"
-              "RGain = -42.246319, GGain = 953.240164, BGain = -41.344830\n"
-              "RGain = 12.436144, GGain = 11.835151, BGain = 1007.021138\n");
+    EXPECT_EQ(r.out, "RGain = 997.633664, GGain = 2.748174, BGain = 2.147181\n"
+                     "RGain = -42.246319, GGain = 953.240164, BGain = -41.344830\n"
+                     "RGain = 12.436144, GGain = 11.835151, BGain = 1007.021138\n");
 }
 
 TEST(LtkctlGains, BytesPrintsTheColourMatrixMessage) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "LtkctlRunner.h"
 #include "ProjectVersion.h"
+#include "TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,17 +19,17 @@ const std::string kNoBus = "unix:path=/nonexistent/ltkctl-test-bus";
 
 // ltkctl without a session bus (hence without the program), on `simulation`.
 LtkctlRun RunWithoutProgram(const std::vector<std::string>& words, const std::string& simulation = "") {
-    return RunLtkctl(words, {{"DBUS_SESSION_BUS_ADDRESS", kNoBus},
-                             {"DISPLAY", std::nullopt},
-                             {"DDCHELPER_SIMULATION",
-                              simulation.empty() ? std::nullopt : std::optional<std::string>(simulation)}});
+    return RunLtkctl(
+        words, {{"DBUS_SESSION_BUS_ADDRESS", kNoBus},
+                {"DISPLAY", std::nullopt},
+                {"DDCHELPER_SIMULATION", simulation.empty() ? std::nullopt : std::optional<std::string>(simulation)}});
 }
 
 std::string StateOf(const std::string& simulation) { return ReadText(simulation + ".state"); }
 
 TEST(LtkctlWithoutProgram, CommandsOfTheProgramSayItIsNotRunning) {
-    for (const std::vector<std::string>& words : {std::vector<std::string>{"status"}, {"mode", "auto"},
-                                                  {"mode", "disabled"}, {"preset", "3"}, {"show"}}) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"status"}, {"mode", "auto"}, {"mode", "disabled"}, {"preset", "3"}, {"show"}}) {
         const LtkctlRun r = RunWithoutProgram(words);
         EXPECT_EQ(r.status, 3) << words[0];
         EXPECT_EQ(r.out, "") << words[0];

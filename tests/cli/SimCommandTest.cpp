@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "LtkctlRunner.h"
 #include "SimulationFile.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -11,19 +11,18 @@ namespace {
 LtkctlRun Ltkctl(const TempFolder&, const std::vector<std::string>& args, const std::string& simulation = "") {
     std::vector<std::string> words = {"sim"};
     words.insert(words.end(), args.begin(), args.end());
-    return RunLtkctl(words, {{"DDCHELPER_SIMULATION",
-                              simulation.empty() ? std::nullopt : std::optional<std::string>(simulation)}});
+    return RunLtkctl(
+        words, {{"DDCHELPER_SIMULATION", simulation.empty() ? std::nullopt : std::optional<std::string>(simulation)}});
 }
 
-const std::string File =
-    "; office demo\n"
-    "[Display0]\n"
-    "MonitorName=Velk VX27\n"
-    "Sensor=1436 1249 677 254\n"
-    "FailReads=0\n"
-    "\n"
-    "[Display1]\n"
-    "MonitorName=Velk VX24\n";
+const std::string File = "; office demo\n"
+                         "[Display0]\n"
+                         "MonitorName=Velk VX27\n"
+                         "Sensor=1436 1249 677 254\n"
+                         "FailReads=0\n"
+                         "\n"
+                         "[Display1]\n"
+                         "MonitorName=Velk VX24\n";
 
 }  // namespace
 

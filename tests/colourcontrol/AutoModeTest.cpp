@@ -11,21 +11,17 @@ const Matrix kStartValuesMatrix = {{{1029, 59, 55}, {59, 977, 54}, {37, 35, 897}
 
 class AutoModeTest : public FrameTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FrameTest::SetUp();
         WriteSettings("[CurrentUserSettings]\nColorMode=0\n");
     }
     // Runs the loop until `turns` turns have begun, then ends it as the exit
     // command would (the turn under way completes).
-    void RunTurns(TLumenToneKeeperFrame& panel, int turns)
-    {
+    void RunTurns(TLumenToneKeeperFrame& panel, int turns) {
         const auto previous = bus.onSensorRead;
         bus.onSensorRead = [&, previous, turns](int read) {
-            if (previous)
-                previous(read);
-            if (read == 4 * (turns - 1))
-                panel.ColorMode = 2;
+            if (previous) previous(read);
+            if (read == 4 * (turns - 1)) panel.ColorMode = 2;
         };
         panel.AutoChangeColorStartTimerTimer(nullptr);
         bus.onSensorRead = previous;
@@ -42,8 +38,7 @@ struct DebounceCase {
     int result;
 };
 
-TEST_F(AutoModeTest, DebounceFollowsTheStateTable)
-{
+TEST_F(AutoModeTest, DebounceFollowsTheStateTable) {
     const SensorReading ref{1000, 1000, 1000, 1000};
     const DebounceCase cases[] = {
         {"dark channel", 257, ref, {1, 1000, 1000, 1000}, 257, false, 0},
@@ -73,14 +68,12 @@ TEST_F(AutoModeTest, DebounceFollowsTheStateTable)
     }
 }
 
-TEST_F(AutoModeTest, SteadyLightWritesOnTheFourthTurnOnlyAndTheStyleOnce)
-{
+TEST_F(AutoModeTest, SteadyLightWritesOnTheFourthTurnOnlyAndTheStyleOnce) {
     int styleApplied = 0;
     TStyleManager::RegisterStyle(VelkStyleName, [&] { return ++styleApplied, true; });
     std::vector<size_t> matricesAtTurnStart;
     bus.onSensorRead = [&](int read) {
-        if (read % 4 == 0)
-            matricesAtTurnStart.push_back(bus.matrices.size());
+        if (read % 4 == 0) matricesAtTurnStart.push_back(bus.matrices.size());
     };
     TLumenToneKeeperFrame& panel = Start();
     RunTurns(panel, 7);
@@ -101,12 +94,10 @@ TEST_F(AutoModeTest, SteadyLightWritesOnTheFourthTurnOnlyAndTheStyleOnce)
     EXPECT_EQ(panel.ColorMode & 0xF, 2);
 }
 
-TEST_F(AutoModeTest, ALightChangeIsFollowedThreeSteadyTurnsLater)
-{
+TEST_F(AutoModeTest, ALightChangeIsFollowedThreeSteadyTurnsLater) {
     std::vector<size_t> matricesAtTurnStart;
     bus.onSensorRead = [&](int read) {
-        if (read % 4 != 0)
-            return;
+        if (read % 4 != 0) return;
         matricesAtTurnStart.push_back(bus.matrices.size());
         if (read / 4 == 5)  // turn 6 sees 10 % more red
             bus.displays[0].light.red = 1580;
@@ -119,15 +110,13 @@ TEST_F(AutoModeTest, ALightChangeIsFollowedThreeSteadyTurnsLater)
     EXPECT_EQ(frame->GivenRLabeledEdit->Text(), "1580");
 }
 
-TEST_F(AutoModeTest, DarknessWritesNothingAndKeepsTheCount)
-{
+TEST_F(AutoModeTest, DarknessWritesNothingAndKeepsTheCount) {
     bus.displays[0].light = {1, 1, 1, 1};
     TLumenToneKeeperFrame& panel = Start();
     DebounceCounter = 257;
     // A dark turn averages five readings of four channels; end in the fourth.
     bus.onSensorRead = [&](int read) {
-        if (read == 3 * 20)
-            panel.ColorMode = 2;
+        if (read == 3 * 20) panel.ColorMode = 2;
     };
     panel.AutoChangeColorStartTimerTimer(nullptr);
     EXPECT_EQ(bus.sensorReads, 3 * 20 + 4);
@@ -136,8 +125,7 @@ TEST_F(AutoModeTest, DarknessWritesNothingAndKeepsTheCount)
     EXPECT_EQ(panel.GivenRLabeledEdit->Text(), "1");
 }
 
-TEST_F(AutoModeTest, LowLightIsTheTruncatedMeanOfFiveReads)
-{
+TEST_F(AutoModeTest, LowLightIsTheTruncatedMeanOfFiveReads) {
     // Reading k (four sensor reads each) gives red 1000 + k, white 5 + k.
     bus.onSensorRead = [&](int read) {
         const int k = read / 4;
@@ -149,14 +137,13 @@ TEST_F(AutoModeTest, LowLightIsTheTruncatedMeanOfFiveReads)
     panel.GetAndUpdateAmbientSensorValue();
     EXPECT_EQ(bus.sensorReads, 20);
     EXPECT_GE(clock.now - before, 4u * 300u);
-    EXPECT_EQ(panel.AmbientReading.red, 1002);   // (1000+...+1004) / 5
-    EXPECT_EQ(panel.AmbientReading.white, 7);    // (5+...+9) / 5
+    EXPECT_EQ(panel.AmbientReading.red, 1002);  // (1000+...+1004) / 5
+    EXPECT_EQ(panel.AmbientReading.white, 7);   // (5+...+9) / 5
     EXPECT_EQ(panel.GivenRLabeledEdit->Text(), "1002");
     EXPECT_EQ(panel.GivenLuminanceLabeledEdit->Text(), "7");
 }
 
-TEST_F(AutoModeTest, LowLightAveragingStartsBelowAWhiteCountOfTen)
-{
+TEST_F(AutoModeTest, LowLightAveragingStartsBelowAWhiteCountOfTen) {
     struct Case {
         int32_t white;
         int readings;  // of four sensor reads each
@@ -174,8 +161,7 @@ TEST_F(AutoModeTest, LowLightAveragingStartsBelowAWhiteCountOfTen)
     }
 }
 
-TEST_F(AutoModeTest, AFailedReadIsLeftOutOfTheMean)
-{
+TEST_F(AutoModeTest, AFailedReadIsLeftOutOfTheMean) {
     struct Case {
         const char* what;
         int firstFailingRead;  // every sensor read from here on fails for a while
@@ -194,8 +180,7 @@ TEST_F(AutoModeTest, AFailedReadIsLeftOutOfTheMean)
         bus.sensorReads = 0;
         int failed = 0;
         bus.failSensorRead = [&](int read) {
-            if (read < c.firstFailingRead || failed >= 40)
-                return false;
+            if (read < c.firstFailingRead || failed >= 40) return false;
             return ++failed, true;
         };
         bus.onSensorRead = [&](int read) {
@@ -213,13 +198,11 @@ TEST_F(AutoModeTest, AFailedReadIsLeftOutOfTheMean)
     }
 }
 
-TEST_F(AutoModeTest, DisableDuringTheWaitEndsTheLoopAndTheNextTickWritesNeutral)
-{
+TEST_F(AutoModeTest, DisableDuringTheWaitEndsTheLoopAndTheNextTickWritesNeutral) {
     TLumenToneKeeperFrame& panel = Start();
     bool chosen = false;
     clock.onSleep = [&](uint32_t) {
-        if (chosen || bus.sensorReads != 4 || PumpedDelayDepth == 0)
-            return;
+        if (chosen || bus.sensorReads != 4 || PumpedDelayDepth == 0) return;
         chosen = true;
         // The user's choices arrive inside the first turn's waits.
         panel.ColorChangeRadioGroup->SetItemIndex(2);

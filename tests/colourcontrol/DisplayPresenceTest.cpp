@@ -16,8 +16,7 @@ constexpr uint32_t kProbeInterval = 5000;
 class DisplayPresenceTest : public FrameTest {
 protected:
     // The panel in the stored mode, started as the main window starts it.
-    TLumenToneKeeperFrame& StartIn(int colorMode)
-    {
+    TLumenToneKeeperFrame& StartIn(int colorMode) {
         WriteSettings("[CurrentUserSettings]\nColorMode=" + QByteArray::number(colorMode) + "\n");
         TLumenToneKeeperFrame& panel = Start();
         presence = std::make_unique<QSignalSpy>(&panel, &TLumenToneKeeperFrame::DisplayPresenceChanged);
@@ -28,8 +27,7 @@ protected:
 
     // Manual and disabled mode: `ms` of link time pass in steps of 100 ms,
     // the presence timer firing at every step (more often than it does).
-    void Pass(uint32_t ms)
-    {
+    void Pass(uint32_t ms) {
         for (uint32_t end = clock.now + ms; clock.now < end;) {
             clock.Sleep(100);
             frame->PresenceTimerTimer(nullptr);
@@ -37,18 +35,15 @@ protected:
     }
 
     // The sensor queries sent in `ms` of link time.
-    int QueriesIn(uint32_t ms)
-    {
+    int QueriesIn(uint32_t ms) {
         const int before = bus.sensorQueries;
         Pass(ms);
         return bus.sensorQueries - before;
     }
 
-    std::vector<bool> PresenceSignals() const
-    {
+    std::vector<bool> PresenceSignals() const {
         std::vector<bool> values;
-        for (const QList<QVariant>& s : *presence)
-            values.push_back(s.at(0).toBool());
+        for (const QList<QVariant>& s : *presence) values.push_back(s.at(0).toBool());
         return values;
     }
 
@@ -56,8 +51,7 @@ protected:
     std::unique_ptr<QSignalSpy> identity;
 };
 
-TEST_F(DisplayPresenceTest, ManualAndDisabledModeProbeRarelyAndResendTheirMatrixOnReturn)
-{
+TEST_F(DisplayPresenceTest, ManualAndDisabledModeProbeRarelyAndResendTheirMatrixOnReturn) {
     struct Case {
         const char* what;
         int colorMode;
@@ -102,8 +96,7 @@ TEST_F(DisplayPresenceTest, ManualAndDisabledModeProbeRarelyAndResendTheirMatrix
     }
 }
 
-TEST_F(DisplayPresenceTest, TheAutomaticLoopKeepsItsPausesWritesNothingWhileMissingAndResendsAtOnce)
-{
+TEST_F(DisplayPresenceTest, TheAutomaticLoopKeepsItsPausesWritesNothingWhileMissingAndResendsAtOnce) {
     // A loop that stopped pausing would never let the link time reach the
     // scenario's next step.
     bool off = false;
@@ -137,8 +130,7 @@ TEST_F(DisplayPresenceTest, TheAutomaticLoopKeepsItsPausesWritesNothingWhileMiss
     EXPECT_EQ(PresenceSignals(), (std::vector<bool>{false, true}));
 }
 
-TEST_F(DisplayPresenceTest, ADisplayBackUnderAnotherHandleIsSelectedShownAndSent)
-{
+TEST_F(DisplayPresenceTest, ADisplayBackUnderAnotherHandleIsSelectedShownAndSent) {
     TLumenToneKeeperFrame& panel = StartIn(12 * 16 + 1);
     const Matrix preset = LastMatrix();
     // Unplugged, then plugged into another port, with a new serial number.
@@ -154,8 +146,7 @@ TEST_F(DisplayPresenceTest, ADisplayBackUnderAnotherHandleIsSelectedShownAndSent
     EXPECT_EQ(PresenceSignals(), (std::vector<bool>{false, true}));
 }
 
-TEST_F(DisplayPresenceTest, AHotPlugOrResumeLooksAfreshOnceSettledAndResendsToADisplayThatAnsweredAllAlong)
-{
+TEST_F(DisplayPresenceTest, AHotPlugOrResumeLooksAfreshOnceSettledAndResendsToADisplayThatAnsweredAllAlong) {
     const struct {
         const char* what;
         void (TLumenToneKeeperFrame::*event)();
@@ -182,8 +173,7 @@ TEST_F(DisplayPresenceTest, AHotPlugOrResumeLooksAfreshOnceSettledAndResendsToAD
     }
 }
 
-TEST_F(DisplayPresenceTest, TheBrightnessTheProgramSetIsSentAgainWithTheMatrix)
-{
+TEST_F(DisplayPresenceTest, TheBrightnessTheProgramSetIsSentAgainWithTheMatrix) {
     TLumenToneKeeperFrame& panel = StartIn(2);
     panel.BrightnessTrackBar->SetPosition(77);
     ASSERT_EQ(bus.vcpWrites.size(), 1u);
@@ -201,8 +191,7 @@ TEST_F(DisplayPresenceTest, TheBrightnessTheProgramSetIsSentAgainWithTheMatrix)
 // the probe interval after a look, the settle time after a hot-plug, a
 // second's retry when a wait put the look off, and in the automatic mode
 // (whose loop looks itself) a probe interval.
-TEST_F(DisplayPresenceTest, ThePresenceTimerFiresOnlyWhenALookIsDue)
-{
+TEST_F(DisplayPresenceTest, ThePresenceTimerFiresOnlyWhenALookIsDue) {
     TLumenToneKeeperFrame& panel = StartIn(2);
     Pass(DisplayPresence::ProbeInterval);  // a look was made on the last step
     EXPECT_GE(panel.PresenceTimer->Interval(), int(DisplayPresence::ProbeInterval) - 100);

@@ -9,8 +9,7 @@ namespace {
 constexpr int kEdidSize = 256;
 constexpr int kDescriptorOffsets[] = {54, 72, 90, 108};
 
-void PutDescriptorText(std::vector<uint8_t>& edid, int offset, uint8_t tag, const std::string& text)
-{
+void PutDescriptorText(std::vector<uint8_t>& edid, int offset, uint8_t tag, const std::string& text) {
     edid[size_t(offset + 3)] = tag;
     for (int i = 0; i < 13; ++i) {
         uint8_t byte = 0x20;
@@ -23,21 +22,18 @@ void PutDescriptorText(std::vector<uint8_t>& edid, int offset, uint8_t tag, cons
 }
 }  // namespace
 
-FakeDisplayBus::FakeDisplayBus()
-{
+FakeDisplayBus::FakeDisplayBus() {
     api_ = DdcApi{&Init, &Option, &First, &Next, &ReadEdid, &Write, &Read, &Install, &Deinit};
     current_ = this;
     SetDdcApi(&api_);
 }
 
-FakeDisplayBus::~FakeDisplayBus()
-{
+FakeDisplayBus::~FakeDisplayBus() {
     SetDdcApi(nullptr);
     current_ = nullptr;
 }
 
-std::vector<uint8_t> FakeDisplayBus::EdidOf(const FakeDisplay& display)
-{
+std::vector<uint8_t> FakeDisplayBus::EdidOf(const FakeDisplay& display) {
     std::vector<uint8_t> edid(kEdidSize, 0);
     const uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     std::memcpy(edid.data(), header, 8);
@@ -52,17 +48,14 @@ std::vector<uint8_t> FakeDisplayBus::EdidOf(const FakeDisplay& display)
     return edid;
 }
 
-std::array<std::array<uint16_t, 3>, 3> FakeDisplayBus::Rows(const std::array<uint16_t, 9>& sent)
-{
+std::array<std::array<uint16_t, 3>, 3> FakeDisplayBus::Rows(const std::array<uint16_t, 9>& sent) {
     std::array<std::array<uint16_t, 3>, 3> rows{};
     for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r)
-            rows[size_t(r)][size_t(c)] = sent[size_t(c * 3 + r)];
+        for (int r = 0; r < 3; ++r) rows[size_t(r)][size_t(c)] = sent[size_t(c * 3 + r)];
     return rows;
 }
 
-const FakeDisplay* FakeDisplayBus::DisplayOf(int32_t handle) const
-{
+const FakeDisplay* FakeDisplayBus::DisplayOf(int32_t handle) const {
     const int index = handle - handleBase;
     return index >= 0 && index < int(displays.size()) ? &displays[size_t(index)] : nullptr;
 }
@@ -72,33 +65,27 @@ int32_t FakeDisplayBus::Option(int32_t, int32_t) { return 0; }
 int32_t FakeDisplayBus::Install(int32_t, int32_t) { return 0; }
 int32_t FakeDisplayBus::Deinit() { return 0; }
 
-int32_t FakeDisplayBus::First(int32_t* handle)
-{
+int32_t FakeDisplayBus::First(int32_t* handle) {
     ++current_->enumerations;
     current_->enumerated_ = 0;
     return Next(handle);
 }
 
-int32_t FakeDisplayBus::Next(int32_t* handle)
-{
-    if (current_->enumerated_ >= int(current_->displays.size()))
-        return 0x1008;
+int32_t FakeDisplayBus::Next(int32_t* handle) {
+    if (current_->enumerated_ >= int(current_->displays.size())) return 0x1008;
     *handle = current_->handleBase + current_->enumerated_++;
     return 0;
 }
 
-int32_t FakeDisplayBus::ReadEdid(int32_t handle, uint8_t* buffer)
-{
+int32_t FakeDisplayBus::ReadEdid(int32_t handle, uint8_t* buffer) {
     const int index = handle - current_->handleBase;
-    if (index < 0 || index >= int(current_->displays.size()))
-        return 0x1002;
+    if (index < 0 || index >= int(current_->displays.size())) return 0x1002;
     const std::vector<uint8_t> edid = EdidOf(current_->displays[size_t(index)]);
     std::memcpy(buffer, edid.data(), edid.size());
     return 0;
 }
 
-int32_t FakeDisplayBus::Write(int32_t handle, const uint8_t* body, uint8_t length)
-{
+int32_t FakeDisplayBus::Write(int32_t handle, const uint8_t* body, uint8_t length) {
     FakeDisplayBus& bus = *current_;
     ++bus.writes;
     const bool sensorQuery = length == 6 && body[0] == 0x01 && body[1] == 0xFE && body[2] == 0x0C;
@@ -113,8 +100,7 @@ int32_t FakeDisplayBus::Write(int32_t handle, const uint8_t* body, uint8_t lengt
         bus.pendingHandle_ = handle;
     } else if (length == 23 && body[0] == 0x03 && body[1] == 0xFE && body[2] == 0x08) {
         std::array<uint16_t, 9> sent{};
-        for (int i = 0; i < 9; ++i)
-            sent[size_t(i)] = uint16_t((body[5 + 2 * i] << 8) | body[6 + 2 * i]);
+        for (int i = 0; i < 9; ++i) sent[size_t(i)] = uint16_t((body[5 + 2 * i] << 8) | body[6 + 2 * i]);
         bus.matrices.push_back(sent);
         bus.matrixHandles.push_back(handle);
     } else if (length == 4 && body[0] == 0x03) {
@@ -123,22 +109,18 @@ int32_t FakeDisplayBus::Write(int32_t handle, const uint8_t* body, uint8_t lengt
     return 0;
 }
 
-int32_t FakeDisplayBus::Read(int32_t handle, uint8_t* buffer, uint8_t* length)
-{
+int32_t FakeDisplayBus::Read(int32_t handle, uint8_t* buffer, uint8_t* length) {
     FakeDisplayBus& bus = *current_;
     const FakeDisplay* display = bus.DisplayOf(handle);
-    if (bus.pendingChannel_ < 0 || display == nullptr || !display->answers)
-        return 0x1004;
+    if (bus.pendingChannel_ < 0 || display == nullptr || !display->answers) return 0x1004;
     const int number = bus.sensorReads++;
-    if (bus.onSensorRead)
-        bus.onSensorRead(number);
-    if (bus.failSensorRead && bus.failSensorRead(number))
-        return 0x1004;
+    if (bus.onSensorRead) bus.onSensorRead(number);
+    if (bus.failSensorRead && bus.failSensorRead(number)) return 0x1004;
     const SensorReading& light = display->light;
     const int32_t counts[4] = {light.red, light.green, light.blue, light.white};
     const int32_t count = counts[bus.pendingChannel_];
-    const uint8_t reply[10] = {0x6E, 0x88, 0x02, 0x00, 0xFE, 0x00, 0x00, uint8_t(count & 0xFF),
-                               uint8_t((count >> 8) & 0xFF), 0x00};
+    const uint8_t reply[10] = {
+        0x6E, 0x88, 0x02, 0x00, 0xFE, 0x00, 0x00, uint8_t(count & 0xFF), uint8_t((count >> 8) & 0xFF), 0x00};
     std::memcpy(buffer, reply, std::min<size_t>(*length, sizeof reply));
     *length = uint8_t(std::min<size_t>(*length, sizeof reply));
     bus.pendingChannel_ = -1;

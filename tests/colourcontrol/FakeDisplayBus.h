@@ -79,11 +79,9 @@ public:
     FakeLinkClock() { SetLinkClock(this); }
     ~FakeLinkClock() override { SetLinkClock(nullptr); }
     uint32_t TickCount() override { return now; }
-    void Sleep(uint32_t ms) override
-    {
+    void Sleep(uint32_t ms) override {
         now += ms;
-        if (onSleep)
-            onSleep(now);
+        if (onSleep) onSleep(now);
     }
     uint32_t now = 0;
     std::function<void(uint32_t now)> onSleep;

@@ -6,8 +6,7 @@ namespace {
 
 using StartupTest = FrameTest;
 
-TEST_F(StartupTest, NoDisplayShowsTheZeroEdidAndTheCheckFails)
-{
+TEST_F(StartupTest, NoDisplayShowsTheZeroEdidAndTheCheckFails) {
     bus.displays.clear();
     TLumenToneKeeperFrame& panel = Start();
     EXPECT_EQ(MonitorTable.count, 0);
@@ -24,8 +23,7 @@ TEST_F(StartupTest, NoDisplayShowsTheZeroEdidAndTheCheckFails)
     EXPECT_TRUE(bus.matrices.empty());
 }
 
-TEST_F(StartupTest, SelectsTheFirstVelkDisplayAndShowsItsIdentity)
-{
+TEST_F(StartupTest, SelectsTheFirstVelkDisplayAndShowsItsIdentity) {
     FakeDisplay other{"DEL", 0x1234, "DELL U2720Q", "ABC123", {}};
     FakeDisplay velk{"VLK", 0x27AB, "Velk LTK27", "VLK0042", {}};
     struct Case {
@@ -34,8 +32,7 @@ TEST_F(StartupTest, SelectsTheFirstVelkDisplayAndShowsItsIdentity)
         FakeDisplay shown;
     };
     const Case cases[] = {
-        {{other, velk}, 1, velk},
-        {{other, other}, -1, other},  // none of the maker: the last one examined is shown
+        {{other, velk}, 1, velk}, {{other, other}, -1, other},  // none of the maker: the last one examined is shown
     };
     for (const Case& c : cases) {
         bus.displays = c.displays;
@@ -51,8 +48,7 @@ TEST_F(StartupTest, SelectsTheFirstVelkDisplayAndShowsItsIdentity)
     }
 }
 
-TEST_F(StartupTest, FirstStartCreatesTheFolderAndSendsNothing)
-{
+TEST_F(StartupTest, FirstStartCreatesTheFolderAndSendsNothing) {
     TLumenToneKeeperFrame& panel = Start();
     EXPECT_TRUE(QDir(SettingsFolder()).exists());
     const QByteArray settings = ReadSettings();
@@ -73,8 +69,7 @@ TEST_F(StartupTest, FirstStartCreatesTheFolderAndSendsNothing)
     EXPECT_TRUE(bus.vcpWrites.empty());
 }
 
-TEST_F(StartupTest, AnOtherVersionStampIsReplaced)
-{
+TEST_F(StartupTest, AnOtherVersionStampIsReplaced) {
     WriteSettings("[CurrentUserSettings]\nVersionInfo=1\nColorMode=81\n");
     Start();
     const QByteArray settings = ReadSettings();
@@ -82,8 +77,7 @@ TEST_F(StartupTest, AnOtherVersionStampIsReplaced)
     EXPECT_TRUE(settings.contains("ColorMode=81"));
 }
 
-TEST_F(StartupTest, AnUnwritableSettingsFolderStopsTheStartUpWithTheWriteError)
-{
+TEST_F(StartupTest, AnUnwritableSettingsFolderStopsTheStartUpWithTheWriteError) {
     QDir().mkpath(home + "/.config");
     WriteFile(SettingsFolder(), "a file where the settings folder belongs");
     try {
@@ -98,8 +92,7 @@ TEST_F(StartupTest, AnUnwritableSettingsFolderStopsTheStartUpWithTheWriteError)
     EXPECT_NO_THROW(Start());
 }
 
-TEST_F(StartupTest, TheDisplayCheckShowsTheLanguagesMessage)
-{
+TEST_F(StartupTest, TheDisplayCheckShowsTheLanguagesMessage) {
     bus.displays.clear();
     WriteSettings(QString("[CurrentLanguageSettings]\nCurrentLanguage=日本語\n").toUtf8());
     TLumenToneKeeperFrame& panel = Start();
@@ -108,8 +101,7 @@ TEST_F(StartupTest, TheDisplayCheckShowsTheLanguagesMessage)
     EXPECT_EQ(dialogs[0].second, QString("サポートされている Velk ディスプレイが見つかりません。"));
 }
 
-TEST_F(StartupTest, PanelCarriesTheDesignedControls)
-{
+TEST_F(StartupTest, PanelCarriesTheDesignedControls) {
     TLumenToneKeeperFrame& panel = Start();
     EXPECT_EQ(panel.size(), QSize(695, 417));
     EXPECT_EQ(panel.ColorChangeRadioGroup->objectName(), "ColorChangeRadioGroup");
@@ -127,8 +119,7 @@ TEST_F(StartupTest, PanelCarriesTheDesignedControls)
     EXPECT_TRUE(panel.ManufactureLabeledEdit->Edit()->isReadOnly());
     // Every component is named and listed once, in creation order.
     QStringList names;
-    for (int i = 0; i < panel.Components.ComponentCount(); ++i)
-        names << panel.Components.Components(i)->objectName();
+    for (int i = 0; i < panel.Components.ComponentCount(); ++i) names << panel.Components.Components(i)->objectName();
     EXPECT_EQ(names.first(), "LumenToneKeeperPageControl");
     EXPECT_EQ(names.last(), "AutoChangeColorStartTimer");
     EXPECT_EQ(names.removeDuplicates(), 0);

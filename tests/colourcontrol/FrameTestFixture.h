@@ -12,14 +12,14 @@
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
 #include "Dialogs.h"
-#include <QLineEdit>
-#include <QTest>
 #include "FakeDisplayBus.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
 #include "StyleManager.h"
 #include "TestApplication.h"
+#include <QLineEdit>
+#include <QTest>
 
 // A control panel on the offscreen platform with its own HOME, XDG folders
 // and program folder (holding the shipped Language.ini unless a test writes
@@ -29,8 +29,7 @@ class FrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(root.isValid());
         home = root.filePath("home");
         programFolder = root.filePath("program") + "/";
@@ -56,8 +55,7 @@ protected:
         bus.displays = {FakeDisplay{}};
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         frame.reset();
         SetProcessMessagesHook(nullptr);
         SetDialogHook({});
@@ -65,14 +63,12 @@ protected:
         TStyleManager::Reset();
     }
 
-    static QString& ProgramFolderStore()
-    {
+    static QString& ProgramFolderStore() {
         static QString folder;
         return folder;
     }
 
-    void UseLanguageFile(const QString& source)
-    {
+    void UseLanguageFile(const QString& source) {
         QFile::remove(programFolder + "Language.ini");
         if (!source.isEmpty()) {
             ASSERT_TRUE(QFile::copy(source, programFolder + "Language.ini"));
@@ -83,27 +79,23 @@ protected:
     QString SettingsFolder() const { return home + "/.config/lumen-tone-keeper"; }
     QString SettingsPath() const { return SettingsFolder() + "/UserSettings.ini"; }
     QString AutoStartPath() const { return AutoStartEntry(AutoStartEntryName).FilePath(); }
-    void WriteSettings(const QByteArray& text)
-    {
+    void WriteSettings(const QByteArray& text) {
         QDir().mkpath(SettingsFolder());
         WriteFile(SettingsPath(), text);
     }
     QByteArray ReadSettings() const { return ReadFile(SettingsPath()); }
 
-    static void WriteFile(const QString& path, const QByteArray& text)
-    {
+    static void WriteFile(const QString& path, const QByteArray& text) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
-    static QByteArray ReadFile(const QString& path)
-    {
+    static QByteArray ReadFile(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    TLumenToneKeeperFrame& Start()
-    {
+    TLumenToneKeeperFrame& Start() {
         frame = std::make_unique<TLumenToneKeeperFrame>(nullptr);
         return *frame;
     }

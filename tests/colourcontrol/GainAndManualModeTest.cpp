@@ -10,12 +10,10 @@ using Matrix = std::array<std::array<uint16_t, 3>, 3>;
 
 // What the display receives for a gain matrix: each entry rounded, halves up,
 // negatives as 0.
-Matrix Sent(const GainMatrix& gains)
-{
+Matrix Sent(const GainMatrix& gains) {
     Matrix sent{};
     for (size_t r = 0; r < 3; ++r)
-        for (size_t c = 0; c < 3; ++c)
-            sent[r][c] = gains[r][c] < 0 ? 0 : uint16_t(gains[r][c] + 0.5);
+        for (size_t c = 0; c < 3; ++c) sent[r][c] = gains[r][c] < 0 ? 0 : uint16_t(gains[r][c] + 0.5);
     return sent;
 }
 
@@ -23,8 +21,7 @@ const Matrix kNeutral = {{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}};
 
 class GainTest : public FrameTest {};
 
-TEST_F(GainTest, GetComputesThreeLinesFromTheEdits)
-{
+TEST_F(GainTest, GetComputesThreeLinesFromTheEdits) {
     TLumenToneKeeperFrame& panel = Start();
     const QStringList expected = {"RGain = 1029.241467, GGain = 58.938891, BGain = 54.767136",
                                   "RGain = 59.283603, GGain = 977.482739, BGain = 53.704224",
@@ -36,8 +33,7 @@ TEST_F(GainTest, GetComputesThreeLinesFromTheEdits)
     EXPECT_TRUE(bus.matrices.empty());  // Get only computes
 }
 
-TEST_F(GainTest, UnreadableWhiteAndLuminanceFallBackToTheirDefaults)
-{
+TEST_F(GainTest, UnreadableWhiteAndLuminanceFallBackToTheirDefaults) {
     struct Case {
         QString red, white, luminance;
         double redValue;
@@ -62,8 +58,7 @@ TEST_F(GainTest, UnreadableWhiteAndLuminanceFallBackToTheirDefaults)
     }
 }
 
-TEST_F(GainTest, LettersInRStopTheComputationWithAConversionError)
-{
+TEST_F(GainTest, LettersInRStopTheComputationWithAConversionError) {
     TLumenToneKeeperFrame& panel = Start();
     panel.GetRGBGainButtonClick(nullptr);
     const GainMatrix before = *panel.Gains;
@@ -76,8 +71,7 @@ TEST_F(GainTest, LettersInRStopTheComputationWithAConversionError)
     EXPECT_EQ(*panel.Gains, before);
 }
 
-TEST_F(GainTest, DisableSendsTheNeutralMatrix)
-{
+TEST_F(GainTest, DisableSendsTheNeutralMatrix) {
     TLumenToneKeeperFrame& panel = Start();
     panel.ColorMode = 0x51;
     panel.DisableColorMode();
@@ -91,8 +85,7 @@ TEST_F(GainTest, DisableSendsTheNeutralMatrix)
 
 class ManualModeTest : public FrameTest {};
 
-TEST_F(ManualModeTest, ClickingA64LuxBoxAppliesAndStoresItsPreset)
-{
+TEST_F(ManualModeTest, ClickingA64LuxBoxAppliesAndStoresItsPreset) {
     WriteSettings("[CurrentUserSettings]\nColorMode=161\n");
     TLumenToneKeeperFrame& panel = Start();
     ASSERT_TRUE(panel.Lux350CheckBox->Checked());
@@ -116,8 +109,7 @@ TEST_F(ManualModeTest, ClickingA64LuxBoxAppliesAndStoresItsPreset)
     EXPECT_EQ(bus.matrices.size(), 2u);
 }
 
-TEST_F(ManualModeTest, Choosing350LuxD65GivesItsWorkedMatrix)
-{
+TEST_F(ManualModeTest, Choosing350LuxD65GivesItsWorkedMatrix) {
     TLumenToneKeeperFrame& panel = Start();
     panel.Lux350ComboBox->SetItemIndex(2);
     panel.Lux350ComboBox->activated(2);  // the user's choice in the list
@@ -131,8 +123,7 @@ TEST_F(ManualModeTest, Choosing350LuxD65GivesItsWorkedMatrix)
     EXPECT_EQ(LastMatrix(), (Matrix{{{985, 69, 73}, {174, 1061, 181}, {17, 16, 966}}}));
 }
 
-TEST_F(ManualModeTest, ModeChoicesStoreAtOnceAndRunOnTheNextTick)
-{
+TEST_F(ManualModeTest, ModeChoicesStoreAtOnceAndRunOnTheNextTick) {
     WriteSettings("[CurrentUserSettings]\nColorMode=97\n");
     TLumenToneKeeperFrame& panel = Start();
     EXPECT_EQ(panel.ColorChangeRadioGroup->ItemIndex(), 1);
@@ -154,19 +145,16 @@ TEST_F(ManualModeTest, ModeChoicesStoreAtOnceAndRunOnTheNextTick)
     EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled());
 }
 
-TEST_F(ManualModeTest, TheRealTimerStartsTheChosenMode)
-{
+TEST_F(ManualModeTest, TheRealTimerStartsTheChosenMode) {
     TLumenToneKeeperFrame& panel = Start();
     panel.ColorChangeRadioGroup->SetItemIndex(1);  // stored 2 -> 1: manual, 1 lux under A
-    for (int i = 0; i < 100 && panel.AutoChangeColorStartTimer->Enabled(); ++i)
-        QTest::qWait(20);
+    for (int i = 0; i < 100 && panel.AutoChangeColorStartTimer->Enabled(); ++i) QTest::qWait(20);
     EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled());
     EXPECT_EQ(panel.ColorMode, 1);
     EXPECT_EQ(LastMatrix(), Sent(ComputeGainMatrix(1429, 1001, 569, 200, 10)));
 }
 
-TEST_F(ManualModeTest, ARowWithoutASelectedPresetAppliesAndStoresNothing)
-{
+TEST_F(ManualModeTest, ARowWithoutASelectedPresetAppliesAndStoresNothing) {
     struct Case {
         const char* what;
         QByteArray stored;
@@ -198,8 +186,7 @@ TEST_F(ManualModeTest, ARowWithoutASelectedPresetAppliesAndStoresNothing)
     }
 }
 
-TEST_F(ManualModeTest, AStoredSlotBeyondTheRowsTicksTheLastRowWithoutAPreset)
-{
+TEST_F(ManualModeTest, AStoredSlotBeyondTheRowsTicksTheLastRowWithoutAPreset) {
     // Slot 15 (bits 4-7 of 0xF1) names no preset: rows hold slots 0-14.
     WriteSettings("[CurrentUserSettings]\nColorMode=241\n");
     TLumenToneKeeperFrame& panel = Start();
@@ -214,8 +201,7 @@ TEST_F(ManualModeTest, AStoredSlotBeyondTheRowsTicksTheLastRowWithoutAPreset)
     EXPECT_TRUE(bus.matrices.empty());
 }
 
-TEST_F(ManualModeTest, ThePresetListsArePickOnly)
-{
+TEST_F(ManualModeTest, ThePresetListsArePickOnly) {
     TLumenToneKeeperFrame& panel = Start();
     for (TComboBox* list : {panel.Lux1ComboBox, panel.Lux64ComboBox, panel.Lux350ComboBox}) {
         EXPECT_EQ(list->Style(), TComboBoxStyle::csDropDownList) << list->objectName().toStdString();
@@ -233,8 +219,7 @@ TEST_F(ManualModeTest, ThePresetListsArePickOnly)
     ASSERT_EQ(bus.matrices.size(), 1u);
 }
 
-TEST_F(ManualModeTest, BrightnessGoesToTheSelectedDisplay)
-{
+TEST_F(ManualModeTest, BrightnessGoesToTheSelectedDisplay) {
     TLumenToneKeeperFrame& panel = Start();
     panel.BrightnessTrackBar->SetPosition(200);
     ASSERT_EQ(bus.vcpWrites.size(), 1u);

@@ -17,15 +17,13 @@
 #include "ProgramTexts.h"
 
 namespace {
-QString& Folder()
-{
+QString& Folder() {
     static QString folder;
     return folder;
 }
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: panel_screenshots <output folder>\n");
@@ -68,14 +66,16 @@ int main(int argc, char** argv)
         for (int tab = 0; tab < 2; ++tab) {
             frame.LumenToneKeeperPageControl->SetActivePageIndex(tab);
             QApplication::processEvents();
-            const QString file = output + QStringLiteral("/panel-%1-%2.png")
-                                              .arg(tab == 0 ? "colormode" : "system", QString::fromLatin1(code));
+            const QString file =
+                output +
+                QStringLiteral("/panel-%1-%2.png").arg(tab == 0 ? "colormode" : "system", QString::fromLatin1(code));
             if (!frame.grab().save(file)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
                 return 1;
             }
         }
-        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), MessageTable[5], QMessageBox::Yes | QMessageBox::Cancel);
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), MessageTable[5],
+                        QMessageBox::Yes | QMessageBox::Cancel);
         box.show();
         QApplication::processEvents();
         const QString file = output + QStringLiteral("/box-update-%1.png").arg(QString::fromLatin1(code));

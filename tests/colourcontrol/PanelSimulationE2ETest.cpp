@@ -24,8 +24,7 @@ class PanelSimulationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(root.isValid());
         const QString home = root.filePath("home");
         QDir().mkpath(home + "/.config/lumen-tone-keeper");
@@ -50,8 +49,7 @@ protected:
         DebounceCounter = DebounceCounterAtStart;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         frame.reset();
         SetProcessMessagesHook(nullptr);
         SetDialogHook({});
@@ -59,28 +57,25 @@ protected:
         qunsetenv("DDCHELPER_SIMULATION");
     }
 
-    static QString& Folder()
-    {
+    static QString& Folder() {
         static QString folder;
         return folder;
     }
 
-    void SetLight(const QByteArray& counts)
-    {
+    void SetLight(const QByteArray& counts) {
         QSaveFile file(simulationPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=2701\n"
-                   "SerialNumber=SN0001\nSensor=" + counts + "\n");
+                   "SerialNumber=SN0001\nSensor=" +
+                   counts + "\n");
         ASSERT_TRUE(file.commit());
     }
 
-    QString State(const QString& key) const
-    {
+    QString State(const QString& key) const {
         return IniFile(simulationPath + ".state").ReadString("Display0", key, {});
     }
 
-    TLumenToneKeeperFrame& Start(const QByteArray& colorMode)
-    {
+    TLumenToneKeeperFrame& Start(const QByteArray& colorMode) {
         QFile settings(settingsPath);
         EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write("[CurrentUserSettings]\nColorMode=" + colorMode + "\nAutoStartEnabled=0\n");
@@ -96,8 +91,7 @@ protected:
     std::unique_ptr<TLumenToneKeeperFrame> frame;
 };
 
-TEST_F(PanelSimulationTest, AutomaticModeFollowsTheRoomLight)
-{
+TEST_F(PanelSimulationTest, AutomaticModeFollowsTheRoomLight) {
     TLumenToneKeeperFrame& panel = Start("0");
     ASSERT_EQ(panel.CheckIfMonitorIsValid(), 1);
     EXPECT_EQ(panel.MonitorNameLabeledEdit->Text(), "Velk VX27");
@@ -114,11 +108,9 @@ TEST_F(PanelSimulationTest, AutomaticModeFollowsTheRoomLight)
         if (writes > matrices.size()) {
             matrices << State("Matrix");
             turns << State("SensorQueries").toInt() / 4;
-            if (matrices.size() == 1)
-                SetLight("1600 1249 677 254");  // 11 % more red
+            if (matrices.size() == 1) SetLight("1600 1249 677 254");  // 11 % more red
         }
-        if (matrices.size() >= 2 || elapsed.elapsed() > 30000)
-            panel.ColorMode = 2;  // as the exit command does
+        if (matrices.size() >= 2 || elapsed.elapsed() > 30000) panel.ColorMode = 2;  // as the exit command does
     });
     watch.start(20);
     panel.AutoChangeColorStartTimerTimer(nullptr);  // returns when the loop ends
@@ -130,14 +122,12 @@ TEST_F(PanelSimulationTest, AutomaticModeFollowsTheRoomLight)
     const GainMatrix second = ComputeGainMatrix(1600, 1249, 677, 200, 254);
     QStringList wire;
     for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r)
-            wire << QString::number(int(second[size_t(r)][size_t(c)] + 0.5));
+        for (int r = 0; r < 3; ++r) wire << QString::number(int(second[size_t(r)][size_t(c)] + 0.5));
     EXPECT_EQ(matrices[1], wire.join(' '));
     EXPECT_TRUE(dialogs.isEmpty());
 }
 
-TEST_F(PanelSimulationTest, APresetAndTheDisabledModeReachTheDisplay)
-{
+TEST_F(PanelSimulationTest, APresetAndTheDisabledModeReachTheDisplay) {
     TLumenToneKeeperFrame& panel = Start("1");
     // The tray menu's "350Lux / D65": manual mode, the row's list, its handler.
     panel.ColorChangeRadioGroup->SetItemIndex(1);

@@ -13,8 +13,7 @@ namespace {
 const QColor kPurple(ltk::BrandPurple.red, ltk::BrandPurple.green, ltk::BrandPurple.blue);
 
 // The bounding box of the pixels of `ink` colour (within a tolerance) in `area`.
-QRect InkBox(const QImage& image, const QRect& area, const QColor& ink)
-{
+QRect InkBox(const QImage& image, const QRect& area, const QColor& ink) {
     QRect box;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
@@ -29,14 +28,12 @@ QRect InkBox(const QImage& image, const QRect& area, const QColor& ink)
 using TabAppearanceTest = FrameTest;
 
 // Whether a font file whose name holds `part` is open (FreeType maps it).
-bool FontFileMapped(const QByteArray& part)
-{
+bool FontFileMapped(const QByteArray& part) {
     QFile maps("/proc/self/maps");
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
 }
 
-TEST_F(TabAppearanceTest, TheActiveTabIsPurpleWithWhiteCentredTextAndSwapsWithTheSelection)
-{
+TEST_F(TabAppearanceTest, TheActiveTabIsPurpleWithWhiteCentredTextAndSwapsWithTheSelection) {
     TLumenToneKeeperFrame& panel = Start();
     QTabBar* tabs = panel.LumenToneKeeperPageControl->TabBar();
     ASSERT_EQ(tabs->tabRect(0), QRect(0, 0, 200, 40));
@@ -67,8 +64,7 @@ TEST_F(TabAppearanceTest, TheActiveTabIsPurpleWithWhiteCentredTextAndSwapsWithTh
     EXPECT_TRUE(canvas.Font.bold());
 }
 
-TEST_F(TabAppearanceTest, ACaptionWiderThanTheTabIsCentredAndStartsLeftOfIt)
-{
+TEST_F(TabAppearanceTest, ACaptionWiderThanTheTabIsCentredAndStartsLeftOfIt) {
     TLumenToneKeeperFrame& panel = Start();
     panel.ColorModeTabSheet->SetCaption("A caption far too long for a tab of two hundred pixels");
     QImage image(800, 40, QImage::Format_RGB32);
@@ -86,8 +82,7 @@ TEST_F(TabAppearanceTest, ACaptionWiderThanTheTabIsCentredAndStartsLeftOfIt)
     EXPECT_EQ(image.pixelColor(310, 2), kPurple);
 }
 
-TEST_F(TabAppearanceTest, ALanguageChangeShowsInTheTabs)
-{
+TEST_F(TabAppearanceTest, ALanguageChangeShowsInTheTabs) {
     TLumenToneKeeperFrame& panel = Start();
     panel.LanguageComboBox->SetItemIndex(3);
     panel.LanguageComboBox->activated(3);
@@ -95,12 +90,10 @@ TEST_F(TabAppearanceTest, ALanguageChangeShowsInTheTabs)
     EXPECT_EQ(panel.ColorModeTabSheet->Caption(), QString("カラーモード"));
 }
 
-TEST_F(TabAppearanceTest, TheOtherLanguagesFontLoadsOnlyOnceTheirNamesAreShown)
-{
+TEST_F(TabAppearanceTest, TheOtherLanguagesFontLoadsOnlyOnceTheirNamesAreShown) {
     if (!QFontDatabase::families().contains("Noto Sans CJK JP"))
         GTEST_SKIP() << "no CJK font installed (fonts-noto-cjk)";
-    if (FontFileMapped("NotoSansCJK"))
-        GTEST_SKIP() << "an earlier test of this process loaded the CJK font";
+    if (FontFileMapped("NotoSansCJK")) GTEST_SKIP() << "an earlier test of this process loaded the CJK font";
     TLumenToneKeeperFrame& panel = Start();
     panel.LumenToneKeeperPageControl->SetActivePageIndex(1);  // the System tab, with the language list
     (void)panel.grab();
@@ -111,8 +104,7 @@ TEST_F(TabAppearanceTest, TheOtherLanguagesFontLoadsOnlyOnceTheirNamesAreShown)
     panel.LanguageComboBox->hidePopup();
 }
 
-TEST_F(TabAppearanceTest, TheSplitterRunsUnderTheTabs)
-{
+TEST_F(TabAppearanceTest, TheSplitterRunsUnderTheTabs) {
     TLumenToneKeeperFrame& panel = Start();
     const QImage image = panel.grab().toImage();
     EXPECT_EQ(image.pixelColor(10, 42), QColor(0x9B, 0x25, 0xFE));

@@ -21,16 +21,15 @@
 #include "RadioGroup.h"
 #include "StyleManager.h"
 #include "SysUtils.h"
-#include "TrackBar.h"
 #include "TestApplication.h"
+#include "TrackBar.h"
 
 namespace {
 
 class VclTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Widgets); }
-    void SetUp() override
-    {
+    void SetUp() override {
         SetDialogHook([this](DialogKind kind, const QString& text) {
             dialogs.push_back({kind, text});
             return false;
@@ -42,8 +41,7 @@ protected:
     QWidget host;
 };
 
-TEST_F(VclTest, RadioGroupRaisesClickOnlyWhenTheIndexChanges)
-{
+TEST_F(VclTest, RadioGroupRaisesClickOnlyWhenTheIndexChanges) {
     TRadioGroup group(&host);
     group.SetItems({"a", "b", "c"});
     int clicks = 0;
@@ -73,8 +71,7 @@ TEST_F(VclTest, RadioGroupRaisesClickOnlyWhenTheIndexChanges)
     EXPECT_EQ(group.Item(1), "B");
 }
 
-TEST_F(VclTest, CheckBoxRaisesClickWhenItsStateChangesFromCodeOrByTheUser)
-{
+TEST_F(VclTest, CheckBoxRaisesClickWhenItsStateChangesFromCodeOrByTheUser) {
     TCheckBox box(&host);
     std::vector<bool> seen;
     box.OnClick = [&](QObject* sender) {
@@ -84,12 +81,11 @@ TEST_F(VclTest, CheckBoxRaisesClickWhenItsStateChangesFromCodeOrByTheUser)
     box.SetChecked(true);
     box.SetChecked(true);  // no change, no event
     box.SetChecked(false);
-    box.click();           // the user's click
+    box.click();  // the user's click
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
 }
 
-TEST_F(VclTest, ErrorsOfAProgrammaticChangeReachTheCallerWhileAUserClickShowsThem)
-{
+TEST_F(VclTest, ErrorsOfAProgrammaticChangeReachTheCallerWhileAUserClickShowsThem) {
     TCheckBox box(&host);
     box.OnClick = [](QObject*) { throw std::runtime_error("Unable to write to /x/UserSettings.ini"); };
     EXPECT_THROW(box.SetChecked(true), std::runtime_error);
@@ -101,8 +97,7 @@ TEST_F(VclTest, ErrorsOfAProgrammaticChangeReachTheCallerWhileAUserClickShowsThe
     EXPECT_EQ(dialogs[0].second, "Unable to write to /x/UserSettings.ini");
 }
 
-TEST_F(VclTest, ComboBoxIndexFromCodeIsSilentAndTypingClearsTheSelection)
-{
+TEST_F(VclTest, ComboBoxIndexFromCodeIsSilentAndTypingClearsTheSelection) {
     TComboBox list(&host);
     list.SetItems({"1Lux / A", "1Lux / D50", "1Lux / D65"});
     EXPECT_EQ(list.ItemIndex(), -1);  // filling selects nothing
@@ -127,8 +122,7 @@ TEST_F(VclTest, ComboBoxIndexFromCodeIsSilentAndTypingClearsTheSelection)
     EXPECT_EQ(changes, 6);
 }
 
-TEST_F(VclTest, PickOnlyComboBoxTakesNoTypedText)
-{
+TEST_F(VclTest, PickOnlyComboBoxTakesNoTypedText) {
     TComboBox list(&host, TComboBoxStyle::csDropDownList);
     EXPECT_EQ(list.Style(), TComboBoxStyle::csDropDownList);
     EXPECT_EQ(list.lineEdit(), nullptr);
@@ -151,8 +145,7 @@ TEST_F(VclTest, PickOnlyComboBoxTakesNoTypedText)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(VclTest, MemoLinesSplitOnlyAtCrLfPairs)
-{
+TEST_F(VclTest, MemoLinesSplitOnlyAtCrLfPairs) {
     TMemo memo(&host);
     memo.AddLine("one\r\ntwo\nstill two\rand\r\n");
     EXPECT_EQ(memo.Lines(), (QStringList{"one", "two\nstill two\rand", ""}));
@@ -162,8 +155,7 @@ TEST_F(VclTest, MemoLinesSplitOnlyAtCrLfPairs)
     EXPECT_EQ(memo.Line(5), "");
 }
 
-TEST_F(VclTest, TrackBarRaisesChangeForANewPosition)
-{
+TEST_F(VclTest, TrackBarRaisesChangeForANewPosition) {
     TTrackBar bar(&host);
     bar.setRange(0, 255);
     std::vector<int> seen;
@@ -174,8 +166,7 @@ TEST_F(VclTest, TrackBarRaisesChangeForANewPosition)
     EXPECT_EQ(seen, (std::vector<int>{200, 255}));
 }
 
-TEST_F(VclTest, ComponentListKeepsCreationOrderAndExactClassNames)
-{
+TEST_F(VclTest, ComponentListKeepsCreationOrderAndExactClassNames) {
     TComponentList components;
     components.Add(new TLabel(&host), "First");
     components.Add(new TCheckBox(&host), "Second");
@@ -187,8 +178,7 @@ TEST_F(VclTest, ComponentListKeepsCreationOrderAndExactClassNames)
     EXPECT_EQ(ClassName(components.Components(2)), "TMemo");  // not its Qt base class
 }
 
-TEST(SysUtilsTest, StrToFloatFollowsTheLocaleAndNamesBadText)
-{
+TEST(SysUtilsTest, StrToFloatFollowsTheLocaleAndNamesBadText) {
     EXPECT_DOUBLE_EQ(StrToFloat(QLocale::system().toString(1436.5)), 1436.5);
     EXPECT_DOUBLE_EQ(StrToFloat("677"), 677.0);
     try {
@@ -200,18 +190,15 @@ TEST(SysUtilsTest, StrToFloatFollowsTheLocaleAndNamesBadText)
     EXPECT_THROW(StrToFloat(""), EConvertError);
 }
 
-TEST(SysUtilsTest, StrToIntDefReadsDecimalAndHexOrGivesTheDefault)
-{
+TEST(SysUtilsTest, StrToIntDefReadsDecimalAndHexOrGivesTheDefault) {
     const std::vector<std::pair<QString, int>> cases = {
-        {"200", 200}, {"-15", -15}, {"  254", 254}, {"0x51", 81}, {"0X1f", 31}, {"$10", 16},
+        {"200", 200}, {"-15", -15}, {"  254", 254}, {"0x51", 81}, {"0X1f", 31},        {"$10", 16},
         {"", -1},     {"abc", -1},  {"12a", -1},    {"254 ", -1}, {"99999999999", -1}, {"0x", -1},
     };
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ(StrToIntDef(text, -1), expected) << text.toStdString();
+    for (const auto& [text, expected] : cases) EXPECT_EQ(StrToIntDef(text, -1), expected) << text.toStdString();
 }
 
-TEST(StyleManagerTest, AppliesARegisteredStyleOnlyWhenItIsNotActive)
-{
+TEST(StyleManagerTest, AppliesARegisteredStyleOnlyWhenItIsNotActive) {
     TStyleManager::Reset();
     EXPECT_FALSE(TStyleManager::TrySetStyle("Velk LTK"));  // nothing registered: nothing done
     int applied = 0;
@@ -230,8 +217,7 @@ namespace {
 // The boxes on the screen (no hook): each waits for its answer without being
 // modal, and only the error box carries an icon. A picture of each goes to
 // the build folder for a person to look at.
-TEST_F(VclTest, MessageBoxesWaitForTheAnswerWithoutBeingModalAndOnlyTheErrorBoxHasAnIcon)
-{
+TEST_F(VclTest, MessageBoxesWaitForTheAnswerWithoutBeingModalAndOnlyTheErrorBoxHasAnIcon) {
     SetDialogHook({});
     struct Case {
         const char* name;
@@ -240,14 +226,26 @@ TEST_F(VclTest, MessageBoxesWaitForTheAnswerWithoutBeingModalAndOnlyTheErrorBoxH
         QMessageBox::StandardButtons buttons;
     };
     const Case cases[] = {
-        {"information", [] { ShowMessage("You are using the latest version."); return true; }, QMessageBox::NoIcon,
-         QMessageBox::Ok},
-        {"failure", [] { ShowFailureMessage("Failed to find any of the supported Velk displays."); return true; },
+        {"information",
+         [] {
+             ShowMessage("You are using the latest version.");
+             return true;
+         },
+         QMessageBox::NoIcon, QMessageBox::Ok},
+        {"failure",
+         [] {
+             ShowFailureMessage("Failed to find any of the supported Velk displays.");
+             return true;
+         },
          QMessageBox::NoIcon, QMessageBox::Ok},
         {"update-offer", [] { return AskYesCancel("Update is found"); }, QMessageBox::NoIcon,
          QMessageBox::Yes | QMessageBox::Cancel},
-        {"error", [] { ShowErrorMessage("Unable to set auto start."); return true; }, QMessageBox::Critical,
-         QMessageBox::Ok},
+        {"error",
+         [] {
+             ShowErrorMessage("Unable to set auto start.");
+             return true;
+         },
+         QMessageBox::Critical, QMessageBox::Ok},
     };
     const QString folder = QStringLiteral(LTK_BIN_DIR "/../box-screenshots");
     QDir().mkpath(folder);
@@ -257,10 +255,8 @@ TEST_F(VclTest, MessageBoxesWaitForTheAnswerWithoutBeingModalAndOnlyTheErrorBoxH
         Qt::WindowModality modality = Qt::ApplicationModal;
         QTimer::singleShot(50, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                    seen = box;
-            if (!seen)
-                return;
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) seen = box;
+            if (!seen) return;
             modality = seen->windowModality();
             EXPECT_EQ(seen->icon(), c.icon);
             EXPECT_EQ(seen->standardButtons(), c.buttons);
@@ -270,8 +266,7 @@ TEST_F(VclTest, MessageBoxesWaitForTheAnswerWithoutBeingModalAndOnlyTheErrorBoxH
         });
         QTimer::singleShot(5000, [] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w))
-                    box->reject();
+                if (auto* box = qobject_cast<QMessageBox*>(w)) box->reject();
         });
         EXPECT_TRUE(c.show());
         ASSERT_NE(seen, nullptr) << "no box was shown";

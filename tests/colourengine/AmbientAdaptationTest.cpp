@@ -24,19 +24,39 @@ struct GainCase {
 };
 
 const GainCase kGainCases[] = {
-    {"diagnostics page start values", 1436, 1249, 677, 200, 254,
+    {"diagnostics page start values",
+     1436,
+     1249,
+     677,
+     200,
+     254,
      {{"1029.241467", "58.938891", "54.767136"},
       {"59.283603", "977.482739", "53.704224"},
       {"37.311467", "34.950388", "896.549826"}}},
-    {"preset D65 at 350 lux", 1000, 1000, 1000, 200, 3500,
+    {"preset D65 at 350 lux",
+     1000,
+     1000,
+     1000,
+     200,
+     3500,
      {{"984.712979", "68.797046", "72.644160"},
       {"173.644531", "1061.075748", "181.030090"},
       {"16.958521", "15.995234", "965.813784"}}},
-    {"preset A at 1 lux", 1429, 1001, 569, 200, 10,
+    {"preset A at 1 lux",
+     1429,
+     1001,
+     569,
+     200,
+     10,
      {{"999.758544", "50.244694", "48.653978"},
       {"-35.739919", "876.109507", "-32.796937"},
       {"47.507933", "45.075056", "935.221553"}}},
-    {"neutral ratios, no tilt, no white-level reduction", 1, 1.1, 0.88, 100, 1,
+    {"neutral ratios, no tilt, no white-level reduction",
+     1,
+     1.1,
+     0.88,
+     100,
+     1,
      {{"997.633664", "2.748174", "2.147181"},
       {"-42.246319", "953.240164", "-41.344830"},
       {"12.436144", "11.835151", "1007.021138"}}},
@@ -45,8 +65,7 @@ const GainCase kGainCases[] = {
 TEST(ComputeGainMatrix, GivesTheWorkedRowsToSixDecimals) {
     for (const GainCase& c : kGainCases) {
         SCOPED_TRACE(c.name);
-        const GainMatrix gains =
-            ComputeGainMatrix(c.red, c.green, c.blue, c.whiteLevel, c.ambientLevel);
+        const GainMatrix gains = ComputeGainMatrix(c.red, c.green, c.blue, c.whiteLevel, c.ambientLevel);
         for (int row = 0; row < 3; ++row) {
             for (int element = 0; element < 3; ++element) {
                 EXPECT_EQ(SixDecimals(gains[row][element]), c.rows[row][element])
@@ -63,9 +82,9 @@ TEST(ComputeGainRow, LeavesTheResultInThePrimaryAndTheOutputs) {
         ColorTriple primary{0, 0, 0};
         primary[row] = 1024;
         GainRow out{};
-        EXPECT_EQ(ComputeGainRow(primary, c.red, c.green, c.blue, c.whiteLevel, c.ambientLevel,
-                                 &out[0], &out[1], &out[2]),
-                  0);
+        EXPECT_EQ(
+            ComputeGainRow(primary, c.red, c.green, c.blue, c.whiteLevel, c.ambientLevel, &out[0], &out[1], &out[2]),
+            0);
         EXPECT_EQ(out, gains[row]);
         EXPECT_EQ(primary, gains[row]);
     }
@@ -127,9 +146,8 @@ struct ClampCase {
 
 TEST(ComputeGainMatrix, ClampsAmbientAndWhiteLevels) {
     const ClampCase cases[] = {
-        {200, 0, 200, 1},          {200, -40, 200, 1},       {200, 100000, 200, 5000},
-        {50, 254, 100, 254},       {-7, 254, 100, 254},      {1000, 254, 300, 254},
-        {1000, 100000, 300, 5000}, {50, 0, 100, 1},
+        {200, 0, 200, 1},    {200, -40, 200, 1},    {200, 100000, 200, 5000},  {50, 254, 100, 254},
+        {-7, 254, 100, 254}, {1000, 254, 300, 254}, {1000, 100000, 300, 5000}, {50, 0, 100, 1},
     };
     for (const ClampCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "L " << c.whiteLevel << ", E " << c.ambientLevel);
@@ -137,10 +155,8 @@ TEST(ComputeGainMatrix, ClampsAmbientAndWhiteLevels) {
                   ComputeGainMatrix(1436, 1249, 677, c.clampedWhite, c.clampedAmbient));
     }
     // Inside the limits the levels do act.
-    EXPECT_NE(ComputeGainMatrix(1436, 1249, 677, 200, 4999),
-              ComputeGainMatrix(1436, 1249, 677, 200, 5000));
-    EXPECT_NE(ComputeGainMatrix(1436, 1249, 677, 101, 254),
-              ComputeGainMatrix(1436, 1249, 677, 100, 254));
+    EXPECT_NE(ComputeGainMatrix(1436, 1249, 677, 200, 4999), ComputeGainMatrix(1436, 1249, 677, 200, 5000));
+    EXPECT_NE(ComputeGainMatrix(1436, 1249, 677, 101, 254), ComputeGainMatrix(1436, 1249, 677, 100, 254));
 }
 
 TEST(ComputeGainMatrix, NegativeResultsAreNotClamped) {

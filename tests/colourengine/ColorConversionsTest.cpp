@@ -19,8 +19,8 @@ void ExpectNear(const ColorTriple& actual, const ColorTriple& expected, double t
 struct ConversionCase {
     const char* name;
     ColorTriple rgb;
-    ColorTriple ycbcr;       // forward result
-    ColorTriple roundTrip;   // forward then inverse
+    ColorTriple ycbcr;      // forward result
+    ColorTriple roundTrip;  // forward then inverse
 };
 
 const ConversionCase kCases[] = {
@@ -87,9 +87,7 @@ double Rounded(double x) {
     volatile double stored = x;
     return stored;
 }
-double Sum3(double a, double b, double c) {
-    return Rounded(Rounded(Rounded(a) + Rounded(b)) + Rounded(c));
-}
+double Sum3(double a, double b, double c) { return Rounded(Rounded(Rounded(a) + Rounded(b)) + Rounded(c)); }
 
 TEST(ColorConversions, RoundEveryProductAndSumLeftToRight) {
     // A fused multiply-add or a reordered sum shows up in the last bits of some

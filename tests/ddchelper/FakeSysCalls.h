@@ -13,20 +13,20 @@
 
 // One /dev/i2c-N as the fake system sees it.
 struct FakeNode {
-    int openError = 0;                                 // -errno from open
-    std::map<uint8_t, int> slaveError;                 // -errno from I2C_SLAVE per address
-    int rdwrError = 0;                                 // -errno from every I2C_RDWR
-    std::map<uint8_t, std::vector<uint8_t>> replies;   // what a read at an address gives
+    int openError = 0;                                // -errno from open
+    std::map<uint8_t, int> slaveError;                // -errno from I2C_SLAVE per address
+    int rdwrError = 0;                                // -errno from every I2C_RDWR
+    std::map<uint8_t, std::vector<uint8_t>> replies;  // what a read at an address gives
     int readError = 0;
     int writeError = 0;
-    std::optional<size_t> readLimit;   // a short read: at most this many bytes
-    std::optional<size_t> writeLimit;  // a short write
+    std::optional<size_t> readLimit;                               // a short read: at most this many bytes
+    std::optional<size_t> writeLimit;                              // a short write
     std::vector<std::pair<uint8_t, std::vector<uint8_t>>> writes;  // (address, bytes)
     int slaveCalls = 0;
     int forceCalls = 0;
     int rdwrCalls = 0;
     std::vector<uint16_t> readSizes;  // bytes asked by each I2C_RDWR read
-    int nodeGone = 0;  // once set: every call on an open node fails with -ENODEV
+    int nodeGone = 0;                 // once set: every call on an open node fails with -ENODEV
 };
 
 // The i2c-dev system calls over FakeNodes. Reads past a node's reply give

@@ -92,11 +92,19 @@ TEST(HelperSession, BadRepliesAndBusFaultsNeverReachTheBuffer) {
     };
     const Case cases[] = {
         {"EIO on read", [](FakeNode& n) { n.readError = -EIO; }, DDCHELPER_ERR_BUS},
-        {"short read cuts the frame", [](FakeNode& n) { n.rdwrError = -EOPNOTSUPP; n.readLimit = 6; },
+        {"short read cuts the frame",
+         [](FakeNode& n) {
+             n.rdwrError = -EOPNOTSUPP;
+             n.readLimit = 6;
+         },
          DDCHELPER_ERR_LENGTH},
         {"bad checksum", [](FakeNode& n) { n.replies[0x37].back() ^= 0x80; }, DDCHELPER_ERR_CHECKSUM},
         {"length byte without 0x80", [](FakeNode& n) { n.replies[0x37][1] = 0x07; }, DDCHELPER_ERR_LENGTH},
-        {"null message", [](FakeNode& n) { n.replies[0x37] = {0x6E, 0x80, 0xBE}; }, DDCHELPER_ERR_NAK},
+        {"null message",
+         [](FakeNode& n) {
+             n.replies[0x37] = {0x6E, 0x80, 0xBE};
+         },
+         DDCHELPER_ERR_NAK},
         {"nobody answers", [](FakeNode& n) { n.replies[0x37].clear(); }, DDCHELPER_ERR_REPLY},
     };
     for (const Case& c : cases) {
@@ -154,7 +162,10 @@ TEST(HelperSession, VanishedBusIsGoneAndOpenedAfresh) {
 
 TEST(HelperSession, WriteFaultsAreBusErrors) {
     for (auto fault : {+[](FakeNode& n) { n.writeError = -EIO; },
-                       +[](FakeNode& n) { n.rdwrError = -EOPNOTSUPP; n.writeLimit = 3; },
+                       +[](FakeNode& n) {
+                           n.rdwrError = -EOPNOTSUPP;
+                           n.writeLimit = 3;
+                       },
                        +[](FakeNode& n) { n.rdwrError = -ENXIO; }}) {
         OneDisplay d;
         fault(d.Node());

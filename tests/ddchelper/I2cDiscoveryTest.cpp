@@ -37,13 +37,13 @@ DiscoveryRoots RootsIn(const TempFolder& root) {
 
 TEST(I2cDiscovery, ConnectedDrmConnectorsGiveTheirBusesInNaturalOrder) {
     TempFolder root;
-    AddConnector(root, "card0", "", nullptr);                       // the card itself: no ddc
+    AddConnector(root, "card0", "", nullptr);  // the card itself: no ddc
     AddConnector(root, "card0-HDMI-A-10", "i2c-3", "connected");
-    AddConnector(root, "card0-HDMI-A-2", "i2c-10", nullptr);          // no status file: taken
+    AddConnector(root, "card0-HDMI-A-2", "i2c-10", nullptr);  // no status file: taken
     AddConnector(root, "card0-DP-1", "i2c-5", "connected");
     AddConnector(root, "card0-DP-2", "i2c-6", "disconnected");
-    AddConnector(root, "card0-DP-3", "i2c-7", "connected");         // node missing: i2c-dev not loaded
-    AddConnector(root, "card1-DP-1", "i2c-5", "connected");         // same adapter again
+    AddConnector(root, "card0-DP-3", "i2c-7", "connected");  // node missing: i2c-dev not loaded
+    AddConnector(root, "card1-DP-1", "i2c-5", "connected");  // same adapter again
     // DisplayPort AUX adapters live inside their connector, without a ddc link.
     AddConnector(root, "card1-DP-2", "", "connected");
     fs::create_directories(root.Path() / "sys/class/drm/card1-DP-2/i2c-8");
@@ -60,7 +60,8 @@ TEST(I2cDiscovery, ConnectedDrmConnectorsGiveTheirBusesInNaturalOrder) {
 
 // An adapter's sysfs folder under a device of PCI class `pciClass` ("" for
 // none), linked from bus/i2c/devices as the kernel does.
-void AddAdapter(const TempFolder& root, const std::string& adapter, const std::string& name, const std::string& pciClass) {
+void AddAdapter(const TempFolder& root, const std::string& adapter, const std::string& name,
+                const std::string& pciClass) {
     const fs::path device = root.Path() / "sys/devices/pci0000:00" / ("0000:00:0" + adapter.substr(4) + ".0");
     fs::create_directories(device / adapter);
     if (!pciClass.empty()) WriteText((device / "class").string(), pciClass + "\n");
@@ -72,11 +73,11 @@ void AddAdapter(const TempFolder& root, const std::string& adapter, const std::s
 
 TEST(I2cDiscovery, WithoutDrmConnectorsProbesOnlyDisplayAdaptersForAnEdid) {
     TempFolder root;
-    AddAdapter(root, "i2c-0", "i915 gmbus dpb", "0x030000");         // cannot be opened
+    AddAdapter(root, "i2c-0", "i915 gmbus dpb", "0x030000");  // cannot be opened
     AddAdapter(root, "i2c-1", "AMDGPU DM i2c hw bus 1", "0x030000");
-    AddAdapter(root, "i2c-2", "i915 gmbus dpc", "0x030000");         // some other chip at 0x50
+    AddAdapter(root, "i2c-2", "i915 gmbus dpc", "0x030000");  // some other chip at 0x50
     AddAdapter(root, "i2c-3", "SMBus I801 adapter at efa0", "0x0c0500");
-    AddAdapter(root, "i2c-4", "AMDGPU SMU 0", "0x030000");           // on the graphics card all the same
+    AddAdapter(root, "i2c-4", "AMDGPU SMU 0", "0x030000");  // on the graphics card all the same
     AddAdapter(root, "i2c-5", "Synopsys DesignWare I2C adapter", "");
     AddAdapter(root, "i2c-6", "some future gpu bus", "0x030000");
     AddAdapter(root, "i2c-7", "some sensor hub", "0x118000");
@@ -85,8 +86,8 @@ TEST(I2cDiscovery, WithoutDrmConnectorsProbesOnlyDisplayAdaptersForAnEdid) {
     // connector under the card, and a mux channel under the chipset SMBus.
     const fs::path card = root.Path() / "sys/devices/pci0000:00/0000:01:00.0";
     const fs::path smbus = root.Path() / "sys/devices/pci0000:00/0000:00:1f.4";
-    for (const auto& [adapter, folder] : {std::pair{"i2c-11", card / "drm/card0/card0-DP-1/i2c-11"},
-                                          std::pair{"i2c-12", smbus / "i2c-3/i2c-12"}}) {
+    for (const auto& [adapter, folder] :
+         {std::pair{"i2c-11", card / "drm/card0/card0-DP-1/i2c-11"}, std::pair{"i2c-12", smbus / "i2c-3/i2c-12"}}) {
         fs::create_directories(folder);
         WriteText((folder / "name").string(), "some bus\n");
         fs::create_symlink(folder, root.Path() / "sys/bus/i2c/devices" / adapter);

@@ -73,10 +73,30 @@ TEST(LinuxI2cBus, SystemCallFailuresBecomeErrors) {
         {"bus error", [](FakeNode& n) { n.writeError = n.readError = -EIO; }, -EIO, -EIO},
         {"nobody acknowledges", [](FakeNode& n) { n.rdwrError = -ENXIO; }, -ENXIO, -ENXIO},
         {"adapter gone", [](FakeNode& n) { n.nodeGone = 1; }, -ENODEV, -ENODEV},
-        {"bus error, file I/O", [](FakeNode& n) { WithoutRdwr(n); n.writeError = n.readError = -EIO; }, -EIO, -EIO},
-        {"address refused, file I/O", [](FakeNode& n) { WithoutRdwr(n); n.slaveError[0x37] = -EINVAL; }, -EINVAL, -EINVAL},
-        {"partial write, file I/O", [](FakeNode& n) { WithoutRdwr(n); n.writeLimit = 2; }, -EIO, 10},
-        {"short read, file I/O", [](FakeNode& n) { WithoutRdwr(n); n.readLimit = 4; }, 0, 4},
+        {"bus error, file I/O",
+         [](FakeNode& n) {
+             WithoutRdwr(n);
+             n.writeError = n.readError = -EIO;
+         },
+         -EIO, -EIO},
+        {"address refused, file I/O",
+         [](FakeNode& n) {
+             WithoutRdwr(n);
+             n.slaveError[0x37] = -EINVAL;
+         },
+         -EINVAL, -EINVAL},
+        {"partial write, file I/O",
+         [](FakeNode& n) {
+             WithoutRdwr(n);
+             n.writeLimit = 2;
+         },
+         -EIO, 10},
+        {"short read, file I/O",
+         [](FakeNode& n) {
+             WithoutRdwr(n);
+             n.readLimit = 4;
+         },
+         0, 4},
     };
     for (const Case& c : cases) {
         FakeSysCalls sys;

@@ -59,8 +59,8 @@ TEST(SimulatedDisplay, AnswersSensorQueriesWithTheCountInBytesSevenAndEight) {
 
 TEST(SimulatedDisplay, KeepsMatrixAndVcpValues) {
     Host host(Config());
-    const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x04, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x04, 0x00,
-                          0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0xFF, 0xFF};
+    const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x04, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00,
+                          0x03, 0x04, 0x00, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0xFF, 0xFF};
     ASSERT_EQ(host.Send(matrix), 0);
     ASSERT_EQ(host.Send({0x03, 0x10, 0x00, 0xC8}), 0);
     ASSERT_TRUE(host.memory.matrix);
@@ -71,7 +71,8 @@ TEST(SimulatedDisplay, KeepsMatrixAndVcpValues) {
 
     ASSERT_EQ(host.Send({0x01, 0x10}), 0);
     const Bytes reply = host.Reply();
-    EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 10), (Bytes{0x6E, 0x88, 0x02, 0x00, 0x10, 0x00, 0x00, 0xFF, 0x00, 0xC8}));
+    EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 10),
+              (Bytes{0x6E, 0x88, 0x02, 0x00, 0x10, 0x00, 0x00, 0xFF, 0x00, 0xC8}));
 
     ASSERT_EQ(host.Send({0x03, 0xFE, 0x08, 0x00, 0x05, 0x04}), 0);  // a cut-off matrix is not taken
     EXPECT_EQ(host.memory.matrixWrites, 1u);
@@ -109,25 +110,46 @@ TEST(SimulatedDisplay, FaultKeys) {
     struct Case {
         const char* what;
         void (*set)(SimDisplayConfig&);
-        std::vector<int> writes;  // result of each of three query writes
-        std::vector<int> reads;   // result of the read after each
+        std::vector<int> writes;    // result of each of three query writes
+        std::vector<int> reads;     // result of the read after each
         ddcci::ReplyStatus status;  // of the replies that were read
     };
     const Case cases[] = {
-        {"FailWrites", [](SimDisplayConfig& c) { c.failWrites = true; }, {-EIO, -EIO, -EIO}, {12, 12, 12},
+        {"FailWrites",
+         [](SimDisplayConfig& c) { c.failWrites = true; },
+         {-EIO, -EIO, -EIO},
+         {12, 12, 12},
          ddcci::ReplyStatus::NullMessage},
-        {"FailReads", [](SimDisplayConfig& c) { c.failReads = true; }, {0, 0, 0}, {-EIO, -EIO, -EIO},
+        {"FailReads",
+         [](SimDisplayConfig& c) { c.failReads = true; },
+         {0, 0, 0},
+         {-EIO, -EIO, -EIO},
          ddcci::ReplyStatus::Ok},
-        {"FailEveryOtherRead", [](SimDisplayConfig& c) { c.failEveryOtherRead = true; }, {0, 0, 0}, {-EIO, 12, -EIO},
+        {"FailEveryOtherRead",
+         [](SimDisplayConfig& c) { c.failEveryOtherRead = true; },
+         {0, 0, 0},
+         {-EIO, 12, -EIO},
          ddcci::ReplyStatus::Ok},
-        {"BadChecksum", [](SimDisplayConfig& c) { c.badChecksum = true; }, {0, 0, 0}, {12, 12, 12},
+        {"BadChecksum",
+         [](SimDisplayConfig& c) { c.badChecksum = true; },
+         {0, 0, 0},
+         {12, 12, 12},
          ddcci::ReplyStatus::BadChecksum},
-        {"NullReply", [](SimDisplayConfig& c) { c.nullReplies = true; }, {0, 0, 0}, {12, 12, 12},
+        {"NullReply",
+         [](SimDisplayConfig& c) { c.nullReplies = true; },
+         {0, 0, 0},
+         {12, 12, 12},
          ddcci::ReplyStatus::NullMessage},
-        {"StopAnsweringAfter=2", [](SimDisplayConfig& c) { c.stopAnsweringAfter = 2; }, {0, 0, -ENXIO},
-         {12, 12, -ENXIO}, ddcci::ReplyStatus::Ok},
-        {"StopAnsweringAfter=0", [](SimDisplayConfig& c) { c.stopAnsweringAfter = 0; }, {-ENXIO, -ENXIO, -ENXIO},
-         {-ENXIO, -ENXIO, -ENXIO}, ddcci::ReplyStatus::Ok},
+        {"StopAnsweringAfter=2",
+         [](SimDisplayConfig& c) { c.stopAnsweringAfter = 2; },
+         {0, 0, -ENXIO},
+         {12, 12, -ENXIO},
+         ddcci::ReplyStatus::Ok},
+        {"StopAnsweringAfter=0",
+         [](SimDisplayConfig& c) { c.stopAnsweringAfter = 0; },
+         {-ENXIO, -ENXIO, -ENXIO},
+         {-ENXIO, -ENXIO, -ENXIO},
+         ddcci::ReplyStatus::Ok},
     };
     for (const Case& c : cases) {
         SimDisplayConfig config = Config();

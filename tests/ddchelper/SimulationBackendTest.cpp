@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SafeFile.h"
 #include "DdcFraming.h"
+#include "SafeFile.h"
 #include "SimulationFile.h"
 #include "TempFolder.h"
 
@@ -90,8 +90,8 @@ TEST(SimulationBackend, StateFileShowsWhatTheDisplayKeepsAndSurvivesARestart) {
         auto backend = f.Start();
         EXPECT_EQ(f.State().displays.at(1).messages, 0u) << "each display has its section from the start";
         Bus* bus = backend->Open("Display1");
-        const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x04, 0x00, 0, 0, 0, 0, 0, 0, 0x04, 0x00,
-                              0, 0, 0, 0, 0, 0, 0x04, 0x00};
+        const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x04, 0x00, 0, 0, 0,    0,   0,
+                              0,    0x04, 0x00, 0,    0,    0,    0,    0, 0, 0x04, 0x00};
         ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(matrix)), 0);
         ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(Bytes{0x03, 0x10, 0x00, 0xC8})), 0);
         EXPECT_EQ(backend->InstallDriver(0, 1), 0);
@@ -147,8 +147,8 @@ constexpr std::array<uint16_t, 9> kNeutral{1024, 0, 0, 0, 1024, 0, 0, 0, 1024};
 void SendPicture(SimulationBackend& backend, const std::string& display) {
     Bus* bus = backend.Open(display);
     ASSERT_NE(bus, nullptr) << display;
-    const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x08, 0x00, 0, 0, 0, 0, 0, 0, 0x08, 0x00,
-                          0, 0, 0, 0, 0, 0, 0x08, 0x00};
+    const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x08, 0x00, 0, 0, 0,    0,   0,
+                          0,    0x08, 0x00, 0,    0,    0,    0,    0, 0, 0x08, 0x00};
     ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(matrix)), 0);
     ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(Bytes{0x03, 0x10, 0x00, 0xC8})), 0);
 }

@@ -18,16 +18,15 @@ std::string DescriptorText(const std::array<uint8_t, 256>& edid, size_t offset) 
 }  // namespace
 
 TEST(SimulationFile, DisplaysInIndexOrderWithEdidBuiltFromFields) {
-    const SimulationConfig config = ParseSimulationFile(
-        "; two displays, listed out of order\n"
-        "[Display1]\n"
-        "MonitorName=Other Screen\n"
-        "[display0]\n"
-        "  MonitorName = Velk VX27  \n"
-        "Manufacturer=abc\n"
-        "ProductCode=0x12AF\n"
-        "SerialNumber=SN0001\n"
-        "Sensor=1436 1249 677 254\n");
+    const SimulationConfig config = ParseSimulationFile("; two displays, listed out of order\n"
+                                                        "[Display1]\n"
+                                                        "MonitorName=Other Screen\n"
+                                                        "[display0]\n"
+                                                        "  MonitorName = Velk VX27  \n"
+                                                        "Manufacturer=abc\n"
+                                                        "ProductCode=0x12AF\n"
+                                                        "SerialNumber=SN0001\n"
+                                                        "Sensor=1436 1249 677 254\n");
     EXPECT_TRUE(config.problems.empty()) << config.problems.front();
     ASSERT_EQ(config.displays.size(), 2u);
     const SimDisplayConfig& d = config.displays[0];
@@ -61,7 +60,8 @@ TEST(SimulationFile, ThirteenCharacterNameFillsTheDescriptor) {
 
 TEST(SimulationFile, RawEdidReplacesTheFields) {
     std::string hex;
-    for (int i = 0; i < 256; ++i) hex += (i ? " " : "") + std::string(1, "0123456789ABCDEF"[i >> 4]) + "0123456789ABCDEF"[i & 15];
+    for (int i = 0; i < 256; ++i)
+        hex += (i ? " " : "") + std::string(1, "0123456789ABCDEF"[i >> 4]) + "0123456789ABCDEF"[i & 15];
     const SimulationConfig full = ParseSimulationFile("[Display0]\nMonitorName=ignored\nEDID=" + hex + "\n");
     ASSERT_EQ(full.displays.size(), 1u);
     for (int i = 0; i < 256; ++i) ASSERT_EQ(full.displays[0].edid[i], i);
@@ -102,8 +102,8 @@ TEST(SimulationFile, BadLinesAreReportedAndIgnored) {
         {"[Display0", "line 3"},
     };
     for (const Case& c : cases) {
-        const SimulationConfig config = ParseSimulationFile(
-            std::string("[Display0]\nSensor=10 20 30 40\n") + c.line + "\nFailWrites=1\n");
+        const SimulationConfig config =
+            ParseSimulationFile(std::string("[Display0]\nSensor=10 20 30 40\n") + c.line + "\nFailWrites=1\n");
         ASSERT_EQ(config.problems.size(), 1u) << c.line;
         EXPECT_NE(config.problems[0].find(c.mentions), std::string::npos) << config.problems[0];
         ASSERT_EQ(config.displays.size(), 1u) << c.line;

@@ -15,7 +15,8 @@ TEST(TrafficLog, StaysWithinTwoFilesOfTheBound) {
     TrafficLog log(bound);
     log.Open(path);
     ASSERT_TRUE(log.IsOpen());
-    for (int i = 0; i < 500; ++i) log.Write("DDCCIWrite handle=0x4C540001 [01 FE 0C 00 02 00] -> 0 #" + std::to_string(i));
+    for (int i = 0; i < 500; ++i)
+        log.Write("DDCCIWrite handle=0x4C540001 [01 FE 0C 00 02 00] -> 0 #" + std::to_string(i));
     EXPECT_LE(fs::file_size(path), bound);
     EXPECT_LE(fs::file_size(path + ".1"), bound);
     EXPECT_GT(fs::file_size(path + ".1"), bound / 2);

@@ -31,10 +31,9 @@ std::string FindDebianPackage(const std::string& folder) {
 class DebianPackage : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ProgramResult built =
-            RunProgram({LTK_CPACK_COMMAND, "-G", "DEB", "--config", std::string(LTK_BUILD_DIR) + "/CPackConfig.cmake",
-                        "-B", work_ / "out"},
-                       {}, work_.path());
+        const ProgramResult built = RunProgram({LTK_CPACK_COMMAND, "-G", "DEB", "--config",
+                                                std::string(LTK_BUILD_DIR) + "/CPackConfig.cmake", "-B", work_ / "out"},
+                                               {}, work_.path());
         ASSERT_EQ(built.exitStatus, 0) << built.out << built.err;
         package_ = FindDebianPackage(work_ / "out");
         ASSERT_FALSE(package_.empty()) << built.out;
@@ -46,7 +45,7 @@ protected:
         WriteText(root_ / "var/lib/dpkg/available", "");
 
         WriteText(simulation_,
-                       "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\nSerialNumber=SN0001\n");
+                  "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\nSerialNumber=SN0001\n");
     }
 
     ProgramResult Dpkg(std::vector<std::string> action) {
@@ -64,9 +63,9 @@ protected:
         // Belt and braces: were DriverSetup started by a script after all, it
         // would stay inside the root and drive the simulated display, and the
         // display's record would show it.
-        return RunProgram(argv,
-                          {"PATH=" + searched, "LTK_SYSTEM_ROOT=" + root_.path(), "DDCHELPER_SIMULATION=" + simulation_},
-                          work_.path());
+        return RunProgram(
+            argv, {"PATH=" + searched, "LTK_SYSTEM_ROOT=" + root_.path(), "DDCHELPER_SIMULATION=" + simulation_},
+            work_.path());
     }
 
     TempFolder work_;
@@ -152,8 +151,7 @@ TEST_F(DebianPackage, FollowsPolicyInstallsItsFilesAndPurgesToNothing) {
         EXPECT_EQ(fs::read_symlink(root_ / link), target) << link;
         EXPECT_TRUE(fs::is_regular_file(root_ / link)) << link << " leads nowhere";
     }
-    EXPECT_THAT(ReadText(root_ / "usr/lib/udev/rules.d/70-lumen-tone-keeper-i2c.rules"),
-                HasSubstr("TAG+=\"uaccess\""));
+    EXPECT_THAT(ReadText(root_ / "usr/lib/udev/rules.d/70-lumen-tone-keeper-i2c.rules"), HasSubstr("TAG+=\"uaccess\""));
     EXPECT_THAT(ReadText(root_ / "usr/lib/modules-load.d/lumen-tone-keeper-i2c.conf"), HasSubstr("\ni2c-dev\n"));
     EXPECT_THAT(ReadText(root_ / "usr/share/applications/lumen-tone-keeper.desktop"),
                 HasSubstr("Exec=lumen-tone-keeper\n"));
@@ -169,9 +167,9 @@ TEST_F(DebianPackage, FollowsPolicyInstallsItsFilesAndPurgesToNothing) {
 
     // The installed programs, started through their links with the helper
     // library of their own folder: one version, and the (simulated) monitor.
-    for (const auto& [program, name] : {std::pair{"usr/bin/ltkctl", "ltkctl"},
-                                        std::pair{"usr/bin/lumen-tone-keeper", "Lumen Tone Keeper"},
-                                        std::pair{"usr/lib/lumen-tone-keeper/DriverSetup", "DriverSetup"}}) {
+    for (const auto& [program, name] :
+         {std::pair{"usr/bin/ltkctl", "ltkctl"}, std::pair{"usr/bin/lumen-tone-keeper", "Lumen Tone Keeper"},
+          std::pair{"usr/lib/lumen-tone-keeper/DriverSetup", "DriverSetup"}}) {
         const ProgramResult version = RunProgram({root_ / program, "--version"}, {}, work_.path());
         EXPECT_EQ(version.exitStatus, 0) << program << "\n" << version.err;
         EXPECT_EQ(version.out, std::string(name) + " " LTK_VERSION "\n") << program;

@@ -57,8 +57,7 @@ TEST_F(DriverSetupProgram, InstallsIntoTheRootAndUninstallsAgainSilently) {
         ASSERT_TRUE(fs::is_regular_file(destination)) << destination;
         EXPECT_EQ(ReadText(destination), ReadText(source)) << destination;
     }
-    EXPECT_THAT(ReadText(root_ / ("etc/udev/rules.d/" + std::string(kRuleFile))),
-                HasSubstr("TAG+=\"uaccess\""));
+    EXPECT_THAT(ReadText(root_ / ("etc/udev/rules.d/" + std::string(kRuleFile))), HasSubstr("TAG+=\"uaccess\""));
     EXPECT_THAT(ReadText(root_ / ("etc/modules-load.d/" + std::string(kModulesFile))), HasSubstr("\ni2c-dev\n"));
 
     const ProgramResult uninstall = Run({"-U"});
@@ -82,7 +81,8 @@ TEST_F(DriverSetupProgram, FailedStepIsNamedOnStandardErrorAndTheStatusStaysZero
 // --version answers wherever it stands among the examined words and does
 // nothing else, not even the default install.
 TEST_F(DriverSetupProgram, VersionIsPrintedAndNothingIsDone) {
-    for (const std::vector<std::string>& options : {std::vector<std::string>{"--version"}, {"-u", "-fno", "--Version"}}) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--version"}, {"-u", "-fno", "--Version"}}) {
         const ProgramResult run = Run(options);
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.out, "DriverSetup " LTK_VERSION "\n");

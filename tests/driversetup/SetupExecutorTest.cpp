@@ -125,10 +125,9 @@ TEST(SetupExecutor, FilesAreDeletedOnlyAfterTheRegistrationHasEnded) {
     TempFolder t;
     WriteText(t / "libDDCHelper.so", "library\n");
     // Slow on purpose: without the wait the file is gone before it looks.
-    WriteScript(t / "ldconfig",
-                "sleep 0.3\n"
-                "if [ -e \"$1\" ]; then echo present; else echo gone; fi > \"$2\"\n"
-                "printf '%s\\n' \"$@\" > \"$2.args\"\n");
+    WriteScript(t / "ldconfig", "sleep 0.3\n"
+                                "if [ -e \"$1\" ]; then echo present; else echo gone; fi > \"$2\"\n"
+                                "printf '%s\\n' \"$@\" > \"$2.args\"\n");
     const std::string literal = "$(touch " + (t / "injected") + ")";
 
     std::ostringstream errors;

@@ -20,10 +20,10 @@ namespace {
 // A program folder and a staging root, as a test or a package build uses.
 const SetupPaths kStaged = MakeSetupPaths("/opt/ltk/", "/stage", "/sbin/ldconfig");
 
-const SetupStep kCopyRule = CopyFileStep{"/opt/ltk/70-lumen-tone-keeper-i2c.rules",
-                                         "/stage/etc/udev/rules.d/70-lumen-tone-keeper-i2c.rules"};
-const SetupStep kCopyModules = CopyFileStep{"/opt/ltk/lumen-tone-keeper-i2c.conf",
-                                            "/stage/etc/modules-load.d/lumen-tone-keeper-i2c.conf"};
+const SetupStep kCopyRule =
+    CopyFileStep{"/opt/ltk/70-lumen-tone-keeper-i2c.rules", "/stage/etc/udev/rules.d/70-lumen-tone-keeper-i2c.rules"};
+const SetupStep kCopyModules =
+    CopyFileStep{"/opt/ltk/lumen-tone-keeper-i2c.conf", "/stage/etc/modules-load.d/lumen-tone-keeper-i2c.conf"};
 const SetupStep kCopyLibrary = CopyFileStep{"/opt/ltk/libDDCHelper.so", "/stage/usr/local/lib/libDDCHelper.so"};
 const SetupStep kInstallDriver = DriverEntryStep{DriverEntry::Install, {"/opt/ltk/libDDCHelper.so", "libDDCHelper.so"}};
 const SetupStep kUninstallDriver =
@@ -54,13 +54,19 @@ std::vector<std::string> Repeated(const std::string& word, int count, std::vecto
 const CommandLineCase kCases[] = {
     {"NoOptionsInstallsWithCopiesAndRegistration", {}, {true, true, true}, kFullInstall},
     {"UninstallAloneUnregistersUninstallsWaitsAndDeletes", {"-u"}, {false, true, true}, kFullUninstall},
-    {"OptionsIgnoreCaseUninstallKeepingFiles", {"-U", "-FNO"}, {false, false, true},
+    {"OptionsIgnoreCaseUninstallKeepingFiles",
+     {"-U", "-FNO"},
+     {false, false, true},
      {kRegister, kUninstallDriver, kAwait}},
     {"LaterInstallOverridesUninstall", {"-u", "-i"}, {true, true, true}, kFullInstall},
     {"LaterRegisterOverridesNoRegister", {"-rno", "-ryes"}, {true, true, true}, kFullInstall},
-    {"InstallWithoutFilesOrRegistrationOnlyCallsTheDriver", {"-i", "-fno", "-rNo"}, {true, false, false},
+    {"InstallWithoutFilesOrRegistrationOnlyCallsTheDriver",
+     {"-i", "-fno", "-rNo"},
+     {true, false, false},
      {kInstallDriver}},
-    {"UninstallWithoutRegistrationNeitherStartsNorWaits", {"-u", "-rno"}, {false, true, false},
+    {"UninstallWithoutRegistrationNeitherStartsNorWaits",
+     {"-u", "-rno"},
+     {false, true, false},
      {kUninstallDriver, kDeleteRule, kDeleteModules, kDeleteLibrary}},
     {"EleventhWordIsNeverExamined", Repeated("x", 10, {"-u"}), {true, true, true}, kFullInstall},
     {"TenthWordIsStillExamined", Repeated("x", 9, {"-u"}), {false, true, true}, kFullUninstall},

@@ -54,9 +54,7 @@ protected:
     int Messages() const { return session->StateValue("Messages").toInt(); }
     int SensorQueries() const { return session->StateValue("SensorQueries").toInt(); }
     bool MainWindowShown() const { return !session->Windows(MainTitle, true).isEmpty(); }
-    QString ActiveWindow() const {
-        return QString::fromLatin1(session->Run("xdotool", {"getactivewindow"})).trimmed();
-    }
+    QString ActiveWindow() const { return QString::fromLatin1(session->Run("xdotool", {"getactivewindow"})).trimmed(); }
 
     Geometry GeometryOf(const QString& window) const {
         Geometry g;
@@ -73,8 +71,8 @@ protected:
     }
     // The program's mapped windows (its boxes, menus and tray icon too).
     QStringList ProgramWindows() const {
-        return QString::fromLatin1(session->Run("xdotool", {"search", "--onlyvisible", "--classname",
-                                                            "^LumenToneKeeperProject1$"}))
+        return QString::fromLatin1(
+                   session->Run("xdotool", {"search", "--onlyvisible", "--classname", "^LumenToneKeeperProject1$"}))
             .split('\n', Qt::SkipEmptyParts);
     }
     // The tray icon: the program's small mapped window.
@@ -89,7 +87,8 @@ protected:
         const Geometry g = GeometryOf(icon);
         session->Run("xdotool", {"mousemove", QString::number(g.x + g.width / 2), QString::number(g.y + g.height / 2)});
         QThread::msleep(200);
-        session->Run("xdotool", {"click", "--repeat", QString::number(clicks), "--delay", "60", QString::number(button)});
+        session->Run("xdotool",
+                     {"click", "--repeat", QString::number(clicks), "--delay", "60", QString::number(button)});
     }
     // A picture of the screen for a person to look at: in $LTK_E2E_SHOTS, or
     // in e2e-screenshots in the build's test folder.
@@ -136,8 +135,8 @@ TEST_F(DesktopBehaviourE2ETest, TerminationSignalsEndTheProgramWithinASecondInAu
         const int messages = Messages();
         QThread::msleep(700);  // more than one automatic turn's wait
         EXPECT_EQ(Messages(), messages) << "the display still received messages";
-        EXPECT_TRUE(session->ReadFile(session->SettingsFile())
-                        .contains("ColorMode=" + QByteArray::number(c.colorMode) + "\n"))
+        EXPECT_TRUE(
+            session->ReadFile(session->SettingsFile()).contains("ColorMode=" + QByteArray::number(c.colorMode) + "\n"))
             << "the stored mode changed";
     }
 }
@@ -151,11 +150,14 @@ TEST_F(DesktopBehaviourE2ETest, ActivateOnAStatusNotifierItemTrayShowsTheWindow)
 
     QProcess& program = session->StartProgram();
     QByteArray item;
-    ASSERT_TRUE(WaitFor([&] {
-        watcher->waitForReadyRead(10);
-        item += watcher->readAll();
-        return item.contains('\n');
-    }, StartUpLimit)) << "the program registered no StatusNotifierItem";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            watcher->waitForReadyRead(10);
+            item += watcher->readAll();
+            return item.contains('\n');
+        },
+        StartUpLimit))
+        << "the program registered no StatusNotifierItem";
     ASSERT_TRUE(item.startsWith("item "));
     const QString service = QString::fromUtf8(item.mid(5).trimmed());
     ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
@@ -193,11 +195,13 @@ TEST_F(DesktopBehaviourE2ETest, WhileABoxIsOpenTheTrayMenuStillOpens) {
     Begin(true, OtherDisplay);
     QProcess& program = session->StartProgram(QProcess::SeparateChannels);
     QString box;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const QString& w : session->Windows(BoxTitle, true))
-            if (GeometryOf(w).width > 64) box = w;
-        return !box.isEmpty();
-    }, StartUpLimit));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QString& w : session->Windows(BoxTitle, true))
+                if (GeometryOf(w).width > 64) box = w;
+            return !box.isEmpty();
+        },
+        StartUpLimit));
     QString icon;
     ASSERT_TRUE(WaitFor([&] { return !(icon = TrayIcon()).isEmpty(); }, 10s));
     QThread::msleep(300);

@@ -54,7 +54,9 @@ public:
         return desktop_.Start(program, arguments);
     }
     // Runs a short command of this desktop to its end; its standard output.
-    QByteArray Run(const QString& program, const QStringList& arguments) const { return desktop_.Run(program, arguments); }
+    QByteArray Run(const QString& program, const QStringList& arguments) const {
+        return desktop_.Run(program, arguments);
+    }
 
     // Window ids titled exactly `title`; only mapped ones when `mappedOnly`.
     QStringList Windows(const QString& title, bool mappedOnly) const { return desktop_.Windows(title, mappedOnly); }

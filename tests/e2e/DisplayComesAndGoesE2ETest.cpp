@@ -59,8 +59,8 @@ QString MatrixFor(int red, int green, int blue, int white) {
 class StandInLogind {
 public:
     StandInLogind() {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address")});
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!daemon_.waitForReadyRead(10000)) return;
         address_ = QString::fromLatin1(daemon_.readLine().trimmed());
         QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("stand-in-logind"));
@@ -106,8 +106,8 @@ protected:
         ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
         SetDisplay({});
         QDir().mkpath(QFileInfo(session->SettingsFile()).path());
-        session->WriteFile(session->SettingsFile(),
-                           "[CurrentUserSettings]\nColorMode=" + QByteArray::number(colorMode) + "\nAutoStartEnabled=0\n");
+        session->WriteFile(session->SettingsFile(), "[CurrentUserSettings]\nColorMode=" +
+                                                        QByteArray::number(colorMode) + "\nAutoStartEnabled=0\n");
         log = session->Path(QStringLiteral("home/.local/state/lumen-tone-keeper/IIC_Log.txt"));
 
         QProcessEnvironment environment = session->Environment();
@@ -124,8 +124,8 @@ protected:
         program->setStandardErrorFile(session->Path(QStringLiteral("program.out")), QIODevice::Append);
         program->start(QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1"), {});
         ASSERT_TRUE(program->waitForStarted(10000));
-        ASSERT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, false).isEmpty() && MatrixWrites() >= 1; },
-                            StartUpLimit))
+        ASSERT_TRUE(
+            WaitFor([&] { return !session->Windows(MainTitle, false).isEmpty() && MatrixWrites() >= 1; }, StartUpLimit))
             << "the program did not start up";
     }
 
@@ -235,9 +235,12 @@ TEST_F(DisplayComesAndGoesTest, AResumeAnnouncedByLogindSendsTheMatrixAgain) {
     const int writesBefore = MatrixWrites();
     // A signal with other arguments than logind's is reported and changes nothing.
     logind.PrepareForSleep(QStringLiteral("false"));
-    EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->Path(QStringLiteral("program.out")))
-                                         .contains("ignored a PrepareForSleep signal"); },
-                        10s));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return session->ReadFile(session->Path(QStringLiteral("program.out")))
+                .contains("ignored a PrepareForSleep signal");
+        },
+        10s));
     EXPECT_EQ(MatrixWrites(), writesBefore);
     logind.PrepareForSleep(false);
     EXPECT_TRUE(WaitFor([&] { return MatrixWrites() > writesBefore && Matrix() == expected; }, ReturnLimit))

@@ -113,9 +113,12 @@ protected:
         QProcess& program = session->StartProgram();
         EXPECT_TRUE(PumpUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit))
             << "the program took no name on the session bus";
-        EXPECT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, false).isEmpty() &&
-                                         session->StateValue("MatrixWrites").toInt() >= 1; },
-                            StartUpLimit));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return !session->Windows(MainTitle, false).isEmpty() &&
+                       session->StateValue("MatrixWrites").toInt() >= 1;
+            },
+            StartUpLimit));
         return program;
     }
 
@@ -126,7 +129,8 @@ protected:
     }
 
     QVariant Property(const QString& name) const {
-        QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, PropertiesInterface, QStringLiteral("Get"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(Service, ObjectPath, PropertiesInterface, QStringLiteral("Get"));
         call << Interface << name;
         const QDBusMessage reply = Bus().call(call, QDBus::Block, 10000);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -191,11 +195,14 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
     EXPECT_EQ(Property("Preset").toInt(), 0) << "no preset is in force in the automatic mode";
     EXPECT_EQ(StoredColorMode(), "192") << "the preset code is kept";
     EXPECT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
-    EXPECT_TRUE(PumpUntil([&] {
-        for (const auto& change : recorder.changes)
-            if (ListOf<int>(change.changed.value("LastReading")) == SensorCounts) return true;
-        return false;
-    }, 10s)) << "no PropertiesChanged for the reading";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            for (const auto& change : recorder.changes)
+                if (ListOf<int>(change.changed.value("LastReading")) == SensorCounts) return true;
+            return false;
+        },
+        10s))
+        << "no PropertiesChanged for the reading";
 
     ASSERT_EQ(Call("SetBrightness", {200}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(session->StateValue("VCP10"), "200");
@@ -331,7 +338,9 @@ TEST_F(KeeperBusE2ETest, NoticesComeOnceWhenTheDisplayStopsAnsweringAndOnceWhenI
         const QString notices = session->Path("notices.txt");
         const auto server = session->Start(NotificationServer, {notices});
         ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
-        const auto lines = [&] { return QString::fromUtf8(session->ReadFile(notices)).split(u'\n', Qt::SkipEmptyParts); };
+        const auto lines = [&] {
+            return QString::fromUtf8(session->ReadFile(notices)).split(u'\n', Qt::SkipEmptyParts);
+        };
 
         StartProgramOnTheBus();
         ASSERT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));

@@ -120,16 +120,15 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
                            QByteArray("[CurrentLanguageSettings]\nCurrentLanguage=") + language + "\n");
         QProcess& program = session->StartProgram();
         QStringList boxes;
-        ASSERT_TRUE(WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); },
-                            StartUpLimit));
+        ASSERT_TRUE(
+            WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));
         const QString geometry =
             QString::fromLatin1(session->Run("xdotool", {"getwindowgeometry", "--shell", boxes.first()}));
         QStringList box;
         for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
-            const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(key)),
-                                   QRegularExpression::MultilineOption)
-                    .match(geometry);
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(key)),
+                                                                 QRegularExpression::MultilineOption)
+                                                  .match(geometry);
             box << (m.hasMatch() ? m.captured(1) : QStringLiteral("0"));
         }
         const QString picture = shots + QStringLiteral("/no-display-box-%1.png").arg(QLatin1String(code));

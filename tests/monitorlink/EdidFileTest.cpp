@@ -60,9 +60,8 @@ TEST(EdidFileTest, ReadsRawBinaryAndHexText) {
 TEST(EdidFileTest, TakesTheDumpAfterTheReportMarker) {
     const std::vector<uint8_t> first = Block(0x11);
     const std::vector<uint8_t> second = Block(0x22);
-    const std::string report = "EDID (hex):\n" + HexLines(Block(0x99)) + "\nedid-decode (hex):\n\n" +
-                               HexLines(first) + "\n" + HexLines(second) +
-                               "\n----------------\n\nBlock 0, Base EDID:\n  00 11 22\n";
+    const std::string report = "EDID (hex):\n" + HexLines(Block(0x99)) + "\nedid-decode (hex):\n\n" + HexLines(first) +
+                               "\n" + HexLines(second) + "\n----------------\n\nBlock 0, Base EDID:\n  00 11 22\n";
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(ParseEdidFile(report, bytes, error)) << error;
@@ -82,13 +81,11 @@ TEST(EdidFileTest, RefusesWhatIsNotAnEdid) {
         const char* errorPart;
     };
     const std::string tooShort = HexLines(std::vector<uint8_t>(127, 0x10));
-    for (const Case& c : {Case{"empty", "", "empty"},
-                          Case{"prose", "hello world\n", "line 1"},
-                          Case{"oddDigits", HexLines(Block(1)) + "0\n", "line 9"},
-                          Case{"badDigit", "00 ff zz\n", "line 1"},
-                          Case{"short", tooShort, "127"},
-                          Case{"shortBinary", std::string("\x00\xff\xff", 3), "3"},
-                          Case{"markerWithoutDump", "edid-decode (hex):\n\n-----\n", "line 3"}}) {
+    for (const Case& c :
+         {Case{"empty", "", "empty"}, Case{"prose", "hello world\n", "line 1"},
+          Case{"oddDigits", HexLines(Block(1)) + "0\n", "line 9"}, Case{"badDigit", "00 ff zz\n", "line 1"},
+          Case{"short", tooShort, "127"}, Case{"shortBinary", std::string("\x00\xff\xff", 3), "3"},
+          Case{"markerWithoutDump", "edid-decode (hex):\n\n-----\n", "line 3"}}) {
         std::vector<uint8_t> bytes{1, 2, 3};
         std::string error;
         EXPECT_FALSE(ParseEdidFile(c.contents, bytes, error)) << c.what;
@@ -149,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         RealEdid{"Goldstar-GSM5BF7-83B369DC2458.txt", 256, "GSM", "5BF7", "LG ULTRAWIDE", "00028E50"},
         // Serial descriptor of 13 raw bytes, no line feed.
         RealEdid{"GreenWood-GWD2160-D84C0281773B.txt", 256, "GWD", "2160", "ARZOPA",
-                 "e\xcb" "F\x16" "3*CS"},
+                 "e\xcb"
+                 "F\x16"
+                 "3*CS"},
         // The name descriptor at 108 has 0x2E in its fifth header byte.
         RealEdid{"HannStar-HSD00C2-C551B03FBAFA.txt", 128, "HSD", "00C2", "", "1162"},
         // Third letter code 0 gives '@'; the name lives in the extension, off the grid.
@@ -171,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Thirteen characters with a leading blank, no line feed.
         RealEdid{"Toshiba-TOS2237-CA157EC8724F.txt", 256, "TOS", "2237", " 22FPDEU-DA20", "01010101"},
         RealEdid{"Wacom-WAC1037-3E75F0F70684.txt", 128, "WAC", "1037", "Cintiq 22HDT", "3HAQ000541"},
-        RealEdid{"Xiangye-XYE2700-29A444D9DF9F.txt", 128, "XYE", "2700", "XIANGYE\xcf\xe8\xd2\xb0",
-                 "01010101"}),
+        RealEdid{"Xiangye-XYE2700-29A444D9DF9F.txt", 128, "XYE", "2700", "XIANGYE\xcf\xe8\xd2\xb0", "01010101"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('-', name.find('-') + 1));

@@ -41,8 +41,7 @@ TEST(EdidRecordTest, ManufacturerLettersAndProductCode) {
         const char* manufacturer;
         const char* product;
     };
-    for (const Case& c : {Case{0x04, 0x43, 0x34, 0x12, "ABC", "1234"},
-                          Case{0x00, 0x00, 0x0F, 0x00, "@@@", "000F"},
+    for (const Case& c : {Case{0x04, 0x43, 0x34, 0x12, "ABC", "1234"}, Case{0x00, 0x00, 0x0F, 0x00, "@@@", "000F"},
                           Case{0x10, 0xAC, 0x0F, 0xA1, "DEL", "A10F"},
                           // No range check; the reserved top bit is dropped.
                           Case{0xFF, 0xFF, 0xFF, 0xFF, "___", "FFFF"}}) {
@@ -68,33 +67,38 @@ TEST_P(MonitorNameTest, TakesUpToThirteenBytesAndDropsTrailingBlanks) {
     EXPECT_EQ(EdidMonitorName(b.Record()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MonitorNameTest,
-    ::testing::Values(
-        TextCase{"lineFeedEnds", "ABC 1234\n    ", "ABC 1234"},
-        TextCase{"thirteenNoLineFeed", "Velk ABCDEFGH", "Velk ABCDEFGH"},
-        TextCase{"thirteenTrailingBlanks", "ABCDEFGHIJK  ", "ABCDEFGHIJK"},
-        TextCase{"lineFeedFirstThenSpaces", "\n            ", ""},
-        TextCase{"leadingBlanksStay", "  Velk\n      ", "  Velk"},
-        TextCase{"innerControlStays", std::string("A\x01" "B\tC\n", 6), std::string("A\x01" "B\tC", 5)},
-        TextCase{"trailingZerosGo", std::string("AB\0\0\0", 5), "AB"},
-        TextCase{"highBytesStay", "XIANGYE\xcf\xe8\xd2\xb0\n ", "XIANGYE\xcf\xe8\xd2\xb0"},
-        TextCase{"fourteenthByteNotTaken", "ABCDEFGHIJKLMN", "ABCDEFGHIJKLM"}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, MonitorNameTest,
+                         ::testing::Values(TextCase{"lineFeedEnds", "ABC 1234\n    ", "ABC 1234"},
+                                           TextCase{"thirteenNoLineFeed", "Velk ABCDEFGH", "Velk ABCDEFGH"},
+                                           TextCase{"thirteenTrailingBlanks", "ABCDEFGHIJK  ", "ABCDEFGHIJK"},
+                                           TextCase{"lineFeedFirstThenSpaces", "\n            ", ""},
+                                           TextCase{"leadingBlanksStay", "  Velk\n      ", "  Velk"},
+                                           TextCase{"innerControlStays",
+                                                    std::string("A\x01"
+                                                                "B\tC\n",
+                                                                6),
+                                                    std::string("A\x01"
+                                                                "B\tC",
+                                                                5)},
+                                           TextCase{"trailingZerosGo", std::string("AB\0\0\0", 5), "AB"},
+                                           TextCase{"highBytesStay", "XIANGYE\xcf\xe8\xd2\xb0\n ",
+                                                    "XIANGYE\xcf\xe8\xd2\xb0"},
+                                           TextCase{"fourteenthByteNotTaken", "ABCDEFGHIJKLMN", "ABCDEFGHIJKLM"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(DescriptorWalkTest, HeaderMustBeThreeZerosTagZero) {
     struct Case {
         std::vector<uint8_t> header;
         bool matches;
     };
-    for (const Case& c : {Case{{0, 0, 0, 0xFC, 0}, true}, Case{{0, 0, 0, 0xFC, 1}, false},
-                          Case{{1, 0, 0, 0xFC, 0}, false}, Case{{0, 1, 0, 0xFC, 0}, false},
-                          Case{{0, 0, 1, 0xFC, 0}, false}, Case{{0, 0, 0, 0xFD, 0}, false}}) {
+    for (const Case& c :
+         {Case{{0, 0, 0, 0xFC, 0}, true}, Case{{0, 0, 0, 0xFC, 1}, false}, Case{{1, 0, 0, 0xFC, 0}, false},
+          Case{{0, 1, 0, 0xFC, 0}, false}, Case{{0, 0, 1, 0xFC, 0}, false}, Case{{0, 0, 0, 0xFD, 0}, false}}) {
         EdidBuilder b;
         b.At(54, c.header).At(59, {'N', 'a', 'm', 'e', '\n'});
         EXPECT_EQ(EdidMonitorName(b.Record()), c.matches ? "Name" : "")
-            << int(c.header[0]) << int(c.header[1]) << int(c.header[2]) << " " << int(c.header[3])
-            << " " << int(c.header[4]);
+            << int(c.header[0]) << int(c.header[1]) << int(c.header[2]) << " " << int(c.header[3]) << " "
+            << int(c.header[4]);
     }
 }
 
@@ -103,8 +107,8 @@ TEST(DescriptorWalkTest, WalksEighteenByteStepsIntoTheExtensionAndTakesTheFirst)
         std::vector<int> offsets;  // a name descriptor "N<offset>" at each
         std::string expected;
     };
-    for (const Case& c : {Case{{108}, "N108"}, Case{{144}, "N144"}, Case{{234}, "N234"},
-                          Case{{90, 72}, "N72"}, Case{{60}, ""}, Case{{127}, ""}}) {
+    for (const Case& c : {Case{{108}, "N108"}, Case{{144}, "N144"}, Case{{234}, "N234"}, Case{{90, 72}, "N72"},
+                          Case{{60}, ""}, Case{{127}, ""}}) {
         EdidBuilder b;
         for (int o : c.offsets) b.Descriptor(o, 0xFC, "N" + std::to_string(o) + "\n");
         EXPECT_EQ(EdidMonitorName(b.Record()), c.expected) << c.offsets[0];
@@ -132,10 +136,9 @@ TEST(SerialNumberTest, DescriptorWinsOverTheIdSerial) {
         std::string text;
         std::string expected;
     };
-    for (const Case& c : {Case{"descriptor", true, "SN42\n", "SN42"},
-                          Case{"fallback", false, "", "12345678"},
-                          Case{"blankDescriptor", true, "             ", ""},
-                          Case{"lineFeedDescriptor", true, "\n            ", ""}}) {
+    for (const Case& c :
+         {Case{"descriptor", true, "SN42\n", "SN42"}, Case{"fallback", false, "", "12345678"},
+          Case{"blankDescriptor", true, "             ", ""}, Case{"lineFeedDescriptor", true, "\n            ", ""}}) {
         EdidBuilder b;
         b.At(12, {0x78, 0x56, 0x34, 0x12});
         if (c.descriptor) b.Descriptor(90, 0xFF, c.text);

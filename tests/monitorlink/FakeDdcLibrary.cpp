@@ -147,8 +147,9 @@ int32_t FakeDdcLibrary::DDCCIRead(int32_t handle, uint8_t* buffer, uint8_t* leng
     if (reply) return reply(buffer, length);
     // Get VCP Feature reply frame, delivered as far as the caller allows.
     const uint16_t count = channel >= 0 ? sensorCounts[channel] : 0;
-    const uint8_t frame[10] = {0x6E, 0x88, 0x02, 0x00, 0xFE, 0x00, 0xFF,
-                               static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8), 0x00};
+    const uint8_t frame[10] = {
+        0x6E, 0x88, 0x02, 0x00, 0xFE, 0x00, 0xFF, static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8),
+        0x00};
     const uint8_t n = *length < sizeof frame ? *length : sizeof frame;
     std::memcpy(buffer, frame, n);
     *length = n;

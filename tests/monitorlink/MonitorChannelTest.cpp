@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "LinkFixture.h"
 #include "DynamicLibrary.h"
+#include "LinkFixture.h"
 
 namespace {
 
@@ -37,9 +37,8 @@ TEST_F(LinkTest, StopReleasesTheBuffersAndDeinitialisesLast) {
 TEST_F(LinkTest, NoDisplayInstallsTheDriverTwiceAndFindsNone) {
     const int32_t count = EnumerateMonitors();
     EXPECT_EQ(count, 0);
-    EXPECT_EQ(fake->Names(),
-              (std::vector<std::string>{"InitDDCHelper", "InstallDriver(dlopen)", "SetLibraryOption",
-                                        "EnumGetFirst", "InstallDriver", "EnumGetFirst"}));
+    EXPECT_EQ(fake->Names(), (std::vector<std::string>{"InitDDCHelper", "InstallDriver(dlopen)", "SetLibraryOption",
+                                                       "EnumGetFirst", "InstallDriver", "EnumGetFirst"}));
     EXPECT_THAT(fake->optionsSet, ElementsAre(std::pair(0, 3)));
     EXPECT_THAT(fake->installArguments, ElementsAre(std::pair(0, 1), std::pair(0, 1)));
 
@@ -74,19 +73,17 @@ TEST_P(EnumerationTest, CountsTheDisplaysFoundUpToTheTableSize) {
     EXPECT_EQ(fake->Count("InstallDriver") + fake->Count("InstallDriver(dlopen)"), c.expectedInstalls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EnumerationTest,
-    ::testing::Values(
-        EnumerationCase{"one display", 1, 1, 1, 1},
-        EnumerationCase{"found after the second install, two more", 3, 2, 3, 2},
-        EnumerationCase{"driver never takes", 3, 3, 0, 2},
-        EnumerationCase{"exactly ten", 10, 1, 10, 1},
-        EnumerationCase{"twelve, table holds ten", 12, 1, 10, 1}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, EnumerationTest,
+                         ::testing::Values(EnumerationCase{"one display", 1, 1, 1, 1},
+                                           EnumerationCase{"found after the second install, two more", 3, 2, 3, 2},
+                                           EnumerationCase{"driver never takes", 3, 3, 0, 2},
+                                           EnumerationCase{"exactly ten", 10, 1, 10, 1},
+                                           EnumerationCase{"twelve, table holds ten", 12, 1, 10, 1}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 TEST_F(LinkTest, EnumerateMonitorsFillsTheMonitorTable) {
     fake->handles = {7, 8};
@@ -106,8 +103,7 @@ struct LoaderCase {
 };
 void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.what; }
 
-class InstallDriverDynamicallyTest : public LinkTest,
-                                     public ::testing::WithParamInterface<LoaderCase> {};
+class InstallDriverDynamicallyTest : public LinkTest, public ::testing::WithParamInterface<LoaderCase> {};
 
 TEST_P(InstallDriverDynamicallyTest, LoadsFromTheProgramFolderFirstAndSkipsSilently) {
     const LoaderCase& c = GetParam();
@@ -118,19 +114,22 @@ TEST_P(InstallDriverDynamicallyTest, LoadsFromTheProgramFolderFirstAndSkipsSilen
 
     ASSERT_EQ(static_cast<int>(fake->opened.size()), c.expectedOpens);
     EXPECT_EQ(fake->opened[0], ExecutableFolder() + "libDDCHelper.so");
-    if (c.expectedOpens > 1) { EXPECT_EQ(fake->opened[1], "libDDCHelper.so"); }
+    if (c.expectedOpens > 1) {
+        EXPECT_EQ(fake->opened[1], "libDDCHelper.so");
+    }
     EXPECT_EQ(fake->Count("InstallDriver(dlopen)"), c.expectedInstall ? 1 : 0);
-    if (c.expectedInstall) { EXPECT_THAT(fake->installArguments, ElementsAre(std::pair(0, 1))); }
+    if (c.expectedInstall) {
+        EXPECT_THAT(fake->installArguments, ElementsAre(std::pair(0, 1)));
+    }
     EXPECT_EQ(fake->closed, c.expectedCloses);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InstallDriverDynamicallyTest,
-    ::testing::Values(LoaderCase{"beside", true, true, true, 1, true, 1},
-                      LoaderCase{"byName", false, true, true, 2, true, 1},
-                      LoaderCase{"missing", false, false, true, 2, false, 0},
-                      LoaderCase{"noEntry", true, true, false, 1, false, 1}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, InstallDriverDynamicallyTest,
+                         ::testing::Values(LoaderCase{"beside", true, true, true, 1, true, 1},
+                                           LoaderCase{"byName", false, true, true, 2, true, 1},
+                                           LoaderCase{"missing", false, false, true, 2, false, 0},
+                                           LoaderCase{"noEntry", true, true, false, 1, false, 1}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ExecutableFolderTest, IsTheFolderOfTheRunningProgram) {
     const std::string folder = ExecutableFolder();
@@ -168,17 +167,15 @@ TEST_P(SelectionTest, PicksTheFirstDisplayWhoseNameBeginsWithVelk) {
     EXPECT_EQ(0, std::memcmp(MonitorEdid->data, fake->edids[handles[last]].data(), 256));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SelectionTest,
-    ::testing::Values(
-        SelectionCase{"firstOfTwo", {"Velk LT27", "Velk LT32"}, 0},
-        SelectionCase{"afterOthers", {"DELL U2720", "Velk LT27"}, 1},
-        SelectionCase{"justTheWord", {"Velk"}, 0},
-        SelectionCase{"thirteenCharacters", {"Other", "Velk ABCDEFGH"}, 1},
-        SelectionCase{"otherCase", {"velk LT27", "VELK LT27", "VelK"}, -1},
-        SelectionCase{"wordLater", {"My Velk", " Velk", "XVelk"}, -1},
-        SelectionCase{"prefixOnly", {"Vel", "Vel k"}, -1}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, SelectionTest,
+                         ::testing::Values(SelectionCase{"firstOfTwo", {"Velk LT27", "Velk LT32"}, 0},
+                                           SelectionCase{"afterOthers", {"DELL U2720", "Velk LT27"}, 1},
+                                           SelectionCase{"justTheWord", {"Velk"}, 0},
+                                           SelectionCase{"thirteenCharacters", {"Other", "Velk ABCDEFGH"}, 1},
+                                           SelectionCase{"otherCase", {"velk LT27", "VELK LT27", "VelK"}, -1},
+                                           SelectionCase{"wordLater", {"My Velk", " Velk", "XVelk"}, -1},
+                                           SelectionCase{"prefixOnly", {"Vel", "Vel k"}, -1}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LinkTest, SelectionWithSkipReadsNothing) {
     fake->edids[5] = EdidWithName("Velk LT27");
@@ -219,7 +216,9 @@ TEST_F(LinkTest, TransfersGoToTheHandleInTheSelectedSlot) {
     TransferWrite(bytes, 4);
     TransferWriteRead(bytes, 4, &length);
     for (const auto& call : fake->calls) {
-        if (call.name.rfind("DDCCI", 0) == 0) { EXPECT_EQ(call.handle, 33) << call.name; }
+        if (call.name.rfind("DDCCI", 0) == 0) {
+            EXPECT_EQ(call.handle, 33) << call.name;
+        }
     }
     EXPECT_EQ(fake->Count("DDCCIWrite"), 2);
 }
@@ -255,7 +254,9 @@ TEST_P(WriteReadTest, RetriesOnceWithPlainPausesAndReportsTheRead) {
     EXPECT_EQ(fake->Count("DDCCIRead"), c.expectedReads);
     // Every read may fill the whole reply area.
     for (const auto& call : fake->calls) {
-        if (call.name == "DDCCIRead") { EXPECT_EQ(call.replyCapacity, 10); }
+        if (call.name == "DDCCIRead") {
+            EXPECT_EQ(call.replyCapacity, 10);
+        }
     }
     // The 40 and 100 ms pauses run no events; only the 80 ms settle pause
     // does, on every other 2 ms turn.
@@ -265,15 +266,14 @@ TEST_P(WriteReadTest, RetriesOnceWithPlainPausesAndReportsTheRead) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WriteReadTest,
-    ::testing::Values(
-        WriteReadCase{"allSucceed", {}, {}, 0, 40 + 80, 1, 1},
-        WriteReadCase{"writeFailsTwiceReadSucceeds", {5, 6}, {}, 0, 100 + 40 + 80, 2, 1},
-        WriteReadCase{"readFailsOnce", {}, {7}, 0, 40 + 100 + 80, 1, 2},
-        WriteReadCase{"readFailsTwice", {}, {7, 9}, 9, 40 + 100 + 80, 1, 2},
-        WriteReadCase{"everythingFails", {5}, {7, 9}, 9, 100 + 40 + 100 + 80, 2, 2}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, WriteReadTest,
+                         ::testing::Values(WriteReadCase{"allSucceed", {}, {}, 0, 40 + 80, 1, 1},
+                                           WriteReadCase{
+                                               "writeFailsTwiceReadSucceeds", {5, 6}, {}, 0, 100 + 40 + 80, 2, 1},
+                                           WriteReadCase{"readFailsOnce", {}, {7}, 0, 40 + 100 + 80, 1, 2},
+                                           WriteReadCase{"readFailsTwice", {}, {7, 9}, 9, 40 + 100 + 80, 1, 2},
+                                           WriteReadCase{"everythingFails", {5}, {7, 9}, 9, 100 + 40 + 100 + 80, 2, 2}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LinkTest, AShortReplyKeepsTheWholeReadAreaAcrossTheSettlePause) {
     // The display answers 3 bytes of a 10-byte area; the rest of the area
@@ -332,10 +332,8 @@ TEST_P(PumpedDelayTest, SleepsInTwoMillisecondStepsAndRunsEventsOnOddTurns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PumpedDelayTest,
-                         ::testing::Values(PumpCase{0, 1000, 0, 0, 0},
-                                           PumpCase{2, 1000, 2, 1, 0},
-                                           PumpCase{5, 1000, 6, 3, 1},
-                                           PumpCase{80, 1000, 80, 40, 20},
+                         ::testing::Values(PumpCase{0, 1000, 0, 0, 0}, PumpCase{2, 1000, 2, 1, 0},
+                                           PumpCase{5, 1000, 6, 3, 1}, PumpCase{80, 1000, 80, 40, 20},
                                            // The tick wraps during the wait.
                                            PumpCase{80, 0xFFFFFFF0u, 80, 40, 20}));
 

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -31,9 +31,8 @@ std::vector<int> Entries(const std::vector<uint8_t>& message) {
 
 TEST(ColorMatrixMessageTest, IdentityMatrixBytes) {
     const Rows identity = {{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}};
-    EXPECT_THAT(Encoded(identity),
-                ElementsAre(0x03, 0xFE, 0x08, 0x00, 0x05, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                            0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00));
+    EXPECT_THAT(Encoded(identity), ElementsAre(0x03, 0xFE, 0x08, 0x00, 0x05, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                               0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00));
 }
 
 TEST(ColorMatrixMessageTest, SendsTheMatrixColumnByColumn) {
@@ -59,17 +58,14 @@ TEST_P(MatrixEntryTest, RoundsHalfUpClampsNegativesAndSaturates) {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatrixEntryTest,
-    ::testing::Values(EntryCase{1023.5, 1024, 1024}, EntryCase{1023.49, 1024, 1023},
-                      EntryCase{-0.4, 1024, 0}, EntryCase{-3.0, 1024, 0}, EntryCase{0.5, 1024, 1},
-                      EntryCase{65535.4, 1024, 65535},
+    ::testing::Values(EntryCase{1023.5, 1024, 1024}, EntryCase{1023.49, 1024, 1023}, EntryCase{-0.4, 1024, 0},
+                      EntryCase{-3.0, 1024, 0}, EntryCase{0.5, 1024, 1}, EntryCase{65535.4, 1024, 65535},
                       // Above the 16-bit field: held at its top, not wrapped
                       // (70000 would otherwise arrive as 4464).
-                      EntryCase{70000, 1024, 65535}, EntryCase{65536, 1024, 65535},
-                      EntryCase{1e300, 1024, 65535}, EntryCase{kInf, 1024, 65535},
-                      EntryCase{-kInf, 1024, 0}, EntryCase{std::nan(""), 1024, 0},
+                      EntryCase{70000, 1024, 65535}, EntryCase{65536, 1024, 65535}, EntryCase{1e300, 1024, 65535},
+                      EntryCase{kInf, 1024, 65535}, EntryCase{-kInf, 1024, 0}, EntryCase{std::nan(""), 1024, 0},
                       // The scale is what the caller's 1.0 is.
-                      EntryCase{1.0, 1.0, 1024}, EntryCase{0.25, 1.0, 256},
-                      EntryCase{2048, 2048, 1024}));
+                      EntryCase{1.0, 1.0, 1024}, EntryCase{0.25, 1.0, 256}, EntryCase{2048, 2048, 1024}));
 
 TEST_F(LinkTest, WriteColorMatrixSendsTheEncodedMessageToTheSelectedDisplay) {
     SelectDisplay(42);
@@ -108,8 +104,8 @@ TEST(SensorReplyTest, CountIsBytesSevenAndEightWithZeroAsOne) {
         uint8_t low, high;
         int32_t expected;
     };
-    for (const Case& c : {Case{0x34, 0x12, 4660}, Case{0, 0, 1}, Case{1, 0, 1}, Case{0xFF, 0xFF, 65535},
-                          Case{0x00, 0x01, 256}}) {
+    for (const Case& c :
+         {Case{0x34, 0x12, 4660}, Case{0, 0, 1}, Case{1, 0, 1}, Case{0xFF, 0xFF, 65535}, Case{0x00, 0x01, 256}}) {
         uint8_t reply[SensorReplyLength] = {0x6E, 0x88, 0x02, 0x00, 0xFE, 0x00, 0xFF, c.low, c.high, 0x99};
         EXPECT_EQ(SensorCountFromReply(reply), c.expected) << int(c.low) << " " << int(c.high);
     }
@@ -168,7 +164,9 @@ TEST_P(SensorRetryTest, FiveRetriesServeTheWholeReading) {
     }
     // The reply length is set again before every attempt.
     for (const auto& call : fake->calls) {
-        if (call.name == "DDCCIRead") { EXPECT_EQ(call.replyCapacity, 10); }
+        if (call.name == "DDCCIRead") {
+            EXPECT_EQ(call.replyCapacity, 10);
+        }
     }
 }
 
@@ -177,12 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RetryCase{"twoOnRedTwoOnGreen", {2, 2, 0, 0}, 0, 4, 8, 4 * kFailedAttempt + 4 * kGoodAttempt},
         RetryCase{"fifthRetryAnswers", {5, 0, 0, 0}, 0, 4, 9, 5 * kFailedAttempt + 4 * kGoodAttempt},
-        RetryCase{"blueNeverAnswers", {0, 0, kNever, 0}, -1, 2, 1 + 1 + 6,
+        RetryCase{"blueNeverAnswers",
+                  {0, 0, kNever, 0},
+                  -1,
+                  2,
+                  1 + 1 + 6,
                   2 * kGoodAttempt + 5 * kFailedAttempt + (kFailedAttempt - 100)},
-        RetryCase{"limitSharedAcrossChannels", {3, 0, 0, 3}, -1, 3, 4 + 1 + 1 + 3,
+        RetryCase{"limitSharedAcrossChannels",
+                  {3, 0, 0, 3},
+                  -1,
+                  3,
+                  4 + 1 + 1 + 3,
                   3 * kGoodAttempt + 5 * kFailedAttempt + (kFailedAttempt - 100)},
-        RetryCase{"lastRetryOnWhiteAnswers", {3, 0, 0, 2}, 0, 4, 4 + 1 + 1 + 3,
-                  5 * kFailedAttempt + 4 * kGoodAttempt}),
+        RetryCase{"lastRetryOnWhiteAnswers", {3, 0, 0, 2}, 0, 4, 4 + 1 + 1 + 3, 5 * kFailedAttempt + 4 * kGoodAttempt}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LinkTest, SensorReadingWithoutADisplayDecodesTheBufferAsItStands) {
@@ -218,8 +223,7 @@ struct NestedCommandCase {
 };
 void PrintTo(const NestedCommandCase& c, std::ostream* os) { *os << c.what; }
 
-class ReplyAcrossSettlePauseTest : public LinkTest,
-                                   public ::testing::WithParamInterface<NestedCommandCase> {};
+class ReplyAcrossSettlePauseTest : public LinkTest, public ::testing::WithParamInterface<NestedCommandCase> {};
 
 TEST_P(ReplyAcrossSettlePauseTest, ReadingKeepsItsOwnReply) {
     SelectDisplay(4);
@@ -242,18 +246,17 @@ TEST_P(ReplyAcrossSettlePauseTest, ReadingKeepsItsOwnReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplyAcrossSettlePauseTest,
-    ::testing::Values(
-        NestedCommandCase{"matrixWrite",
-                          [] {
-                              // Bytes 7 and 8 of this message are 00 00: a
-                              // reading decoded from it would be 1.
-                              WriteColorMatrix({{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}}, 1024.0);
-                          }},
-        NestedCommandCase{"anotherReading",
-                          [] {
-                              SensorReading inner;
-                              ReadAmbientSensor(inner);
-                          }}),
+    ::testing::Values(NestedCommandCase{"matrixWrite",
+                                        [] {
+                                            // Bytes 7 and 8 of this message are 00 00: a
+                                            // reading decoded from it would be 1.
+                                            WriteColorMatrix({{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}}, 1024.0);
+                                        }},
+                      NestedCommandCase{"anotherReading",
+                                        [] {
+                                            SensorReading inner;
+                                            ReadAmbientSensor(inner);
+                                        }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LinkTest, MatrixWriteInsideTheSettlePauseStillReachesTheDisplay) {

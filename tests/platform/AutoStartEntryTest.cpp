@@ -41,14 +41,13 @@ TEST_F(AutoStartEntryTest, WriteTestAndRemove) {
 
     ASSERT_TRUE(entry.Write("/opt/velk/LumenToneKeeperProject1"));
     EXPECT_TRUE(entry.Exists());
-    EXPECT_EQ(folder.Read("config/autostart/Velk-LumenToneKeeper.desktop"),
-              "[Desktop Entry]\n"
-              "Type=Application\n"
-              "Name=Velk LumenToneKeeper\n"
-              "Exec=/opt/velk/LumenToneKeeperProject1\n"
-              "Path=/opt/velk\n"
-              "Terminal=false\n"
-              "X-GNOME-Autostart-enabled=true\n");
+    EXPECT_EQ(folder.Read("config/autostart/Velk-LumenToneKeeper.desktop"), "[Desktop Entry]\n"
+                                                                            "Type=Application\n"
+                                                                            "Name=Velk LumenToneKeeper\n"
+                                                                            "Exec=/opt/velk/LumenToneKeeperProject1\n"
+                                                                            "Path=/opt/velk\n"
+                                                                            "Terminal=false\n"
+                                                                            "X-GNOME-Autostart-enabled=true\n");
 
     ASSERT_TRUE(entry.Write("/usr/lib/lumen-tone-keeper/LumenToneKeeperProject1"));
     EXPECT_TRUE(folder.Read("config/autostart/Velk-LumenToneKeeper.desktop")

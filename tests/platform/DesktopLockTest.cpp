@@ -53,7 +53,10 @@ TEST(DesktopLockFallbackTest, WithoutRuntimeFolderTheLockIsInTmpWithTheUserId) {
     const QString prefix = QStringLiteral("ltk-desktop-%1-").arg(getuid());
     for (const char* runtime : {static_cast<const char*>(nullptr), "/nonexistent/runtime"}) {
         SCOPED_TRACE(runtime ? runtime : "unset");
-        if (runtime) qputenv("XDG_RUNTIME_DIR", runtime); else qunsetenv("XDG_RUNTIME_DIR");
+        if (runtime)
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
         const QStringList before = QDir("/tmp").entryList({prefix + "*"}, QDir::Files);
         auto lock = TryAcquireDesktopLock(title);
         ASSERT_NE(lock, nullptr);

@@ -46,8 +46,8 @@ TEST_F(ExternalProgramTest, StartsWithoutWaitingAndWithoutAShell) {
     const QString out = folder.Path("out");
     const QString gate = folder.Path("gate");
     const QString pwned = folder.Path("pwned");
-    EXPECT_EQ(StartExternalProgram(kProbe + " " + out + " --gate " + gate + "  a;touch\t" + pwned +
-                                   " $(touch " + pwned + ") `touch " + pwned + "` |x &&y"),
+    EXPECT_EQ(StartExternalProgram(kProbe + " " + out + " --gate " + gate + "  a;touch\t" + pwned + " $(touch " +
+                                   pwned + ") `touch " + pwned + "` |x &&y"),
               0);
     // Still blocked at its gate, so the call did not wait for it.
     EXPECT_FALSE(QFileInfo::exists(out));
@@ -63,7 +63,8 @@ TEST_F(ExternalProgramTest, ProgramFolderComesBeforePath) {
     Script(folder, "bin/ltk-path-only", "echo path-only > \"$1\"\n");
     StartExternalProgram(kProbe + " " + folder.Path("first"));
     StartExternalProgram("ltk-path-only " + folder.Path("second"));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(folder.Path("first")) && QFileInfo::exists(folder.Path("second")); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return QFileInfo::exists(folder.Path("first")) && QFileInfo::exists(folder.Path("second")); }));
     EXPECT_EQ(OutputLines("first"), (QStringList{kProbe, folder.Path("first")}));
     EXPECT_EQ(OutputLines("second"), QStringList{"path-only"});
 }
@@ -77,7 +78,8 @@ TEST_F(ExternalProgramTest, WhatCannotStartIsIgnored) {
 
 TEST_F(ExternalProgramTest, FinishedProgramsLeaveNoZombie) {
     for (int i = 0; i < 5; ++i) StartExternalProgram(kProbe + " " + folder.Path(QStringLiteral("out%1").arg(i)));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(folder.Path("out4")) && QFileInfo::exists(folder.Path("out0")); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return QFileInfo::exists(folder.Path("out4")) && QFileInfo::exists(folder.Path("out0")); }));
     EXPECT_TRUE(WaitUntil([] { return ZombieChildren() == 0; }));
 }
 

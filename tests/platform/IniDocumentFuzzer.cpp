@@ -5,8 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -34,9 +34,7 @@ private:
     size_t pos_ = 0;
 };
 
-bool IsBlank(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
-}
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
 
 QString Normalized(QString s) {
     s.replace(u'\r', u' ').replace(u'\n', u' ');

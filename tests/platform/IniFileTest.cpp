@@ -5,8 +5,8 @@
 
 #include <QLocale>
 #include <QStringDecoder>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,7 +41,10 @@ struct ReadCase {
 TEST_F(IniFileTest, ReadsValuesAsPrivateProfileFilesDo) {
     const ReadCase cases[] = {
         {"names ignore case", "[CurrentUserSettings]\nColorMode=81\n", "currentusersettings", "COLORMODE", "81"},
-        {"non-ASCII names ignore case", "[\xc3\x84rger]\nSchl\xc3\xbc" "ssel=x\n", "\xc3\xa4rger", "SCHL\xc3\x9cSSEL", "x"},
+        {"non-ASCII names ignore case",
+         "[\xc3\x84rger]\nSchl\xc3\xbc"
+         "ssel=x\n",
+         "\xc3\xa4rger", "SCHL\xc3\x9cSSEL", "x"},
         {"blanks around names and values", "  [ Sec ]  \n\t key \t=  two  blanks \t\n", "Sec", "key", "two  blanks"},
         {"empty value is empty text", "[S]\nk=\n", "S", "k", ""},
         {"only blanks is empty text", "[S]\nk=   \n", "S", "k", ""},
@@ -59,11 +62,17 @@ TEST_F(IniFileTest, ReadsValuesAsPrivateProfileFilesDo) {
         {"text after the closing bracket", "[S] ; note\nk=v\n", "S", "k", "v"},
         {"line without equals sign", "[S]\njunk\nk=v\n", "S", "k", "v"},
         {"keys above the first section", "k=top\n[S]\nk=s\n", "", "k", "top"},
-        {"UTF-8 names and value", "[\xe7\xb9\x81\xe9\xab\x94]\n\xe5\x90\x8d=\xe7\xb9\x81\xe9\xab\x94\xe4\xb8\xad\xe6\x96\x87\n",
+        {"UTF-8 names and value",
+         "[\xe7\xb9\x81\xe9\xab\x94]\n\xe5\x90\x8d=\xe7\xb9\x81\xe9\xab\x94\xe4\xb8\xad\xe6\x96\x87\n",
          "\xe7\xb9\x81\xe9\xab\x94", "\xe5\x90\x8d", "\xe7\xb9\x81\xe9\xab\x94\xe4\xb8\xad\xe6\x96\x87"},
         {"invalid UTF-8 in another line", "[S]\nbad=\xff\xfe\x80\nk=v\n", "S", "k", "v"},
         {"U+FEFF starting a value is text, not a byte-order mark", "[S]\nk=\xEF\xBB\xBFx\n", "S", "k", "\xEF\xBB\xBFx"},
-        {"invalid UTF-8 value reads as replacement", "[S]\nk=a\xff" "b\n", "S", "k", "a\xef\xbf\xbd" "b"},
+        {"invalid UTF-8 value reads as replacement",
+         "[S]\nk=a\xff"
+         "b\n",
+         "S", "k",
+         "a\xef\xbf\xbd"
+         "b"},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,7 +83,8 @@ TEST_F(IniFileTest, ReadsValuesAsPrivateProfileFilesDo) {
 
 TEST_F(IniFileTest, ReadsAtMost2047CharactersNeverHalfACharacter) {
     const IniFile ini = FileWith("[S]\nlong=" + QByteArray(3000, 'x') + "\nemoji=" + QByteArray(2046, 'a') +
-                                 "\xf0\x9f\x98\x80" "tail\n");
+                                 "\xf0\x9f\x98\x80"
+                                 "tail\n");
     EXPECT_EQ(ini.ReadString("S", "long", kDefault), QString(2047, QLatin1Char('x')));
     EXPECT_EQ(ini.ReadString("S", "emoji", kDefault), QString(2046, QLatin1Char('a')));
 }
@@ -84,11 +94,24 @@ TEST_F(IniFileTest, ReadsWholeNumbersInDecimalOrHexadecimal) {
         const char* text;
         int expected;
     } cases[] = {
-        {"42", 42},          {"-7", -7},         {"+3", 3},            {" 5 ", 5},
-        {"0x1F", 31},        {"0X1f", 31},       {"0xFFFFFFFF", -1},   {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1},       {"2147483648", 77},   {"0x100000000", 77},
-        {"12abc", 77},       {"0x", 77},         {"0xG", 77},          {"", 77},
-        {"1.5", 77},         {"1 2", 77},        {"\xd9\xa3", 77},  // an Arabic-Indic digit
+        {"42", 42},
+        {"-7", -7},
+        {"+3", 3},
+        {" 5 ", 5},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"0xFFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 77},
+        {"0x100000000", 77},
+        {"12abc", 77},
+        {"0x", 77},
+        {"0xG", 77},
+        {"", 77},
+        {"1.5", 77},
+        {"1 2", 77},
+        {"\xd9\xa3", 77},  // an Arabic-Indic digit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -102,8 +125,8 @@ TEST_F(IniFileTest, ReadsBooleansAsWholeNumbers) {
     const struct {
         const char* text;
         std::optional<bool> expected;  // nullopt: the default
-    } cases[] = {{"1", true}, {"0", false}, {"2", true}, {"-1", true}, {"0x0", false}, {"yes", std::nullopt},
-                 {"true", std::nullopt}, {"", std::nullopt}};
+    } cases[] = {{"1", true},           {"0", false},           {"2", true},       {"-1", true}, {"0x0", false},
+                 {"yes", std::nullopt}, {"true", std::nullopt}, {"", std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const IniFile ini = FileWith(QByteArray("[S]\nb=") + c.text + "\n");
@@ -137,17 +160,16 @@ TEST_F(IniFileTest, ReadingCreatesNothing) {
 }
 
 // One file with everything a write must leave alone.
-const QByteArray kMixedFile =
-    "\xEF\xBB\xBF; written by hand\r\n"
-    "[CurrentUserSettings]\r\n"
-    "VersionInfo = 20140915\r\n"
-    "ColorMode=2\r\n"
-    "Empty=\r\n"
-    "\r\n"
-    "; languages below\r\n"
-    "[CurrentLanguageSettings]\r\n"
-    "CurrentLanguage=English\r\n"
-    "Junk=\xff\xfe\r\n";
+const QByteArray kMixedFile = "\xEF\xBB\xBF; written by hand\r\n"
+                              "[CurrentUserSettings]\r\n"
+                              "VersionInfo = 20140915\r\n"
+                              "ColorMode=2\r\n"
+                              "Empty=\r\n"
+                              "\r\n"
+                              "; languages below\r\n"
+                              "[CurrentLanguageSettings]\r\n"
+                              "CurrentLanguage=English\r\n"
+                              "Junk=\xff\xfe\r\n";
 
 TEST_F(IniFileTest, WriteChangesOnlyWhatItWrites) {
     const struct {
@@ -192,7 +214,8 @@ TEST_F(IniFileTest, ChineseTextRoundTripsAsUtf8) {
     IniFile ini(folder.Path("Settings.ini"));
     ini.WriteString("CurrentLanguageSettings", "CurrentLanguage", Q("繁體中文"));
     EXPECT_EQ(ini.ReadString("currentlanguagesettings", "currentlanguage", kDefault), Q("繁體中文"));
-    EXPECT_EQ(Stored(), "[CurrentLanguageSettings]\nCurrentLanguage=\xe7\xb9\x81\xe9\xab\x94\xe4\xb8\xad\xe6\x96\x87\n");
+    EXPECT_EQ(Stored(),
+              "[CurrentLanguageSettings]\nCurrentLanguage=\xe7\xb9\x81\xe9\xab\x94\xe4\xb8\xad\xe6\x96\x87\n");
 }
 
 TEST_F(IniFileTest, ValueWithLineBreaksCannotAddLines) {
@@ -282,7 +305,8 @@ TEST_F(IniFileTest, OddAndHugeFilesStayUsable) {
         garbage.append(char(seed >> 24));
     }
     QByteArray manySections;
-    for (int i = 0; i < 10000; ++i) manySections += "[Section" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < 10000; ++i)
+        manySections += "[Section" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
     const QByteArray longLine = "[S]\nlong=" + QByteArray(100000, 'y') + "\nk=after\n";
 
     for (const QByteArray& content : {garbage, manySections, longLine}) {
@@ -308,7 +332,9 @@ TEST_F(IniFileTest, DateTimeRoundTripsInTheUsersLocale) {
         {"C", "7 Mar 2026 17:04:05"},
         {"en_US", "3/7/2026 5:04:05 PM"},
         {"de_DE", "07.03.2026 17:04:05"},
-        {"ja_JP", "2026/03/07 17\xe6\x99\x82" "04\xe5\x88\x86" "05\xe7\xa7\x92"},
+        {"ja_JP", "2026/03/07 17\xe6\x99\x82"
+                  "04\xe5\x88\x86"
+                  "05\xe7\xa7\x92"},
         {"zh_TW", nullptr},
         {"ko_KR", nullptr},
         {"ar_EG", nullptr},
@@ -329,7 +355,8 @@ TEST_F(IniFileTest, DateTimeRoundTripsInTheUsersLocale) {
 TEST_F(IniFileTest, UnreadableDateTimeCountsAsMissing) {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     const QDateTime def(QDate(2000, 1, 1), QTime(0, 0));
-    const IniFile ini = FileWith("[S]\ngarbage=yesterday\nempty=\nwrongLocale=3/7/2026 5:04:05 PM\ndateOnly=07.03.2026\n");
+    const IniFile ini =
+        FileWith("[S]\ngarbage=yesterday\nempty=\nwrongLocale=3/7/2026 5:04:05 PM\ndateOnly=07.03.2026\n");
     for (const char* key : {"garbage", "empty", "wrongLocale", "missing"}) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(ini.ReadDateTime("S", key).has_value());

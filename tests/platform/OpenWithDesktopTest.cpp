@@ -17,13 +17,16 @@ protected:
     void SetUp() override {
         UseAsHome(folder);
         qputenv("DISPLAY", server.Display().toLatin1());
-        for (const char* v : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
+        for (const char* v :
+             {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
             qunsetenv(v);
         }
-        const QString opener = folder.Write("bin/xdg-open",
-                                            "#!/bin/sh\n"
-                                            "while [ ! -e '" + QFile::encodeName(folder.Path("gate")) + "' ]; do sleep 0.01; done\n"
-                                            "printf '%s\\n' \"$@\" >> '" + QFile::encodeName(folder.Path("opened")) + "'\n");
+        const QString opener = folder.Write("bin/xdg-open", "#!/bin/sh\n"
+                                                            "while [ ! -e '" +
+                                                                QFile::encodeName(folder.Path("gate")) +
+                                                                "' ]; do sleep 0.01; done\n"
+                                                                "printf '%s\\n' \"$@\" >> '" +
+                                                                QFile::encodeName(folder.Path("opened")) + "'\n");
         QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(folder.Path("bin")) + ":/usr/bin:/bin");
         ASSERT_TRUE(QDir().mkpath(folder.Path("work/Help")));

@@ -20,7 +20,10 @@ TEST(ProgramPathsTest, UserDirLinesAreReadLikeTheShellWouldAssignThem) {
         const char* text;
         const char* expected;  // "" when no usable folder is named
     } cases[] = {
-        {"XDG_PUBLICSHARE_DIR=\"$HOME/\xc3\x96" "ffentlich\"", "/home/anna/\xc3\x96" "ffentlich"},
+        {"XDG_PUBLICSHARE_DIR=\"$HOME/\xc3\x96"
+         "ffentlich\"",
+         "/home/anna/\xc3\x96"
+         "ffentlich"},
         {"XDG_PUBLICSHARE_DIR=\"/srv/share/\"", "/srv/share"},
         {"  XDG_PUBLICSHARE_DIR=\"$HOME\"", "/home/anna"},
         {"XDG_PUBLICSHARE_DIR=\"$HOME/a \\\"q\\\" \\\\b\"", "/home/anna/a \"q\" \\b"},

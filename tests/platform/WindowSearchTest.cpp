@@ -46,7 +46,8 @@ public:
 
 private:
     xcb_atom_t Atom(const char* name) {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t a = r->atom;
         std::free(r);
         return a;
@@ -77,9 +78,9 @@ TEST_F(WindowSearchTest, FindsEveryWindowWithExactlyTheTitle) {
     x.NetWmName(own, "Velk - Lumen Tone Keeper");
     x.WmName(own, XCB_ATOM_STRING, "Velk - Lumen Tone Keeper");
     x.WmName(x.Window(x.Root(), false), XCB_ATOM_STRING, "Hue Workshop");  // never mapped, old-style title only
-    const xcb_window_t frame = x.Window(x.Root(), true);                    // a window manager's frame
+    const xcb_window_t frame = x.Window(x.Root(), true);                   // a window manager's frame
     x.NetWmName(x.Window(frame, true), "\xe7\xb9\x81\xe9\xab\x94\xe4\xb8\xad\xe6\x96\x87 \xe8\xa8\xad\xe5\xae\x9a");
-    x.WmName(x.Window(x.Root(), false), XCB_ATOM_STRING, "Caf\xe9");        // Latin-1
+    x.WmName(x.Window(x.Root(), false), XCB_ATOM_STRING, "Caf\xe9");  // Latin-1
     x.WmName(x.Window(x.Root(), false), x.Utf8(), "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1");
     x.Sync();
 
@@ -141,7 +142,10 @@ TEST_F(WindowSearchTest, HiddenQtWindowIsFound) {
 TEST(WindowSearchWithoutDisplayTest, NoXServerMeansNoWindow) {
     for (const char* display : {static_cast<const char*>(nullptr), ":", ":4093", "nonsense"}) {
         SCOPED_TRACE(display ? display : "unset");
-        if (display) qputenv("DISPLAY", display); else qunsetenv("DISPLAY");
+        if (display)
+            qputenv("DISPLAY", display);
+        else
+            qunsetenv("DISPLAY");
         EXPECT_FALSE(X11DisplayReachable());
         EXPECT_FALSE(TopLevelWindowExists("Velk - Lumen Tone Keeper"));
     }

@@ -58,16 +58,19 @@ TEST_F(DisplayFaultsTest, SurvivesADisplayThatStopsAnswersBadlyAndComesBack) {
 
     // Every other read fails: the retries get every reading through.
     program.SetDisplay(kLightC, "FailEveryOtherRead=1\n");
-    EXPECT_TRUE(DisplayFollows(kLightC, 20000)) << "did not follow the light through failing reads\n" << program.Diagnostics();
+    EXPECT_TRUE(DisplayFollows(kLightC, 20000)) << "did not follow the light through failing reads\n"
+                                                << program.Diagnostics();
 
     program.SetDisplay(kLightD);
-    EXPECT_TRUE(DisplayFollows(kLightD, 15000)) << "did not follow the light once the display answered again\n" << program.Diagnostics();
+    EXPECT_TRUE(DisplayFollows(kLightD, 15000)) << "did not follow the light once the display answered again\n"
+                                                << program.Diagnostics();
     ASSERT_TRUE(program.Running());
 
     // The display that answers again gets the last matrix at once, with no
     // new reading behind it; every other matrix comes from a sound reading.
     for (const MatrixWrite& w : MatrixWrites(ReadTrafficLog(program.LogPath()))) {
-        EXPECT_TRUE(w.afterCompleteReading || w.repeatsLastMatrix) << "matrix at " << w.ms << " follows a failed transfer";
+        EXPECT_TRUE(w.afterCompleteReading || w.repeatsLastMatrix)
+            << "matrix at " << w.ms << " follows a failed transfer";
         EXPECT_EQ(Text(w.bytes), Text(ExpectedMatrix(w.reading))) << "matrix at " << w.ms;
     }
     // Handling events never stopped for long, failing transfers included

@@ -47,8 +47,8 @@ void Check(bool ok, const char* what) {
 }
 
 void CheckAfterLocalisation(const TLumenToneKeeperFrame& panel) {
-    for (const TMemo* memo : {panel.ColorModeMemo, panel.AboutLumenToneKeeperMemo, panel.ResultSettingMemo,
-                              panel.InformationMemo})
+    for (const TMemo* memo :
+         {panel.ColorModeMemo, panel.AboutLumenToneKeeperMemo, panel.ResultSettingMemo, panel.InformationMemo})
         Check(memo->LineCount() == 1, "a memo does not hold exactly one line");
     const auto help = HelpDocumentPath(CurrentHelpFileName, world->root.path());
     const QString helpFolder = QDir(world->root.path()).absoluteFilePath("Help");

@@ -93,8 +93,8 @@ protected:
 
     // What the rest of the program relies on after any localisation.
     static void ExpectSound(const TLumenToneKeeperFrame& panel) {
-        for (const TMemo* memo : {panel.ColorModeMemo, panel.AboutLumenToneKeeperMemo, panel.ResultSettingMemo,
-                                  panel.InformationMemo})
+        for (const TMemo* memo :
+             {panel.ColorModeMemo, panel.AboutLumenToneKeeperMemo, panel.ResultSettingMemo, panel.InformationMemo})
             EXPECT_EQ(memo->LineCount(), 1) << memo->objectName().toStdString();
         for (int i = 0; i < panel.ColorChangeRadioGroup->ItemCount(); ++i)
             EXPECT_LE(panel.ColorChangeRadioGroup->Item(i).size(), IniFile::MaxValueLength);

@@ -20,9 +20,8 @@
 
 namespace {
 
-const QByteArray kStoredSettings =
-    "[CurrentUserSettings]\nVersionInfo=1\nColorMode=2\nAutoStartEnabled=0\n"
-    "[CurrentLanguageSettings]\nCurrentLanguage=English\n";
+const QByteArray kStoredSettings = "[CurrentUserSettings]\nVersionInfo=1\nColorMode=2\nAutoStartEnabled=0\n"
+                                   "[CurrentLanguageSettings]\nCurrentLanguage=English\n";
 
 QByteArray Contents(const QString& path) {
     QFile file(path);

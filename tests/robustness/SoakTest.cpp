@@ -65,7 +65,8 @@ Light InForce(const std::vector<LightChange>& changes, qint64 ms) {
 }
 
 bool ChangedDuring(const std::vector<LightChange>& changes, qint64 from, qint64 to) {
-    return std::any_of(changes.begin(), changes.end(), [&](const LightChange& c) { return c.ms >= from && c.ms <= to; });
+    return std::any_of(changes.begin(), changes.end(),
+                       [&](const LightChange& c) { return c.ms >= from && c.ms <= to; });
 }
 
 std::string Text(const Light& l) {
@@ -73,8 +74,8 @@ std::string Text(const Light& l) {
 }
 
 TEST(SoakTest, FollowsRandomLightWithoutGrowingOrWritingAWrongMatrix) {
-    const int seconds = qEnvironmentVariableIsSet("LTK_SOAK_SECONDS") ? qEnvironmentVariableIntValue("LTK_SOAK_SECONDS")
-                                                                       : 120;
+    const int seconds =
+        qEnvironmentVariableIsSet("LTK_SOAK_SECONDS") ? qEnvironmentVariableIntValue("LTK_SOAK_SECONDS") : 120;
     const uint32_t seed = uint32_t(QDateTime::currentMSecsSinceEpoch());
     RecordProperty("seed", std::to_string(seed));
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -84,8 +85,7 @@ TEST(SoakTest, FollowsRandomLightWithoutGrowingOrWritingAWrongMatrix) {
     std::vector<LightChange> changes{{0, {1436, 1249, 677, 254}}};
     program.SetDisplay(changes.back().light);
     program.Start();
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return program.MatrixWriteCount() >= 1; }, 30000))
-        << program.Diagnostics();
+    ASSERT_TRUE(WholeProgram::WaitFor([&] { return program.MatrixWriteCount() >= 1; }, 30000)) << program.Diagnostics();
 
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     const qint64 end = start + qint64(seconds) * 1000;
@@ -115,7 +115,8 @@ TEST(SoakTest, FollowsRandomLightWithoutGrowingOrWritingAWrongMatrix) {
             return !writes.empty() && writes.back().bytes == lastMatrix;
         },
         15000))
-        << "the last light was not followed\n" << program.Diagnostics();
+        << "the last light was not followed\n"
+        << program.Diagnostics();
     ASSERT_TRUE(program.Running());
     rss.emplace_back(QDateTime::currentMSecsSinceEpoch() - start, program.RssKib());
 

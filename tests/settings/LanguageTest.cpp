@@ -37,20 +37,17 @@ SelectLanguageLabel.Caption=Beta select
 
 class LanguageTest : public FrameTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FrameTest::SetUp();
         WriteLanguageFile(kLanguages);
     }
-    void Choose(TLumenToneKeeperFrame& panel, int index)
-    {
+    void Choose(TLumenToneKeeperFrame& panel, int index) {
         panel.LanguageComboBox->SetItemIndex(index);
         panel.LanguageComboBox->activated(index);
     }
 };
 
-TEST_F(LanguageTest, TheChosenLanguageThenEnglishThenTheCurrentText)
-{
+TEST_F(LanguageTest, TheChosenLanguageThenEnglishThenTheCurrentText) {
     WriteSettings("[CurrentLanguageSettings]\nCurrentLanguage=Alpha\n");
     TLumenToneKeeperFrame& panel = Start();
     EXPECT_EQ(panel.LanguageComboBox->ItemIndex(), 1);
@@ -63,7 +60,7 @@ TEST_F(LanguageTest, TheChosenLanguageThenEnglishThenTheCurrentText)
     EXPECT_EQ(panel.SelectLanguageLabel->font().family(), "DejaVu Serif");
     EXPECT_EQ(panel.ColorModeMemo->font().pointSize(), 11);
     EXPECT_EQ(panel.AboutLumenToneKeeperMemo->Lines(), QStringList{"About in English"});
-    EXPECT_EQ(panel.ColorModeMemo->Lines(), QStringList{""});  // design lines discarded
+    EXPECT_EQ(panel.ColorModeMemo->Lines(), QStringList{""});                          // design lines discarded
     EXPECT_EQ(MessageTable[1], "Failed to find any of the supported Velk displays.");  // messages: the language only
     EXPECT_EQ(MessageTable[3], "Alpha three");
     EXPECT_EQ(CurrentHelpFileName, "alpha.pdf");
@@ -80,8 +77,7 @@ TEST_F(LanguageTest, TheChosenLanguageThenEnglishThenTheCurrentText)
     EXPECT_EQ(panel.ColorChangeRadioGroup->ItemIndex(), 2);
 }
 
-TEST_F(LanguageTest, TheListEndsAtTheFirstEmptyEntry)
-{
+TEST_F(LanguageTest, TheListEndsAtTheFirstEmptyEntry) {
     WriteLanguageFile(QString("[SupportedLanguages]\nLanguageComboBox.Items.0=English\n"
                               "LanguageComboBox.Items.1=\nLanguageComboBox.Items.2=日本語\n")
                           .toUtf8());
@@ -90,8 +86,7 @@ TEST_F(LanguageTest, TheListEndsAtTheFirstEmptyEntry)
     EXPECT_EQ(panel.LanguageComboBox->Item(0), "English");
 }
 
-TEST_F(LanguageTest, AnUnlistedStoredLanguageShowsTheFirstItemAndEnglishTexts)
-{
+TEST_F(LanguageTest, AnUnlistedStoredLanguageShowsTheFirstItemAndEnglishTexts) {
     WriteSettings("[CurrentLanguageSettings]\nCurrentLanguage=Klingon\n");
     TLumenToneKeeperFrame& panel = Start();
     EXPECT_EQ(panel.LanguageComboBox->ItemIndex(), 0);
@@ -99,8 +94,7 @@ TEST_F(LanguageTest, AnUnlistedStoredLanguageShowsTheFirstItemAndEnglishTexts)
     EXPECT_EQ(panel.SelectLanguageLabel->font().family(), "Tahoma");
 }
 
-TEST_F(LanguageTest, TypedLanguageTextStoresAnEmptyName)
-{
+TEST_F(LanguageTest, TypedLanguageTextStoresAnEmptyName) {
     TLumenToneKeeperFrame& panel = Start();
     panel.LanguageComboBox->lineEdit()->selectAll();
     QTest::keyClicks(panel.LanguageComboBox->lineEdit(), "E");
@@ -110,8 +104,7 @@ TEST_F(LanguageTest, TypedLanguageTextStoresAnEmptyName)
     EXPECT_EQ(Start().LanguageComboBox->ItemIndex(), 0);
 }
 
-TEST_F(LanguageTest, WithoutALanguageFileTheDesignTextsStay)
-{
+TEST_F(LanguageTest, WithoutALanguageFileTheDesignTextsStay) {
     UseLanguageFile({});
     TLumenToneKeeperFrame& panel = Start();
     EXPECT_EQ(panel.LanguageComboBox->ItemCount(), 0);
@@ -126,16 +119,14 @@ TEST_F(LanguageTest, WithoutALanguageFileTheDesignTextsStay)
 }
 
 // The standard buttons' texts of a box created now.
-QStringList BoxButtonTexts()
-{
+QStringList BoxButtonTexts() {
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel | QMessageBox::Ok);
     return {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::Cancel)->text(),
             box.button(QMessageBox::Ok)->text()};
 }
 
-TEST_F(FrameTest, BoxButtonsSpeakTheChosenLanguageFromTheLanguageChangeOn)
-{
+TEST_F(FrameTest, BoxButtonsSpeakTheChosenLanguageFromTheLanguageChangeOn) {
     const QStringList english = BoxButtonTexts();
     WriteSettings(QString("[CurrentLanguageSettings]\nCurrentLanguage=日本語\n").toUtf8());
     TLumenToneKeeperFrame& panel = Start();
@@ -161,31 +152,41 @@ TEST_F(FrameTest, BoxButtonsSpeakTheChosenLanguageFromTheLanguageChangeOn)
 
 // Every shipped language names each text of the panel, the five messages,
 // the help document and a font, and its automatic-mode description.
-TEST(ShippedLanguageFileTest, EveryLanguageIsComplete)
-{
+TEST(ShippedLanguageFileTest, EveryLanguageIsComplete) {
     const IniFile file(QString::fromUtf8(LTK_SOURCE_DIR) + "/resources/Language.ini");
     const QStringList languages = ReadSupportedLanguages(file, "LanguageComboBox");
     EXPECT_EQ(languages, (QStringList{"English", "繁體中文", "简体中文", "日本語"}));
-    const QStringList captioned = {"ColorTempAmbientLightLabel", "SelectLanguageLabel",
-                                   "TitleAboutLumenToneKeeperLabel", "GetRGBGainButton", "CheckForUpdateButton",
-                                   "HelpButton", "ColorModeTabSheet", "SystemTabSheet", "AutoStartCheckBox"};
-    const QStringList labelled = {"GivenRLabeledEdit", "GivenGLabeledEdit", "GivenBLabeledEdit",
-                                  "GivenWLabeledEdit", "GivenLuminanceLabeledEdit", "ManufactureLabeledEdit",
-                                  "ProductCodeLabeledEdit", "MonitorNameLabeledEdit", "SerialNumberLabeledEdit",
-                                  "DigitalRLabeledEdit", "DigitalGLabeledEdit", "DigitalBLabeledEdit",
-                                  "DebounceThresholdLabeledEdit", "DebounceTimesLabeledEdit",
+    const QStringList captioned = {
+        "ColorTempAmbientLightLabel", "SelectLanguageLabel",  "TitleAboutLumenToneKeeperLabel",
+        "GetRGBGainButton",           "CheckForUpdateButton", "HelpButton",
+        "ColorModeTabSheet",          "SystemTabSheet",       "AutoStartCheckBox"};
+    const QStringList labelled = {"GivenRLabeledEdit",
+                                  "GivenGLabeledEdit",
+                                  "GivenBLabeledEdit",
+                                  "GivenWLabeledEdit",
+                                  "GivenLuminanceLabeledEdit",
+                                  "ManufactureLabeledEdit",
+                                  "ProductCodeLabeledEdit",
+                                  "MonitorNameLabeledEdit",
+                                  "SerialNumberLabeledEdit",
+                                  "DigitalRLabeledEdit",
+                                  "DigitalGLabeledEdit",
+                                  "DigitalBLabeledEdit",
+                                  "DebounceThresholdLabeledEdit",
+                                  "DebounceTimesLabeledEdit",
                                   "LowBoundLuminanceLabeledEdit"};
     const QString missing = QStringLiteral("\x01missing");
     for (const QString& language : languages) {
-        QStringList keys = {"Font.Name", "HelpFileName", "ColorModeMemo.Lines.0", "AboutLumenToneKeeperMemo.Lines.0",
-                            "ColorChangeRadioGroup.Items.0", "ColorChangeRadioGroup.Items.1",
+        QStringList keys = {"Font.Name",
+                            "HelpFileName",
+                            "ColorModeMemo.Lines.0",
+                            "AboutLumenToneKeeperMemo.Lines.0",
+                            "ColorChangeRadioGroup.Items.0",
+                            "ColorChangeRadioGroup.Items.1",
                             "ColorChangeRadioGroup.Items.2"};
-        for (const QString& name : captioned)
-            keys << name + ".Caption";
-        for (const QString& name : labelled)
-            keys << name + ".EditLabel.Caption";
-        for (int n = 1; n <= 5; ++n)
-            keys << QString::asprintf("Message%02d", n);
+        for (const QString& name : captioned) keys << name + ".Caption";
+        for (const QString& name : labelled) keys << name + ".EditLabel.Caption";
+        for (int n = 1; n <= 5; ++n) keys << QString::asprintf("Message%02d", n);
         for (const QString& key : keys) {
             const QString value = file.ReadString(language, key, missing);
             EXPECT_NE(value, missing) << language.toStdString() << " " << key.toStdString();
@@ -199,10 +200,8 @@ TEST(ShippedLanguageFileTest, EveryLanguageIsComplete)
 
 }  // namespace
 
-TEST_F(LanguageTest, EveryMessageComesFromTheLanguage)
-{
+TEST_F(LanguageTest, EveryMessageComesFromTheLanguage) {
     WriteLanguageFile("[Alpha]\nMessage01=a1\nMessage02=a2\nMessage03=a3\nMessage04=a4\nMessage05=a5\n");
     LocalizeProgramTexts(IniFile(programFolder + "Language.ini"), "Alpha");
-    for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(MessageTable[size_t(n)], QStringLiteral("a%1").arg(n)) << "Message0" << n;
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(MessageTable[size_t(n)], QStringLiteral("a%1").arg(n)) << "Message0" << n;
 }

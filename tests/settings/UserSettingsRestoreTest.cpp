@@ -19,11 +19,10 @@ struct RestoreCase {
     int listIndex;
 };
 
-TEST_F(UserSettingsTest, StoredColorModeIsShownWithoutApplyingIt)
-{
+TEST_F(UserSettingsTest, StoredColorModeIsShownWithoutApplyingIt) {
     const RestoreCase cases[] = {
-        {nullptr, 2, 2, 0, 0},         {"ColorMode=81", 81, 1, 1, 0}, {"ColorMode=160", 160, 0, 2, 0},
-        {"ColorMode=7", 7, 2, 0, 0},   {"ColorMode=0x51", 81, 1, 1, 0}, {"ColorMode=50", 50, 2, 0, -1},
+        {nullptr, 2, 2, 0, 0},         {"ColorMode=81", 81, 1, 1, 0},    {"ColorMode=160", 160, 0, 2, 0},
+        {"ColorMode=7", 7, 2, 0, 0},   {"ColorMode=0x51", 81, 1, 1, 0},  {"ColorMode=50", 50, 2, 0, -1},
         {"ColorMode=34", 34, 2, 0, 2}, {"ColorMode=145", 145, 1, 1, -1}, {"ColorMode=-15", -15, 1, 2, -1},
         {"ColorMode=abc", 2, 2, 0, 0},
     };
@@ -45,30 +44,27 @@ TEST_F(UserSettingsTest, StoredColorModeIsShownWithoutApplyingIt)
     EXPECT_TRUE(bus.matrices.empty());
 }
 
-mode_t FolderMode(const QString& path)
-{
+mode_t FolderMode(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }
 
-TEST_F(UserSettingsTest, AFreshHomeGetsTheSettingsAndTheLogInPrivateXdgFolders)
-{
+TEST_F(UserSettingsTest, AFreshHomeGetsTheSettingsAndTheLogInPrivateXdgFolders) {
     ASSERT_FALSE(QFileInfo::exists(home));  // no Public, no .config, no .local
     Start();
     EXPECT_EQ(SettingsFolder(), home + "/.config/lumen-tone-keeper");
     EXPECT_EQ(ReadSettings().trimmed(), "[CurrentUserSettings]\nAutoStartEnabled=1");
     // The library's log folder (the log itself is the real library's; the
     // whole-program tests read it).
-    for (const char* folder : {"/.config", "/.config/lumen-tone-keeper", "/.local", "/.local/state",
-                               "/.local/state/lumen-tone-keeper"})
+    for (const char* folder :
+         {"/.config", "/.config/lumen-tone-keeper", "/.local", "/.local/state", "/.local/state/lumen-tone-keeper"})
         EXPECT_EQ(FolderMode(home + folder) & 077, mode_t(0)) << folder;
     EXPECT_FALSE(QFileInfo::exists(home + "/Public"));
     EXPECT_FALSE(QFileInfo::exists(programFolder + "IIC_Log.txt"));
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(UserSettingsTest, SettingsAtTheFormerPlaceAreTakenOverOnce)
-{
+TEST_F(UserSettingsTest, SettingsAtTheFormerPlaceAreTakenOverOnce) {
     // The former place follows the public-share folder of user-dirs.dirs.
     QDir().mkpath(home + "/.config");
     WriteFile(home + "/.config/user-dirs.dirs", "XDG_PUBLICSHARE_DIR=\"$HOME/Shared\"\n");
@@ -95,8 +91,7 @@ TEST_F(UserSettingsTest, SettingsAtTheFormerPlaceAreTakenOverOnce)
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST(TakeOverFormerSettingsTest, CopiesTheFormerFileOnlyWhereNoneIsYet)
-{
+TEST(TakeOverFormerSettingsTest, CopiesTheFormerFileOnlyWhereNoneIsYet) {
     QTemporaryDir root;
     const QString folder = root.filePath("new");
     const QString formerFolder = root.filePath("former");
@@ -139,8 +134,7 @@ TEST(TakeOverFormerSettingsTest, CopiesTheFormerFileOnlyWhereNoneIsYet)
     EXPECT_EQ(TakeOverFormerSettings(root.filePath("missing"), formerFolder), TakeOverResult::Failed);
 }
 
-TEST_F(UserSettingsTest, FirstStartWritesOnlyTheAutoStartChoiceAndTheEntry)
-{
+TEST_F(UserSettingsTest, FirstStartWritesOnlyTheAutoStartChoiceAndTheEntry) {
     TLumenToneKeeperFrame& panel = Start();
     EXPECT_EQ(ReadSettings().trimmed(), "[CurrentUserSettings]\nAutoStartEnabled=1");
     EXPECT_TRUE(panel.AutoStartCheckBox->Checked());
@@ -152,8 +146,7 @@ TEST_F(UserSettingsTest, FirstStartWritesOnlyTheAutoStartChoiceAndTheEntry)
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(UserSettingsTest, AStoredNoRemovesTheEntryAtStartUp)
-{
+TEST_F(UserSettingsTest, AStoredNoRemovesTheEntryAtStartUp) {
     Start();  // writes the entry
     frame.reset();
     ASSERT_TRUE(QFileInfo::exists(AutoStartPath()));
@@ -174,8 +167,7 @@ TEST_F(UserSettingsTest, AStoredNoRemovesTheEntryAtStartUp)
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(UserSettingsTest, AnAutostartFolderThatCannotBeMadeUnticksTheBox)
-{
+TEST_F(UserSettingsTest, AnAutostartFolderThatCannotBeMadeUnticksTheBox) {
     QDir().mkpath(home + "/.config");
     WriteFile(home + "/.config/autostart", "not a folder");
     TLumenToneKeeperFrame& panel = Start();
@@ -187,8 +179,7 @@ TEST_F(UserSettingsTest, AnAutostartFolderThatCannotBeMadeUnticksTheBox)
     EXPECT_TRUE(ReadSettings().contains("AutoStartEnabled=0"));
 }
 
-TEST_F(UserSettingsTest, AChosenLanguageReadsBackUnchanged)
-{
+TEST_F(UserSettingsTest, AChosenLanguageReadsBackUnchanged) {
     TLumenToneKeeperFrame& panel = Start();
     ASSERT_EQ(panel.LanguageComboBox->ItemCount(), 4);
     panel.LanguageComboBox->SetItemIndex(2);

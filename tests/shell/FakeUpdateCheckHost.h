@@ -21,10 +21,14 @@ public:
     QString InformationMemoLine(int index) const override { return memo.value(index); }
     QString Message(int entry) const override {
         switch (entry) {
-        case 2: return QStringLiteral("Can not connect to server. Please try again later.");
-        case 3: return QStringLiteral("You are using the latest version.");
-        case 5: return QStringLiteral("Update is found");
-        default: return QStringLiteral("entry %1").arg(entry);
+        case 2:
+            return QStringLiteral("Can not connect to server. Please try again later.");
+        case 3:
+            return QStringLiteral("You are using the latest version.");
+        case 5:
+            return QStringLiteral("Update is found");
+        default:
+            return QStringLiteral("entry %1").arg(entry);
         }
     }
     void WriteLastUpdateCheckTime(const QDateTime& now) override {

@@ -9,13 +9,11 @@ LocalHttpServer::LocalHttpServer() {
     });
 }
 
-QString LocalHttpServer::BaseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
-}
+QString LocalHttpServer::BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
 
 QByteArray LocalHttpServer::Ok(const QByteArray& body) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 QByteArray LocalHttpServer::Status(int code, const QByteArray& reason, const QByteArray& extraHeaders) {
@@ -40,7 +38,8 @@ void LocalHttpServer::Serve(QTcpSocket* socket) {
         request.path = requestLine.value(1);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0) request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+            if (colon > 0)
+                request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
         }
         requests_.append(request);
         Respond(socket, request.path);

@@ -13,9 +13,9 @@
 class LocalHttpServer final : public QObject {
 public:
     struct Answer {
-        QByteArray raw;              // status line, headers and body as sent
-        bool silent = false;         // read the request, never answer
-        qint64 streamFiller = 0;     // after `raw`, this many more bytes of filler
+        QByteArray raw;           // status line, headers and body as sent
+        bool silent = false;      // read the request, never answer
+        qint64 streamFiller = 0;  // after `raw`, this many more bytes of filler
     };
     struct Request {
         QByteArray path;

@@ -17,9 +17,8 @@ TEST(SystemCommandFilter, OnlyExactCloseAndMinimiseHideIntoTheTray) {
         bool hides;
     };
     const Case cases[] = {
-        {WM_SYSCOMMAND, SC_CLOSE, true},   {WM_SYSCOMMAND, SC_MINIMIZE, true},
-        {WM_SYSCOMMAND, 0xF061, false},    {WM_SYSCOMMAND, 0xF021, false},
-        {WM_SYSCOMMAND, 0xF030, false},    {WM_SYSCOMMAND, 0xF120, false},
+        {WM_SYSCOMMAND, SC_CLOSE, true},          {WM_SYSCOMMAND, SC_MINIMIZE, true}, {WM_SYSCOMMAND, 0xF061, false},
+        {WM_SYSCOMMAND, 0xF021, false},           {WM_SYSCOMMAND, 0xF030, false},     {WM_SYSCOMMAND, 0xF120, false},
         {0x0010 /* WM_CLOSE */, SC_CLOSE, false},
     };
     for (const Case& c : cases)
@@ -52,7 +51,7 @@ TEST_F(FormTest, RestoreShowsTheWindowAndCloseOrMinimiseHideItAgain) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
 
-    form->windowHandle()->close();  // as the close box or Alt+F4 deliver it
+    form->windowHandle()->close();    // as the close box or Alt+F4 deliver it
     EXPECT_FALSE(form->isVisible());  // hidden into the tray, not closed
     EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
 

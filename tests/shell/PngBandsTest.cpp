@@ -79,17 +79,14 @@ TEST(PngBands, BandsMatchTheWholeDecodedPicture) {
 TEST(PngBands, MalformedDataIsRefused) {
     const QByteArray png = AsPng(Sample(QImage::Format_ARGB32, 64, 64));
     const QByteArray cases[] = {
-        QByteArray(),
-        QByteArray("GIF89a not a png at all"),
-        png.left(8),
-        png.left(40),
-        png.left(png.size() / 2),
+        QByteArray(), QByteArray("GIF89a not a png at all"), png.left(8), png.left(40), png.left(png.size() / 2),
     };
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.size());
         QString error;
         int rows = 0;
-        EXPECT_FALSE(ForEachPngBand(bytes, 16, [&](int, const QImage& band) { rows += band.height(); }, &error));
+        EXPECT_FALSE(ForEachPngBand(
+            bytes, 16, [&](int, const QImage& band) { rows += band.height(); }, &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_LT(rows, 64);
     }
@@ -97,6 +94,7 @@ TEST(PngBands, MalformedDataIsRefused) {
     QByteArray corrupt = png;
     corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x5A);
     QString error;
-    EXPECT_FALSE(ForEachPngBand(corrupt, 16, [](int, const QImage&) {}, &error));
+    EXPECT_FALSE(ForEachPngBand(
+        corrupt, 16, [](int, const QImage&) {}, &error));
     EXPECT_FALSE(error.isEmpty());
 }

@@ -26,14 +26,10 @@ const LanguageTexts kTexts[] = {
      "Lumen Tone Keeper\nAutomatic\nDisplay: Velk VX27\nLight (R G B W): 1436 1249 677 254\nColour sent 5 min ago",
      "Lumen Tone Keeper\nManual: 350Lux / D65\nDisplay: none",
      "Lumen Tone Keeper\nDisabled\nDisplay: Velk VX27\nThe display does not answer"},
-    {"繁體中文",
-     "Lumen Tone Keeper\n自動\n顯示器：Velk VX27\n環境光 (R G B W)：1436 1249 677 254\n5 分鐘前送出色彩",
-     "Lumen Tone Keeper\n手動：350Lux / D65\n顯示器：無",
-     "Lumen Tone Keeper\n停用\n顯示器：Velk VX27\n顯示器沒有回應"},
-    {"简体中文",
-     "Lumen Tone Keeper\n自动\n显示器：Velk VX27\n环境光 (R G B W)：1436 1249 677 254\n5 分钟前发送色彩",
-     "Lumen Tone Keeper\n手动：350Lux / D65\n显示器：无",
-     "Lumen Tone Keeper\n禁用\n显示器：Velk VX27\n显示器没有响应"},
+    {"繁體中文", "Lumen Tone Keeper\n自動\n顯示器：Velk VX27\n環境光 (R G B W)：1436 1249 677 254\n5 分鐘前送出色彩",
+     "Lumen Tone Keeper\n手動：350Lux / D65\n顯示器：無", "Lumen Tone Keeper\n停用\n顯示器：Velk VX27\n顯示器沒有回應"},
+    {"简体中文", "Lumen Tone Keeper\n自动\n显示器：Velk VX27\n环境光 (R G B W)：1436 1249 677 254\n5 分钟前发送色彩",
+     "Lumen Tone Keeper\n手动：350Lux / D65\n显示器：无", "Lumen Tone Keeper\n禁用\n显示器：Velk VX27\n显示器没有响应"},
     {"日本語",
      "Lumen Tone Keeper\n自動\nディスプレイ: Velk VX27\n環境光 (R G B W): 1436 1249 677 254\n5 分前に色を送信しました",
      "Lumen Tone Keeper\n手動: 350Lux / D65\nディスプレイ: なし",
@@ -76,10 +72,10 @@ TEST(TrayToolTipText, AgeOfTheMatrixAndWhenItNextChanges) {
         const char* lastLine;
         std::optional<std::chrono::milliseconds> changesIn;
     };
-    for (const Case& c : {Case{std::nullopt, "No colour sent yet", std::nullopt},
-                          Case{10s, "Colour sent less than a minute ago", 50s},
-                          Case{59min + 59s, "Colour sent 59 min ago", 1s}, Case{60min, "Colour sent 1 h ago", 60s},
-                          Case{26h + 30s, "Colour sent 26 h ago", 30s}}) {
+    for (const Case& c :
+         {Case{std::nullopt, "No colour sent yet", std::nullopt}, Case{10s, "Colour sent less than a minute ago", 50s},
+          Case{59min + 59s, "Colour sent 59 min ago", 1s}, Case{60min, "Colour sent 1 h ago", 60s},
+          Case{26h + 30s, "Colour sent 26 h ago", 30s}}) {
         status.matrixSentAt.reset();
         if (c.age) status.matrixSentAt = now - *c.age;
         const QStringList lines = TrayToolTipText(status, texts, now).split(u'\n');
@@ -137,7 +133,8 @@ TEST_F(StatusDisplayTest, OneNoticeForEachChangeOfTheDisplaysAnswerInTheInterfac
     emit Panel().DisplayPresenceChanged(false);
     emit Panel().DisplayPresenceChanged(false);  // the state lasts: nothing new to tell
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices[0], QString::fromUtf8("Lumen Tone Keeper|ディスプレイが応答しなくなりました。色はそのまま保たれます。"));
+    EXPECT_EQ(notices[0],
+              QString::fromUtf8("Lumen Tone Keeper|ディスプレイが応答しなくなりました。色はそのまま保たれます。"));
 
     ChooseLanguage("English");
     emit Panel().DisplayPresenceChanged(true);

@@ -8,15 +8,24 @@ namespace {
 // The names of every checked item of the tray menu, in menu order.
 QStringList CheckedItems(const TLumenToneKeeperForm& form) {
     QStringList names;
-    const QAction* items[] = {form.AutoChangeColorMenuItem, form.ManualChangeColorMenuItem,
-                              form.Lux1MenuItem,            form.Lux1AMenuItem,
-                              form.Lux1D50MenuItem,         form.Lux1D65MenuItem,
-                              form.Lux64MenuItem,           form.Lux64AMenuItem,
-                              form.Lux64D50MenuItem,        form.Lux64D65MenuItem,
-                              form.Lux350MenuItem,          form.Lux350AMenuItem,
-                              form.Lux350D50MenuItem,       form.Lux350D65MenuItem,
-                              form.DisableMenuItem,         form.HelpMenuItem,
-                              form.CheckForUpdateMenuItem,  form.CloseMenuItem};
+    const QAction* items[] = {form.AutoChangeColorMenuItem,
+                              form.ManualChangeColorMenuItem,
+                              form.Lux1MenuItem,
+                              form.Lux1AMenuItem,
+                              form.Lux1D50MenuItem,
+                              form.Lux1D65MenuItem,
+                              form.Lux64MenuItem,
+                              form.Lux64AMenuItem,
+                              form.Lux64D50MenuItem,
+                              form.Lux64D65MenuItem,
+                              form.Lux350MenuItem,
+                              form.Lux350AMenuItem,
+                              form.Lux350D50MenuItem,
+                              form.Lux350D65MenuItem,
+                              form.DisableMenuItem,
+                              form.HelpMenuItem,
+                              form.CheckForUpdateMenuItem,
+                              form.CloseMenuItem};
     for (const QAction* item : items)
         if (item->isChecked()) names += item->objectName();
     return names;
@@ -104,7 +113,8 @@ TEST_F(FormTest, AFailedModeWriteLeavesTheChosenModeInForceAndSaysWhatWasNotSave
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].first, DialogKind::Error);
     EXPECT_EQ(dialogs[0].second, "The chosen color mode is applied, but it could not be saved for the next start. "
-                                 "Unable to write to " + SettingsPath());
+                                 "Unable to write to " +
+                                     SettingsPath());
 
     // A preset: applied at once, both of its stores fail, one box again.
     form->Lux64D50MenuItem->trigger();
@@ -131,7 +141,8 @@ TEST_F(FormTest, MenuShowsTheItemsOfItsTableWithPanelCaptions) {
         presets += lux->text();
         for (QAction* item : lux->menu()->actions()) presets += item->text();
     }
-    EXPECT_EQ(presets, QStringList({"1Lux", "A", "D50", "D65", "64Lux", "A", "D50", "D65", "350Lux", "A", "D50", "D65"}));
+    EXPECT_EQ(presets,
+              QStringList({"1Lux", "A", "D50", "D65", "64Lux", "A", "D50", "D65", "350Lux", "A", "D50", "D65"}));
 }
 
 TEST_F(FormTest, LanguageReachesTheMenuAtItsNextPopupButNotThePresetItems) {
@@ -182,10 +193,14 @@ TEST_F(FormTest, PresetItemsSelectTheirRowAndStoreTheirCode) {
         int32_t colorMode;
     };
     const Preset presets[] = {
-        {form->Lux1AMenuItem, Panel().Lux1ComboBox, 0, 1},       {form->Lux1D50MenuItem, Panel().Lux1ComboBox, 1, 17},
-        {form->Lux1D65MenuItem, Panel().Lux1ComboBox, 2, 33},    {form->Lux64AMenuItem, Panel().Lux64ComboBox, 0, 81},
-        {form->Lux64D50MenuItem, Panel().Lux64ComboBox, 1, 97},  {form->Lux64D65MenuItem, Panel().Lux64ComboBox, 2, 113},
-        {form->Lux350AMenuItem, Panel().Lux350ComboBox, 0, 161}, {form->Lux350D50MenuItem, Panel().Lux350ComboBox, 1, 177},
+        {form->Lux1AMenuItem, Panel().Lux1ComboBox, 0, 1},
+        {form->Lux1D50MenuItem, Panel().Lux1ComboBox, 1, 17},
+        {form->Lux1D65MenuItem, Panel().Lux1ComboBox, 2, 33},
+        {form->Lux64AMenuItem, Panel().Lux64ComboBox, 0, 81},
+        {form->Lux64D50MenuItem, Panel().Lux64ComboBox, 1, 97},
+        {form->Lux64D65MenuItem, Panel().Lux64ComboBox, 2, 113},
+        {form->Lux350AMenuItem, Panel().Lux350ComboBox, 0, 161},
+        {form->Lux350D50MenuItem, Panel().Lux350ComboBox, 1, 177},
         {form->Lux350D65MenuItem, Panel().Lux350ComboBox, 2, 193},
     };
     for (const Preset& p : presets) {

@@ -6,9 +6,9 @@
 #include "FakeUpdateCheckHost.h"
 #include "LocalHttpServer.h"
 #include "QtTestPrinters.h"
+#include "TestApplication.h"
 #include "UpdateAnswer.h"
 #include "UpdateCheck.h"
-#include "TestApplication.h"
 
 namespace {
 
@@ -82,10 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"CrLfNewer", "[CurrentUserSettings]\r\nVersionInfo=20140916\r\n", {"time", Found}},
         AnswerCase{"CrLfSame", "[CurrentUserSettings]\r\nVersionInfo=20140915\r\n", {"time", Latest}},
         AnswerCase{"LineFeedSame", "[CurrentUserSettings]\nVersionInfo=20140915", {"time", Latest}},
-        AnswerCase{"OtherKeysFirst",
-                   "[CurrentUserSettings]\r\nColorMode=2\r\nversioninfo = 20150101\r\n", {"time", Found}},
+        AnswerCase{
+            "OtherKeysFirst", "[CurrentUserSettings]\r\nColorMode=2\r\nversioninfo = 20150101\r\n", {"time", Found}},
         AnswerCase{"VersionOnlyInOtherSection",
-                   "[Other]\r\nVersionInfo=20990101\r\n[CurrentUserSettings]\r\nColorMode=2\r\n", {"time", Latest}},
+                   "[Other]\r\nVersionInfo=20990101\r\n[CurrentUserSettings]\r\nColorMode=2\r\n",
+                   {"time", Latest}},
         AnswerCase{"NotAnIniFile", "<html><body>maintenance</body></html>", {"time", Latest}},
         AnswerCase{"UnreadableVersion", "[CurrentUserSettings]\r\nVersionInfo=soon\r\n", {"time", Latest}},
         AnswerCase{"EmptyBody", "", {CannotConnect}},

@@ -21,8 +21,14 @@ void EnsureTestApplication(ApplicationKind kind) {
         return;
     }
     switch (kind) {
-        case ApplicationKind::Core: new QCoreApplication(argc, argv); break;
-        case ApplicationKind::Gui: new QGuiApplication(argc, argv); break;
-        case ApplicationKind::Widgets: new QApplication(argc, argv); break;
+    case ApplicationKind::Core:
+        new QCoreApplication(argc, argv);
+        break;
+    case ApplicationKind::Gui:
+        new QGuiApplication(argc, argv);
+        break;
+    case ApplicationKind::Widgets:
+        new QApplication(argc, argv);
+        break;
     }
 }

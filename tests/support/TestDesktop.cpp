@@ -91,9 +91,9 @@ QString TestDesktop::Display() const { return server_ ? server_->Display() : QSt
 bool TestDesktop::StartSessionBus() {
     if (!server_) return false;
     const QString address = QStringLiteral("unix:path=") + Path(QStringLiteral("run/bus"));
-    bus_ = Start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                 QStringLiteral("--address=") + address,
-                                                 QStringLiteral("--print-address=1")});
+    bus_ = Start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + address,
+                  QStringLiteral("--print-address=1")});
     // It prints its address once it listens.
     if (!bus_->waitForReadyRead(10000) || bus_->readLine().trimmed().isEmpty()) return false;
     environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
@@ -104,10 +104,14 @@ bool TestDesktop::StartWindowManager() {
     if (!server_) return false;
     windowManager_ = Start(QStringLiteral("icewm"), {});
     // The manager is there once it has set its check window on the root.
-    return Poll([&] {
-        return Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-            .contains("window id");
-    }, 10s) && windowManager_->state() == QProcess::Running;
+    return Poll(
+               [&] {
+                   return Run(QStringLiteral("xprop"),
+                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                       .contains("window id");
+               },
+               10s) &&
+           windowManager_->state() == QProcess::Running;
 }
 
 bool TestDesktop::StartNotificationArea() {
@@ -117,11 +121,14 @@ bool TestDesktop::StartNotificationArea() {
                    QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("32"),
                    QStringLiteral("--transparent"), QStringLiteral("false")});
     // The tray is there once it owns its selection, which its window shows.
-    return Poll([&] {
-        return !Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})
-                    .trimmed()
-                    .isEmpty();
-    }, 10s);
+    return Poll(
+        [&] {
+            return !Run(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})
+                        .trimmed()
+                        .isEmpty();
+        },
+        10s);
 }
 
 std::unique_ptr<QProcess> TestDesktop::Start(const QString& program, const QStringList& arguments) const {

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -43,9 +43,12 @@ private:
 // Points HOME and the XDG folders into `folder`, so that whatever Qt, GLib
 // or fontconfig keep per user lands there.
 inline void UseAsHome(const TestFolder& folder) {
-    const char* subfolders[][2] = {{"HOME", "home"}, {"XDG_CONFIG_HOME", "home/.config"},
-                                   {"XDG_CACHE_HOME", "home/.cache"}, {"XDG_DATA_HOME", "home/.local/share"},
-                                   {"XDG_STATE_HOME", "home/.local/state"}, {"XDG_RUNTIME_DIR", "runtime"}};
+    const char* subfolders[][2] = {{"HOME", "home"},
+                                   {"XDG_CONFIG_HOME", "home/.config"},
+                                   {"XDG_CACHE_HOME", "home/.cache"},
+                                   {"XDG_DATA_HOME", "home/.local/share"},
+                                   {"XDG_STATE_HOME", "home/.local/state"},
+                                   {"XDG_RUNTIME_DIR", "runtime"}};
     for (const auto& [variable, relative] : subfolders) {
         const QString path = folder.Path(QString::fromLatin1(relative));
         QDir().mkpath(path);
@@ -56,8 +59,7 @@ inline void UseAsHome(const TestFolder& folder) {
 
 // For events of other processes, which a test cannot step by a fake clock:
 // polls `done` until it holds or `limit` has passed.
-inline bool WaitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

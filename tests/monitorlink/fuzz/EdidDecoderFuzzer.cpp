@@ -21,9 +21,7 @@ bool AllHex(const std::string& s) {
     return true;
 }
 
-bool NoTrailingBlank(const std::string& s) {
-    return s.empty() || static_cast<unsigned char>(s.back()) > 0x20;
-}
+bool NoTrailingBlank(const std::string& s) { return s.empty() || static_cast<unsigned char>(s.back()) > 0x20; }
 
 }  // namespace
 
@@ -44,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<uint8_t> bytes;
     std::string error;
-    const bool parsed = ParseEdidFile(
-        std::string_view(reinterpret_cast<const char*>(data), size), bytes, error);
+    const bool parsed = ParseEdidFile(std::string_view(reinterpret_cast<const char*>(data), size), bytes, error);
     Require(parsed ? bytes.size() >= EdidBlockSize : bytes.empty() && !error.empty());
     return 0;
 }
