@@ -74,7 +74,7 @@ if [ "$force_xvfb" = 1 ] || [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1;
   exec 3> "$work/display"
   # Own sessions for the helpers and the program: Ctrl+C reaches this script
   # alone, which then ends the program before its desktop.
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
+  setsid Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
   xvfb_pid=$!
   exec 3>&-
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done

@@ -22,7 +22,10 @@ XvfbServer::XvfbServer(const char* screen) {
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen, nullptr);
+        // -noreset: an X server resets when its last client leaves, and a
+        // client connecting meanwhile is refused; a test's short-lived probes
+        // (xdotool, xprop) are often the only clients while a program starts.
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen, nullptr);
         _exit(127);
     }
     close(fds[1]);
