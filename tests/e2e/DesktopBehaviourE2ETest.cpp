@@ -11,45 +11,26 @@
 #include <csignal>
 
 #include "DesktopSession.h"
+#include "ProgramDesktopTest.h"
 #include "TestApplication.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString MainTitle = QStringLiteral("Velk - Lumen Tone Keeper");
-const QString BoxTitle = QStringLiteral("Lumen Tone Keeper");
 const QString X11Helper = QStringLiteral(LTK_TEST_BIN_DIR "/ltk_x11_helper");
 const QString WatcherStandIn = QStringLiteral(LTK_TEST_BIN_DIR "/ltk_sni_watcher");
-
-const QByteArray VelkDisplay = "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\n"
-                               "SerialNumber=SN0001\nSensor=1436 1249 677 254\n";
-const QByteArray OtherDisplay = "[Display0]\nMonitorName=DELL U2720Q\nManufacturer=DEL\nProductCode=A0B1\n"
-                                "SerialNumber=X1\nSensor=1436 1249 677 254\n";
-
-constexpr auto StartUpLimit = 60s;
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class DesktopBehaviourE2ETest : public ::testing::Test {
+class DesktopBehaviourE2ETest : public ProgramDesktopTest {
 protected:
-    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Core); }
-
-    void Begin(bool withTray, const QByteArray& simulation) {
-        session = std::make_unique<DesktopSession>(withTray);
-        ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
-        session->WriteFile(session->SimulationFile(), simulation);
-    }
     void StoreColorMode(int colorMode) {
         QDir().mkpath(QFileInfo(session->SettingsFile()).path());
         session->WriteFile(session->SettingsFile(),
                            "[CurrentUserSettings]\nColorMode=" + QByteArray::number(colorMode) + "\n");
-    }
-
-    bool StartedUp() const {
-        return !session->Windows(MainTitle, false).isEmpty() && session->StateValue("MatrixWrites").toInt() >= 1;
     }
     int Messages() const { return session->StateValue("Messages").toInt(); }
     int SensorQueries() const { return session->StateValue("SensorQueries").toInt(); }
@@ -102,8 +83,6 @@ protected:
     static bool Running(QProcess& program) {
         return program.state() != QProcess::NotRunning && !program.waitForFinished(1);
     }
-
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(DesktopBehaviourE2ETest, TerminationSignalsEndTheProgramWithinASecondInAutomaticAndManualMode) {
@@ -121,7 +100,7 @@ TEST_F(DesktopBehaviourE2ETest, TerminationSignalsEndTheProgramWithinASecondInAu
             // The automatic loop turns: the sensor is read again and again.
             ASSERT_TRUE(WaitFor([&] { return SensorQueries() >= 12; }, StartUpLimit));
         } else {
-            ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
+            ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
         }
 
         QElapsedTimer clock;
@@ -160,7 +139,7 @@ TEST_F(DesktopBehaviourE2ETest, ActivateOnAStatusNotifierItemTrayShowsTheWindow)
         << "the program registered no StatusNotifierItem";
     ASSERT_TRUE(item.startsWith("item "));
     const QString service = QString::fromUtf8(item.mid(5).trimmed());
-    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
     EXPECT_FALSE(MainWindowShown()) << "the window should be hidden in the tray";
 
     // What the tray sends on a left click.
@@ -174,7 +153,7 @@ TEST_F(DesktopBehaviourE2ETest, UnderAWindowManagerEveryRestoreAfterACloseShowsA
     Begin(false, VelkDisplay);
     ASSERT_TRUE(session->StartWindowManager()) << "icewm did not come up";
     QProcess& program = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
     QString icon;
     ASSERT_TRUE(WaitFor([&] { return !(icon = TrayIcon()).isEmpty(); }, 20s)) << "no icon in IceWM's tray";
     const QString window = session->Windows(MainTitle, false).value(0);
@@ -197,7 +176,7 @@ TEST_F(DesktopBehaviourE2ETest, WhileABoxIsOpenTheTrayMenuStillOpens) {
     QString box;
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (const QString& w : session->Windows(BoxTitle, true))
+            for (const QString& w : session->Windows(MessageBoxTitle, true))
                 if (GeometryOf(w).width > 64) box = w;
             return !box.isEmpty();
         },
@@ -262,7 +241,7 @@ TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNa
     session->SetEnvironment("PATH", bin + ":/usr/bin:/bin");
 
     QProcess& program = session->StartProgram(QProcess::SeparateChannels);
-    ASSERT_TRUE(WaitFor([&] { return StartedUp() && MainWindowShown(); }, StartUpLimit));
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp() && MainWindowShown(); }, StartUpLimit));
     const QString window = session->Windows(MainTitle, true).value(0);
     session->Run("xdotool", {"windowfocus", "--sync", window});
     session->Run("xdotool", {"key", "F1"});
@@ -271,13 +250,13 @@ TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNa
     EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->Path("opened")).contains("UG-en.pdf"); }, 10s))
         << "F1 did not open Help";
     QString box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = session->Windows(BoxTitle, true).value(0)).isEmpty(); }, 10s))
+    ASSERT_TRUE(WaitFor([&] { return !(box = session->Windows(MessageBoxTitle, true).value(0)).isEmpty(); }, 10s))
         << "no box about the missing PDF application";
     QThread::msleep(300);
     Screenshot("help-without-pdf-application");
     session->Run("xdotool", {"windowfocus", "--sync", box});
     session->Run("xdotool", {"key", "Return"});
-    EXPECT_TRUE(WaitFor([&] { return session->Windows(BoxTitle, true).isEmpty(); }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return session->Windows(MessageBoxTitle, true).isEmpty(); }, 10s));
     EXPECT_TRUE(Running(program));
 
     program.terminate();

@@ -48,6 +48,10 @@ QString DesktopSession::StateValue(const QString& key, const QString& section) c
     return state.value(section + u'/' + key).toString();
 }
 
+bool DesktopSession::StartedUp() const {
+    return !Windows(MainTitle, false).isEmpty() && StateValue(QStringLiteral("MatrixWrites")).toInt() >= 1;
+}
+
 QProcess& DesktopSession::StartProgram(QProcess::ProcessChannelMode channels) {
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(desktop_.Environment());

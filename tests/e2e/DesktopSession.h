@@ -33,6 +33,9 @@ public:
     // The simulated display's observable state: `key` of [Display0], or of
     // another section.
     QString StateValue(const QString& key, const QString& section = QStringLiteral("Display0")) const;
+    // The program has finished its start-up: its main window exists (shown
+    // or not) and the stored mode's first matrix has reached the display.
+    bool StartedUp() const;
 
     // A private session bus for this desktop (dbus-daemon --session): the
     // programs started afterwards see it as theirs. False when none starts.
@@ -68,6 +71,17 @@ private:
     TestDesktop desktop_;
     std::vector<std::unique_ptr<QProcess>> programs_;
 };
+
+// What the whole-program tests share: the program's window titles, the two
+// simulated displays (a Velk one and one of another maker) and the bound for a
+// start-up (generous: the sanitizer build starts slowly).
+inline const QString MainTitle = QStringLiteral("Velk - Lumen Tone Keeper");
+inline const QString MessageBoxTitle = QStringLiteral("Lumen Tone Keeper");
+inline const QByteArray VelkDisplay = "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\n"
+                                      "SerialNumber=SN0001\nSensor=1436 1249 677 254\n";
+inline const QByteArray OtherDisplay = "[Display0]\nMonitorName=DELL U2720Q\nManufacturer=DEL\nProductCode=A0B1\n"
+                                       "SerialNumber=X1\nSensor=1436 1249 677 254\n";
+inline constexpr std::chrono::seconds StartUpLimit{60};
 
 // Polls `condition` every 50 ms until it holds or `limit` passes.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);

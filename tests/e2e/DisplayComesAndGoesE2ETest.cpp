@@ -22,12 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString MainTitle = QStringLiteral("Velk - Lumen Tone Keeper");
-const QByteArray VelkDisplay = "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\n"
-                               "SerialNumber=SN0001\nSensor=1436 1249 677 254\n";
 const QByteArray NeutralMatrix = "1024 0 0 0 1024 0 0 0 1024";
 
-constexpr auto StartUpLimit = 60s;
 // The display must show the mode's matrix again this soon after it answers.
 constexpr auto ReturnLimit = 10s;
 constexpr int Automatic = 0;
@@ -124,9 +120,7 @@ protected:
         program->setStandardErrorFile(session->Path(QStringLiteral("program.out")), QIODevice::Append);
         program->start(QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1"), {});
         ASSERT_TRUE(program->waitForStarted(10000));
-        ASSERT_TRUE(
-            WaitFor([&] { return !session->Windows(MainTitle, false).isEmpty() && MatrixWrites() >= 1; }, StartUpLimit))
-            << "the program did not start up";
+        ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
     }
 
     // The Velk display with these lines added, replaced at once as a whole.

@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString MainTitle = QStringLiteral("Velk - Lumen Tone Keeper");
 const QString Service = QStringLiteral("com.velk.LumenToneKeeper");
 const QString ObjectPath = QStringLiteral("/LumenToneKeeper");
 const QString Interface = QStringLiteral("com.velk.LumenToneKeeper1");
@@ -30,13 +29,9 @@ const QString InvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidAr
 const QString Ltkctl = QStringLiteral(LTK_BIN_DIR "/ltkctl");
 const QString NotificationServer = QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server");
 
-const QByteArray VelkDisplay = "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\n"
-                               "SerialNumber=SN0001\nSensor=1436 1249 677 254\n";
 const QString NeutralOnTheWire = QStringLiteral("1024 0 0 0 1024 0 0 0 1024");
 const QList<double> NeutralGains{1024, 0, 0, 0, 1024, 0, 0, 0, 1024};
 const QList<int> SensorCounts{1436, 1249, 677, 254};
-
-constexpr auto StartUpLimit = 60s;
 
 // Waits while the test's own bus connection delivers what arrives.
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -113,12 +108,7 @@ protected:
         QProcess& program = session->StartProgram();
         EXPECT_TRUE(PumpUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit))
             << "the program took no name on the session bus";
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                return !session->Windows(MainTitle, false).isEmpty() &&
-                       session->StateValue("MatrixWrites").toInt() >= 1;
-            },
-            StartUpLimit));
+        EXPECT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
         return program;
     }
 

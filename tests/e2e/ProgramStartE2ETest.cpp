@@ -8,41 +8,18 @@
 #include <QThread>
 
 #include "DesktopSession.h"
+#include "ProgramDesktopTest.h"
 #include "TestApplication.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString MainTitle = QStringLiteral("Velk - Lumen Tone Keeper");
 const QString BlackListedTitle = QStringLiteral("Hue Workshop");
-const QString MessageBoxTitle = QStringLiteral("Lumen Tone Keeper");
 const QString X11Helper = QStringLiteral(LTK_TEST_BIN_DIR "/ltk_x11_helper");
 
-const QByteArray VelkDisplay = "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\n"
-                               "SerialNumber=SN0001\nSensor=1436 1249 677 254\n";
-const QByteArray OtherDisplay = "[Display0]\nMonitorName=DELL U2720Q\nManufacturer=DEL\nProductCode=A0B1\n"
-                                "SerialNumber=X1\nSensor=1436 1249 677 254\n";
-
-// Generous bounds: the sanitizer build starts slowly.
-constexpr auto StartUpLimit = 60s;
-
-class ProgramE2ETest : public ::testing::Test {
+class ProgramE2ETest : public ProgramDesktopTest {
 protected:
-    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Core); }
-
-    void Begin(bool withTray, const QByteArray& simulation) {
-        session = std::make_unique<DesktopSession>(withTray);
-        ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
-        session->WriteFile(session->SimulationFile(), simulation);
-    }
-
-    // The program has finished its start-up: its window exists and the
-    // stored mode (disabled by default) has reached the display.
-    bool StartedUp() const {
-        return !session->Windows(MainTitle, false).isEmpty() && session->StateValue("MatrixWrites").toInt() >= 1;
-    }
-
     std::unique_ptr<QProcess> OpenWindowTitled(const QString& title) {
         auto window = session->Start(X11Helper, {QStringLiteral("window"), title});
         EXPECT_TRUE(window->waitForReadyRead(20000));
@@ -56,14 +33,12 @@ protected:
     static bool Ended(QProcess& program, std::chrono::milliseconds limit) {
         return program.waitForFinished(int(limit.count()));
     }
-
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(ProgramE2ETest, SecondStartEndsAtOnceWhileTheFirstRunsHidden) {
     Begin(true, VelkDisplay);
     QProcess& first = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
     EXPECT_TRUE(session->Windows(MainTitle, true).isEmpty()) << "the main window should be hidden in the tray";
     const QString linkStarts = session->StateValue("InstallDriverCalls", "Simulation");
 
@@ -84,7 +59,7 @@ TEST_F(ProgramE2ETest, BlackListedWindowOpenedWhileRunningEndsTheProgram) {
     QDir().mkpath(session->Path("home/.config/lumen-tone-keeper"));
     session->WriteFile(session->SettingsFile(), "[CurrentUserSettings]\nColorMode=0\n");  // automatic
     QProcess& program = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
 
     const auto window = OpenWindowTitled(BlackListedTitle);
     ASSERT_TRUE(Ended(program, 25s)) << "still running 25 s after Hue Workshop opened";

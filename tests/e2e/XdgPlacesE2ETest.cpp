@@ -11,42 +11,22 @@
 #include <sys/stat.h>
 
 #include "DesktopSession.h"
+#include "ProgramDesktopTest.h"
 #include "TestApplication.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString MainTitle = QStringLiteral("Velk - Lumen Tone Keeper");
-const QString MessageBoxTitle = QStringLiteral("Lumen Tone Keeper");
 const QString X11Helper = QStringLiteral(LTK_TEST_BIN_DIR "/ltk_x11_helper");
-
-const QByteArray VelkDisplay = "[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\n"
-                               "SerialNumber=SN0001\nSensor=1436 1249 677 254\n";
-const QByteArray OtherDisplay = "[Display0]\nMonitorName=DELL U2720Q\nManufacturer=DEL\nProductCode=A0B1\n"
-                                "SerialNumber=X1\nSensor=1436 1249 677 254\n";
-
-constexpr auto StartUpLimit = 60s;
 
 mode_t ModeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }
 
-class XdgPlacesE2ETest : public ::testing::Test {
+class XdgPlacesE2ETest : public ProgramDesktopTest {
 protected:
-    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Core); }
-
-    void Begin(bool withTray, const QByteArray& simulation) {
-        session = std::make_unique<DesktopSession>(withTray);
-        ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
-        session->WriteFile(session->SimulationFile(), simulation);
-    }
-
-    bool StartedUp() const {
-        return !session->Windows(MainTitle, false).isEmpty() && session->StateValue("MatrixWrites").toInt() >= 1;
-    }
-
     // Ends the program as the session's end does; it must go on its own.
     static void End(QProcess& program) {
         program.terminate();
@@ -55,8 +35,6 @@ protected:
 
     QString FormerSettingsFile() const { return session->Path("home/Public/Lumen Tone Keeper/UserSettings.ini"); }
     QString LogFile() const { return session->Path("home/.local/state/lumen-tone-keeper/IIC_Log.txt"); }
-
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(XdgPlacesE2ETest, ANewAccountWithoutPublicOrConfigStartsAndWritesTheSettingsAtTheNewPlace) {
@@ -64,7 +42,7 @@ TEST_F(XdgPlacesE2ETest, ANewAccountWithoutPublicOrConfigStartsAndWritesTheSetti
     ASSERT_EQ(QDir(session->Path("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{});
     QProcess& program = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit)) << "the program did not start up";
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
 
     EXPECT_EQ(session->ReadFile(session->SettingsFile()).trimmed(), "[CurrentUserSettings]\nAutoStartEnabled=1");
     EXPECT_EQ(ModeOf(session->Path("home/.config")), mode_t(0700));
@@ -86,7 +64,7 @@ TEST_F(XdgPlacesE2ETest, SettingsAtTheFormerPlaceAreTakenOverOnce) {
     session->WriteFile(FormerSettingsFile(), former);
 
     QProcess& first = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return StartedUp(); }, StartUpLimit)) << "the program did not start up";
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
     // The manual preset 350 lux under A reached the display: not the neutral
     // matrix of a start without settings.
     EXPECT_NE(session->StateValue("Matrix"), "1024 0 0 0 1024 0 0 0 1024");
