@@ -12,6 +12,7 @@
 #include "EdidFile.h"
 #include "Edidclass.h"
 #include "MonitorChannel.h"
+#include "OpenedMonitorLink.h"
 #include "SafeFile.h"
 #include "VendorCommands.h"
 
@@ -75,20 +76,6 @@ std::vector<size_t> BlocksWithWrongChecksum(const std::vector<uint8_t>& bytes) {
     }
     return wrong;
 }
-
-// Start-up as the control panel does it: open the link, enumerate, select.
-// StopMonitorLink on leaving.
-class OpenedMonitorLink {
-public:
-    OpenedMonitorLink() {
-        StartMonitorLink();
-        MonitorTable.count = EnumerateMonitors();
-        MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
-    }
-    OpenedMonitorLink(const OpenedMonitorLink&) = delete;
-    OpenedMonitorLink& operator=(const OpenedMonitorLink&) = delete;
-    ~OpenedMonitorLink() { StopMonitorLink(); }
-};
 
 bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
     std::error_code ec;

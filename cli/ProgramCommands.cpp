@@ -14,6 +14,7 @@
 #include "KeeperBus.h"
 #include "MonitorChannel.h"
 #include "Numbers.h"
+#include "OpenedMonitorLink.h"
 #include "VendorCommands.h"
 
 namespace {
@@ -80,22 +81,6 @@ int CallRunningProgram(const char* command, const QString& method, const QVarian
     if (!client.Keeper().Running()) return Fail(command, "Lumen Tone Keeper is not running", kNotRunning);
     return ReplyStatus(command, client.Keeper().Call(method, arguments));
 }
-
-// The display as the tray program would drive it, for the commands that
-// work without it. StopMonitorLink on leaving.
-class DirectDisplay {
-public:
-    DirectDisplay() {
-        StartMonitorLink();
-        MonitorTable.count = EnumerateMonitors();
-        MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
-    }
-    DirectDisplay(const DirectDisplay&) = delete;
-    DirectDisplay& operator=(const DirectDisplay&) = delete;
-    ~DirectDisplay() { StopMonitorLink(); }
-    bool Selected() const { return MonitorTable.selected >= 0; }
-    int32_t Handle() const { return MonitorTable.handles[MonitorTable.selected]; }
-};
 
 std::string JoinNumbers(const QList<double>& values) {
     std::string text;
@@ -172,7 +157,7 @@ int RunBrightnessCommand(const std::vector<std::string>& args) {
         if (client.Keeper().Running())
             return ReplyStatus("brightness", client.Keeper().Call(QStringLiteral("SetBrightness"), {*value}));
     }
-    const DirectDisplay display;
+    const OpenedMonitorLink display;
     if (!display.Selected()) return Fail("brightness", "Failed to find any of the supported Velk displays.", kNoResult);
     if (SendVcpFeature(0, display.Handle(), kBrightnessVcpCode, uint16_t(*value)) != 0)
         return Fail("brightness", "the display did not take the value (it does not answer)", kNoResult);
@@ -194,7 +179,7 @@ int RunNeutralCommand(const std::vector<std::string>& args) {
             return status;
         }
     }
-    const DirectDisplay display;
+    const OpenedMonitorLink display;
     if (!display.Selected()) return Fail("neutral", "Failed to find any of the supported Velk displays.", kNoResult);
     const std::array<std::array<double, 3>, 3> neutral = {
         {{ltk::GainOfOne, 0, 0}, {0, ltk::GainOfOne, 0}, {0, 0, ltk::GainOfOne}}};
