@@ -1,14 +1,19 @@
 #include "ProgramIcon.h"
 
 namespace {
+
 constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+void AddSize(QIcon& icon, int size) {
+    icon.addFile(QStringLiteral(":/icons/LumenToneKeeper-%1.png").arg(size), QSize(size, size));
 }
+
+}  // namespace
 
 QIcon ProgramIcon() {
     static const QIcon icon = [] {
         QIcon all;
-        for (const int size : kSizes)
-            all.addFile(QStringLiteral(":/icons/LumenToneKeeper-%1.png").arg(size), QSize(size, size));
+        for (const int size : kSizes) AddSize(all, size);
         return all;
     }();
     return icon;
@@ -16,6 +21,6 @@ QIcon ProgramIcon() {
 
 QIcon SmallProgramIcon() {
     QIcon small;
-    small.addFile(QStringLiteral(":/icons/LumenToneKeeper-%1.png").arg(kSizes[0]), QSize(kSizes[0], kSizes[0]));
+    AddSize(small, kSizes[0]);
     return small;
 }
