@@ -81,7 +81,8 @@ TEST_F(EventLoopWaitTest, HandlesAnEventAsSoonAsItComesAndWaitsOutTheRest) {
 TEST_F(EventLoopWaitTest, ZeroReturnsAtOnceWithoutHandlingEvents) {
     bool handled = false;
     QTimer::singleShot(0, [&] { handled = true; });
-    EXPECT_EQ(PumpedDelay(0), 0u);
+    // What passed is read from the tick, which may turn over between reads.
+    EXPECT_LE(PumpedDelay(0), uint32_t(kTickGrain));
     EXPECT_FALSE(handled);
     EXPECT_EQ(PumpedDelayDepth, 0);
     PumpedDelay(5);
