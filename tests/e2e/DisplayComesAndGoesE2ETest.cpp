@@ -206,9 +206,16 @@ TEST_F(DisplayComesAndGoesTest, ADisplayPluggedIntoAnotherPortGetsTheMatrixUnder
     SetDisplay("Port=1\n");
     EXPECT_TRUE(WaitFor([&] { return MatrixWrites() > writesWhileAway && Matrix() == expected; }, ReturnLimit))
         << "the display holds " << Matrix().toStdString();
-    const std::vector<LoggedMatrix> matrices = LoggedMatrices();
-    ASSERT_FALSE(matrices.empty());
-    EXPECT_NE(matrices.back().handle, firstHandle) << "the matrix did not go to the display's new handle";
+    // The library logs a write once the display has taken it, so the log
+    // may still lack the write that the display's state already shows.
+    std::vector<LoggedMatrix> matrices;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            matrices = LoggedMatrices();
+            return !matrices.empty() && matrices.back().handle != firstHandle;
+        },
+        5s))
+        << "the matrix did not go to the display's new handle";
     for (const LoggedMatrix& m : matrices) EXPECT_EQ(m.values, expected);
     EXPECT_EQ(program->state(), QProcess::Running);
 }

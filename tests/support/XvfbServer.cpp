@@ -52,5 +52,12 @@ XvfbServer::XvfbServer(const char* screen) {
 XvfbServer::~XvfbServer() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    // A server that does not end on its own within 5 s must not hold the
+    // test until its time-out.
+    for (int waited = 0; waited < 500; ++waited) {
+        if (waitpid(pid_, nullptr, WNOHANG) != 0) return;
+        usleep(10000);
+    }
+    kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
 }
