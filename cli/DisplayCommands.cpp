@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandWords.h"
 #include "Commands.h"
 #include "EdidFile.h"
 #include "Edidclass.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kNoResult = 1;
-constexpr int kBadInput = 2;
 // Larger than any EDID report; refuses to slurp an arbitrary big file.
 constexpr size_t kMaxEdidFileSize = 1 << 20;
 
@@ -42,18 +40,6 @@ std::string Printable(const std::string& text) {
         }
     }
     return out;
-}
-
-// The words of a command without the "--" that may end its options.
-std::vector<std::string> Operands(const std::vector<std::string>& args) {
-    std::vector<std::string> operands = args;
-    for (auto it = operands.begin(); it != operands.end(); ++it) {
-        if (*it == "--") {
-            operands.erase(it);
-            break;
-        }
-    }
-    return operands;
 }
 
 bool RefuseArguments(const char* command, const std::vector<std::string>& args) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AmbientAdaptation.h"
+#include "CommandWords.h"
 #include "Commands.h"
 #include "GainScale.h"
 #include "Numbers.h"
@@ -124,19 +125,19 @@ void PrintMatrixMessage(const GainMatrix& gains) {
 
 int RunGainsCommand(const std::vector<std::string>& args) {
     const std::optional<GainsArguments> parsed = ParseGainsArguments(args);
-    if (!parsed) return 2;
+    if (!parsed) return kBadInput;
 
     const GainMatrix gains =
         ComputeGainMatrix(parsed->red, parsed->green, parsed->blue, parsed->whiteLevel, parsed->ambientLevel);
     // Only a zero (scaled) sum of R, G and B gets here: the colour ratios divide by it.
     if (!AllFinite(gains)) {
         std::fprintf(stderr, "ltkctl gains: R, G and B give no finite gains (their scaled sum is zero)\n");
-        return 2;
+        return kBadInput;
     }
     if (parsed->bytes) {
         PrintMatrixMessage(gains);
     } else {
         PrintRows(gains);
     }
-    return 0;
+    return kDone;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandWords.h"
 #include "Commands.h"
 #include "GainScale.h"
 #include "KeeperBus.h"
@@ -19,27 +20,8 @@
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kNoResult = 1;
-constexpr int kBadInput = 2;
-constexpr int kNotRunning = 3;
 constexpr int kPresetCount = 9;
 constexpr int kBrightnessMax = 255;
-constexpr uint8_t kBrightnessVcpCode = 0x10;  // MCCS luminance, as the panel's track bar
-
-// The words of a command without the "--" that may end its options.
-std::vector<std::string> Operands(const std::vector<std::string>& args) {
-    std::vector<std::string> operands;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (arg == "--" && !optionsEnded) {
-            optionsEnded = true;
-            continue;
-        }
-        operands.push_back(arg);
-    }
-    return operands;
-}
 
 int Fail(const char* command, const std::string& message, int status) {
     std::fprintf(stderr, "ltkctl %s: %s\n", command, message.c_str());
@@ -159,7 +141,7 @@ int RunBrightnessCommand(const std::vector<std::string>& args) {
     }
     const OpenedMonitorLink display;
     if (!display.Selected()) return Fail("brightness", "Failed to find any of the supported Velk displays.", kNoResult);
-    if (SendVcpFeature(0, display.Handle(), kBrightnessVcpCode, uint16_t(*value)) != 0)
+    if (SendVcpFeature(0, display.Handle(), BrightnessVcpCode, uint16_t(*value)) != 0)
         return Fail("brightness", "the display did not take the value (it does not answer)", kNoResult);
     return kDone;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "CommandWords.h"
 #include "Commands.h"
 #include "Numbers.h"
 #include "SimulationFile.h"
@@ -14,7 +15,7 @@ constexpr const char* Usage = "usage: ltkctl sim set-light R G B W [--display N]
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "ltkctl sim: %s\n", message.c_str());
-    return 2;
+    return kBadInput;
 }
 
 template <typename T>
@@ -61,7 +62,7 @@ int SetLight(const std::vector<std::string>& args) {
     if (!SetSimulatedLight(file, display, counts, &error)) return Fail(error);
     std::printf("%s [%s] Sensor=%u %u %u %u\n", file.c_str(), DisplaySectionName(display).c_str(), counts[0], counts[1],
                 counts[2], counts[3]);
-    return 0;
+    return kDone;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandWords.h"
 #include "Commands.h"
 #include "ProjectVersion.h"
 
@@ -68,27 +69,27 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         PrintUsage(stderr);
-        return 2;
+        return kBadInput;
     }
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         PrintUsage(stdout);
-        return 0;
+        return kDone;
     }
     if (name == "--version") {
         std::printf("ltkctl %s\n", LTK_VERSION);
-        return 0;
+        return kDone;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const Command& c : kCommands) {
         if (name != c.name) continue;
         if (AsksForHelp(args)) {
             PrintCommandUsage(c);
-            return 0;
+            return kDone;
         }
         return c.run(args);
     }
     std::fprintf(stderr, "ltkctl: unknown command '%s'\n", name.c_str());
     PrintUsage(stderr);
-    return 2;
+    return kBadInput;
 }

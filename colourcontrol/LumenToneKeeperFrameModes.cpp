@@ -39,8 +39,6 @@ constexpr int32_t kIlluminantCounts[3][3] = {{1429, 1001, 569}, {1103, 1013, 884
 constexpr int32_t kLuxGroupWhite[3] = {10, 640, 3500};
 constexpr int kPresetCodeBase[3] = {0, 5, 10};
 
-constexpr uint8_t kBrightnessVcpCode = 0x10;
-
 constexpr int kReportRetryMs = 20;
 const QString kColorModeNotSaved =
     QStringLiteral("The chosen color mode is applied, but it could not be saved for the next start. %1");
@@ -313,7 +311,7 @@ int32_t TLumenToneKeeperFrame::SendBrightness() {
     const bool haveDisplay = selected >= 0 && selected < MonitorTableSlots;
     if (haveDisplay) brightnessSet_ = true;
     const int32_t status = SendVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1,
-                                          kBrightnessVcpCode, uint16_t(BrightnessTrackBar->Position()));
+                                          BrightnessVcpCode, uint16_t(BrightnessTrackBar->Position()));
     if (haveDisplay) NoteDisplayAnswer(status == 0);
     return status;
 }

@@ -9,6 +9,9 @@
 // the same writes with the helper library's status (0 when the write went
 // out or nothing was there to carry it), for callers that must tell a user
 // or track whether the display answers.
+// MCCS luminance: the brightness the panel's track bar and ltkctl set.
+constexpr uint8_t BrightnessVcpCode = 0x10;
+
 int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value);
 int32_t SendVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value);
 // 0 when all four channels were read; -1 when the retries ran out.

@@ -20,6 +20,12 @@ struct Fixture {
         return std::make_unique<SimulationBackend>(path, [this](const std::string& r) { reports.push_back(r); });
     }
     SimulationState State() const { return ParseSimulationState(ReadText(path + ".state")); }
+    // The file replaced as a whole, as an editor or ltkctl sim do.
+    ::testing::AssertionResult Replace(const std::string& text) const {
+        std::string error;
+        if (ltk::ReplaceFile(path, text, 0666, &error)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << error;
+    }
 };
 
 // The red count the display reports, through its bus like the library does.
@@ -46,11 +52,11 @@ TEST(SimulationBackend, ReadsTheFileAgainWhenItChanges) {
     ASSERT_TRUE(SetSimulatedLight(f.path, 0, {2500, 2, 3, 4}, &error)) << error;
     EXPECT_EQ(RedCount(*backend), 2500) << "a program that runs on sees the new light";
 
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, "[Display0]\nSensor=7 2 3 4\n[Display3]\nSensor=33 0 0 0\n", 0666, &error));
+    ASSERT_TRUE(f.Replace("[Display0]\nSensor=7 2 3 4\n[Display3]\nSensor=33 0 0 0\n"));
     EXPECT_EQ(backend->Enumerate(), (std::vector<std::string>{"Display0", "Display3"}));
     EXPECT_EQ(RedCount(*backend, "Display3"), 33);
 
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, "[Display3]\nSensor=34 0 0 0\n", 0666, &error));
+    ASSERT_TRUE(f.Replace("[Display3]\nSensor=34 0 0 0\n"));
     EXPECT_EQ(backend->Open("Display0"), nullptr) << "a display taken out of the file is gone";
     EXPECT_EQ(RedCount(*backend, "Display3"), 34);
     EXPECT_TRUE(f.reports.empty());
@@ -66,8 +72,7 @@ TEST(SimulationBackend, ReportsProblemsOncePerChange) {
     EXPECT_NE(f.reports[0].find(f.path), std::string::npos);
     EXPECT_NE(f.reports[0].find("line 2"), std::string::npos);
 
-    std::string error;
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, "[Display0]\nSensor=lots\nFailReads=2\n", 0666, &error));
+    ASSERT_TRUE(f.Replace("[Display0]\nSensor=lots\nFailReads=2\n"));
     backend->Enumerate();
     backend->Enumerate();
     EXPECT_EQ(f.reports.size(), 3u);
@@ -162,8 +167,7 @@ TEST(SimulationBackend, ADisplaySwitchedOffAnswersNothingAndComesBackNeutral) {
     auto backend = f.Start();
     SendPicture(*backend, "Display0");
 
-    std::string error;
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "PoweredOff=1\n", 0666, &error));
+    ASSERT_TRUE(f.Replace(display + "PoweredOff=1\n"));
     EXPECT_EQ(backend->Enumerate(), std::vector<std::string>{"Display0"}) << "still on its bus";
     EXPECT_EQ(RedCount(*backend), -1);
     Bus* bus = backend->Open("Display0");
@@ -173,7 +177,7 @@ TEST(SimulationBackend, ADisplaySwitchedOffAnswersNothingAndComesBackNeutral) {
     EXPECT_EQ(bus->Read(0x50, edid), 8);
     EXPECT_EQ(edid, (Bytes{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00})) << "the EDID still reads";
 
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "PoweredOff=0\n", 0666, &error));
+    ASSERT_TRUE(f.Replace(display + "PoweredOff=0\n"));
     EXPECT_EQ(RedCount(*backend), 100);
     const SimDisplayState d = f.State().displays.at(0);
     EXPECT_EQ(d.matrix, kNeutral) << "back from off with its own picture";
@@ -188,12 +192,11 @@ TEST(SimulationBackend, UnpluggingAndPluggingIntoAnotherPortChangesTheDisplaysNa
     auto backend = f.Start();
     SendPicture(*backend, "Display0");
 
-    std::string error;
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Unplugged=1\n", 0666, &error));
+    ASSERT_TRUE(f.Replace(display + "Unplugged=1\n"));
     EXPECT_TRUE(backend->Enumerate().empty());
     EXPECT_EQ(backend->Open("Display0"), nullptr);
 
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Port=2\n", 0666, &error));
+    ASSERT_TRUE(f.Replace(display + "Port=2\n"));
     EXPECT_EQ(backend->Enumerate(), std::vector<std::string>{"Display0.port2"});
     EXPECT_EQ(backend->Open("Display0"), nullptr) << "the name from before the re-plug is gone";
     EXPECT_EQ(RedCount(*backend, "Display0.port2"), 100);
@@ -201,7 +204,7 @@ TEST(SimulationBackend, UnpluggingAndPluggingIntoAnotherPortChangesTheDisplaysNa
 
     // Moved straight to another port, without a time unplugged in between.
     SendPicture(*backend, "Display0.port2");
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Port=3\n", 0666, &error));
+    ASSERT_TRUE(f.Replace(display + "Port=3\n"));
     EXPECT_EQ(backend->Enumerate(), std::vector<std::string>{"Display0.port3"});
     EXPECT_EQ(f.State().displays.at(0).matrix, kNeutral);
 }
@@ -212,13 +215,12 @@ TEST(SimulationBackend, EachNewResumeMarkResetsTheDisplayWhichKeepsAnswering) {
     WriteText(f.path, display);
     auto backend = f.Start();
     SendPicture(*backend, "Display0");
-    std::string error;
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Resumes=1\n", 0666, &error));
+    ASSERT_TRUE(f.Replace(display + "Resumes=1\n"));
     EXPECT_EQ(RedCount(*backend), 100);
     EXPECT_EQ(f.State().displays.at(0).matrix, kNeutral);
 
     SendPicture(*backend, "Display0");
-    ASSERT_TRUE(ltk::ReplaceFile(f.path, display + "Resumes=1\nSensor=101 2 3 4\n", 0666, &error));
+    ASSERT_TRUE(f.Replace(display + "Resumes=1\nSensor=101 2 3 4\n"));
     EXPECT_EQ(RedCount(*backend), 101);
     EXPECT_NE(f.State().displays.at(0).matrix, kNeutral) << "the same mark again is no new resume";
 }
