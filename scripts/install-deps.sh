@@ -20,6 +20,7 @@ packages=(
   scdoc man-db
   lintian appstream
   python3
+  at-spi2-core python3-pyatspi
   dpkg-dev fakeroot file
 )
 
