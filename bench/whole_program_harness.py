@@ -85,6 +85,8 @@ class LogEntry:
     op: str
     data: list = field(default_factory=list)
     ok: bool = True
+    handle: str = "-"
+    detail: str = ""  # the bracketed part as written (an enumeration names the display there)
 
     def is_sensor_query(self, channel=None):
         d = self.data
@@ -95,14 +97,15 @@ class LogEntry:
         return self.op == "DDCCIWrite" and len(self.data) == 23 and self.data[:5] == [0x03, 0xFE, 0x08, 0x00, 0x05]
 
 
-def parse_log(path):
+def parse_log(path, handle=None):
+    """The log's entries; with `handle`, only that handle's."""
     entries = []
     if not os.path.exists(path):
         return entries
     with open(path, errors="replace") as f:
         for line in f:
             m = LOG_LINE.match(line)
-            if not m:
+            if not m or (handle is not None and m.group(3) != handle):
                 continue
             stamp = datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()
             data = []
@@ -111,8 +114,20 @@ def parse_log(path):
                     data = [int(b, 16) for b in m.group(4).split() if b != "..."]
                 except ValueError:
                     data = []
-            entries.append(LogEntry(stamp, m.group(2), data, m.group(5) == "0"))
+            entries.append(LogEntry(stamp, m.group(2), data, m.group(5) == "0", m.group(3), m.group(4) or ""))
     return entries
+
+
+def display_handles(path):
+    """{display index: handle} as the library's enumerations gave them out
+    (the simulated display's name is its section, Display<N>); the last
+    enumeration of a display wins."""
+    handles = {}
+    for e in parse_log(path):
+        m = re.match(r"Display(\d+)", e.detail)
+        if e.op in ("EnumGetFirst", "EnumGetNext") and e.ok and m:
+            handles[int(m.group(1))] = e.handle
+    return handles
 
 
 def read_ini(path):
@@ -178,7 +193,10 @@ class ProgramRun:
 
     SENSOR = (1436, 1249, 677, 254)
 
-    def __init__(self, build_dir, keep=False, tray=True, color_mode=0):
+    # The second display's room light differs from the first's in every channel.
+    SENSORS = [SENSOR, (1000, 1000, 1000, 800)]
+
+    def __init__(self, build_dir, keep=False, tray=True, color_mode=0, displays=1):
         self.root = tempfile.mkdtemp(prefix="ltk-whole-program-")
         self.keep = keep
         self.bin_dir = os.path.join(build_dir, "bin")
@@ -201,6 +219,7 @@ class ProgramRun:
         self.memory_root = (tempfile.mkdtemp(prefix="ltk-whole-program-", dir="/dev/shm")
                             if os.access("/dev/shm", os.W_OK) else None)
         self.simulation = os.path.join(self.memory_root or self.root, "display.sim")
+        self.displays = displays
         self.write_simulation(self.SENSOR)
         self.stall_log = os.path.join(self.root, "stall.txt")
         self.log = os.path.join(self.home, ".local", "state", "lumen-tone-keeper", "IIC_Log.txt")
@@ -234,15 +253,18 @@ class ProgramRun:
     def write_simulation(self, sensor, faults=""):
         text = ("[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=2701\nSerialNumber=SN0001\n"
                 "Sensor=%d %d %d %d\n" % tuple(sensor)) + faults
+        for n in range(1, self.displays):
+            text += ("[Display%d]\nMonitorName=Velk VX24\nManufacturer=VLK\nProductCode=2401\nSerialNumber=SN%04d\n"
+                     "Sensor=%d %d %d %d\n" % ((n, n + 1) + tuple(self.SENSORS[n % len(self.SENSORS)])))
         temp = self.simulation + ".new"
         with open(temp, "w") as f:
             f.write(text)
         os.replace(temp, self.simulation)
 
-    def set_light(self, sensor):
+    def set_light(self, sensor, display=0):
         """The light changes the way a user changes it: ltkctl sim set-light."""
         subprocess.run([os.path.join(self.program_dir, "ltkctl"), "sim", "set-light"] + [str(v) for v in sensor]
-                       + ["--file", self.simulation], check=True, stdout=subprocess.DEVNULL)
+                       + ["--display", str(display), "--file", self.simulation], check=True, stdout=subprocess.DEVNULL)
 
     def start(self, stall_meter=True):
         env = self.environment(self.home)
@@ -262,8 +284,8 @@ class ProgramRun:
                                      stdout=open(os.path.join(self.root, "peer.out"), "w"), stderr=subprocess.STDOUT)
         return self.peer.pid
 
-    def state(self):
-        return read_ini(self.simulation + ".state").get("Display0", {})
+    def state(self, display=0):
+        return read_ini(self.simulation + ".state").get("Display%d" % display, {})
 
     def simulation_cost(self):
         """(processor seconds, waits) the simulated display spent in the
@@ -272,8 +294,8 @@ class ProgramRun:
         section = read_ini(self.simulation + ".state").get("Simulation", {})
         return int(section.get("BusCpuMicroseconds", "0") or 0) / 1e6, int(section.get("BusWaits", "0") or 0)
 
-    def matrix_writes(self):
-        return int(self.state().get("MatrixWrites", "0") or 0)
+    def matrix_writes(self, display=0):
+        return int(self.state(display).get("MatrixWrites", "0") or 0)
 
     def stall_lines(self):
         try:
