@@ -31,7 +31,7 @@ void I2cBackend::OpenInto(BusLease& bus, const std::string& node) {
 
 bool I2cBackend::ProbeEdid(const std::string& node) {
     BusLease bus(SlotOf(node), std::try_to_lock);
-    if (!bus.Held()) return true;  // a transfer has it: the display answered before
+    if (!bus.Held()) return true;  // a transfer holds it: a display in use
     OpenInto(bus, node);
     return bus && BusHasEdid(*bus);
 }
