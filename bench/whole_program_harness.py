@@ -45,6 +45,20 @@ def main_thread_cpu_seconds(pid):
         return int(f.read().split()[0]) / 1e9
 
 
+def threads_cpu_seconds(pid):
+    """Run time of every thread the process has now, to the nanosecond
+    (/proc/PID/task/*/schedstat): a display kept on a thread of its own
+    counts, which the 10 ms ticks of /proc/PID/stat barely see."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # the thread ended meanwhile
+    return total / 1e9
+
+
 def status(pid):
     values = {}
     with open(f"/proc/{pid}/status") as f:
@@ -66,12 +80,13 @@ class Sample:
     voluntary: int  # of the main thread (/proc/PID/status is the main thread's)
     rss_kib: int
     hwm_kib: int
+    threads_cpu: float = 0.0  # threads_cpu_seconds
 
 
 def sample(pid):
     st = status(pid)
     return Sample(time.monotonic(), cpu_seconds(pid), main_thread_cpu_seconds(pid), int(st["voluntary_ctxt_switches"]),
-                  kib(st["VmRSS"]), kib(st["VmHWM"]))
+                  kib(st["VmRSS"]), kib(st["VmHWM"]), threads_cpu_seconds(pid))
 
 
 # --- the library's log ------------------------------------------------------
