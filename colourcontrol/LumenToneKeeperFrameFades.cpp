@@ -91,6 +91,8 @@ void TLumenToneKeeperFrame::AimAtMatrix(const GainMatrix& target) {
 void TLumenToneKeeperFrame::WriteDueFadeStep() {
     const std::optional<GainMatrix> step = fade_.TakeDueStep(Now());
     if (!step) return;
+    // Its caller schedules the next step once this write is through.
+    FadeTimer->SetEnabled(false);
     // The write's status only feeds what the program tells about the
     // display; the modes themselves report nothing, as WriteColorMatrix.
     const int32_t status = SendColorMatrix(*step, ltk::GainOfOne);
@@ -122,7 +124,12 @@ void TLumenToneKeeperFrame::FadeTimerTimer(QObject* Sender) {
     // the link's pause after it has passed.
     const bool free = PumpedDelayDepth == 0 || PumpedDelayDepth == fadingWaitDepth_;
     if (!free) {
-        FadeTimer->SetInterval(kFadeRetryMs);
+        // The automatic loop writes the step itself once in its wait; any
+        // other transfer is over soon.
+        if (AutoLoopDepth != 0)
+            FadeTimer->SetEnabled(false);
+        else
+            FadeTimer->SetInterval(kFadeRetryMs);
         return;
     }
     WriteDueFadeStep();
@@ -145,6 +152,8 @@ void TLumenToneKeeperFrame::FadingDelay(uint32_t ms) {
         const FadingWaitScope scope(fadingWaitDepth_);
         PumpedDelay(wait);
     }
+    // The loop may end after this wait: the timer takes the steps left.
+    ScheduleFadeStep();
 }
 
 // Below the mode choice: the fade time and the strength, each named by its
@@ -182,8 +191,7 @@ void TLumenToneKeeperFrame::CreateGentleChangeControls() {
     QWidget::setTabOrder(FadeTimeComboBox, StrengthSlider);
     LocalizeGentleChangeControls(QString());
 
-    connect(FadeTimeComboBox, qOverload<int>(&QComboBox::activated), this,
-            [this] { FadeTimeComboBoxChange(); });
+    connect(FadeTimeComboBox, qOverload<int>(&QComboBox::activated), this, [this] { FadeTimeComboBoxChange(); });
     // A drag stores the value it ends on; a key or a click on the groove
     // stores each value it gives.
     connect(StrengthSlider, &QSlider::valueChanged, this, [this](int value) {

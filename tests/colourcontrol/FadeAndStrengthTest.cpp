@@ -197,6 +197,20 @@ TEST_F(FadeAndStrengthTest, TheAutomaticLoopFadesAtItsStrengthWhileItGoesOnReadi
     }
 }
 
+TEST_F(FadeAndStrengthTest, AFadeTheAutomaticLoopLeavesIsFinishedByTheTimer) {
+    bus.onSensorRead = [&](int) {
+        if (bus.matrices.size() == 1) bus.displays[0].light.red = 1600;
+        if (bus.matrices.size() >= 3) frame->ColorMode = 1;  // mode changed mid-fade: the loop ends
+    };
+    StartWith("ColorMode=0\nTransitionMs=10000\n");
+    bus.onSensorRead = nullptr;
+    ASSERT_LT(bus.matrices.size(), 21u);
+    EXPECT_TRUE(frame->FadeTimer->Enabled());
+    RunFadeTimer();
+    EXPECT_EQ(bus.matrices.size(), 21u);
+    EXPECT_EQ(LastMatrix(), Wire(ComputeGainMatrix(1600, 1249, 677, 200, 254)));
+}
+
 TEST_F(FadeAndStrengthTest, SettingsAreCheckedStoredAnnouncedAndAppliedAtOnce) {
     WriteSettings("[CurrentUserSettings]\nColorMode=0\n");
     TLumenToneKeeperFrame& panel = Start();  // automatic, its loop not started
