@@ -11,6 +11,7 @@
 #include "Button.h"
 #include "CheckBox.h"
 #include "ComponentList.h"
+#include "GentleChangeTexts.h"
 #include "IniFile.h"
 #include "Label.h"
 #include "LabeledEdit.h"
@@ -18,7 +19,6 @@
 #include "PageControl.h"
 #include "ProgramTexts.h"
 #include "RadioGroup.h"
-#include "GentleChangeTexts.h"
 #include "StatusTexts.h"
 
 namespace {
@@ -163,10 +163,8 @@ GentleChangeTexts ReadGentleChangeTexts(const IniFile& file, const QString& lang
         const char* key;
         QString GentleChangeTexts::*text;
     } keys[] = {
-        {"Fade.Label", &GentleChangeTexts::fadeLabel},
-        {"Fade.Off", &GentleChangeTexts::fadeOff},
-        {"Fade.Seconds", &GentleChangeTexts::fadeSeconds},
-        {"Strength.Label", &GentleChangeTexts::strengthLabel},
+        {"Fade.Label", &GentleChangeTexts::fadeLabel},         {"Fade.Off", &GentleChangeTexts::fadeOff},
+        {"Fade.Seconds", &GentleChangeTexts::fadeSeconds},     {"Strength.Label", &GentleChangeTexts::strengthLabel},
         {"Strength.Value", &GentleChangeTexts::strengthValue},
     };
     for (const auto& entry : keys)

@@ -13,9 +13,8 @@ namespace {
 constexpr uint32_t kPace = 80;  // the link's settle pause after a write
 const GainMatrix kNeutral = {{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}};
 // The gains of the diagnostics page's start values.
-const GainMatrix kStartGains = {{{1029.241467, 58.938891, 54.767136},
-                                 {59.283603, 977.482739, 53.704224},
-                                 {37.311467, 34.950388, 896.549826}}};
+const GainMatrix kStartGains = {
+    {{1029.241467, 58.938891, 54.767136}, {59.283603, 977.482739, 53.704224}, {37.311467, 34.950388, 896.549826}}};
 // 350 lux under A: far from the start values, every gain moving.
 const GainMatrix kWarm = {{{1240.5, 120.25, 10}, {80.5, 930, 12.75}, {20, 15.5, 700.125}}};
 
@@ -38,8 +37,7 @@ std::vector<Write> TakeSteps(MatrixFade& fade, uint32_t from, uint32_t until, ui
 
 // Every gain of every write lies between `from` and `to` and moves toward
 // `to` without turning back; the last write is `to` itself.
-void ExpectOneWayTo(const GainMatrix& from, const GainMatrix& to, const std::vector<Write>& writes,
-                    const char* what) {
+void ExpectOneWayTo(const GainMatrix& from, const GainMatrix& to, const std::vector<Write>& writes, const char* what) {
     ASSERT_FALSE(writes.empty()) << what;
     EXPECT_EQ(writes.back().matrix, to) << what;
     for (size_t r = 0; r < 3; ++r)
@@ -76,8 +74,8 @@ struct CountCase {
 TEST(MatrixFadeTest, StepsSpreadOverTheFadeTimeAtTheLinksPace) {
     const CountCase cases[] = {
         {1, 3, 240},  // three steps at the pace, not faster
-        {100, 3, 240},     {500, 3, 500},     {600, 3, 600},     {1000, 5, 1000},
-        {3000, 15, 3000},  {4000, 20, 4000},  {10000, 20, 10000},
+        {100, 3, 240},    {500, 3, 500},    {600, 3, 600},      {1000, 5, 1000},
+        {3000, 15, 3000}, {4000, 20, 4000}, {10000, 20, 10000},
     };
     for (const CountCase& c : cases) {
         const uint32_t start = 0xFFFFF000u;  // the tick wraps during the fade
