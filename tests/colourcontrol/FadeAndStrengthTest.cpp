@@ -171,8 +171,10 @@ TEST_F(FadeAndStrengthTest, TheAutomaticLoopFadesAtItsStrengthWhileItGoesOnReadi
         bus.matrices.clear();
         writeTimes.clear();
         std::vector<int> readsAtWrite;
+        std::vector<uint32_t> turnStarts;
         size_t wanted = 1 + c.stepsOfTheChange;
-        bus.onSensorRead = [&](int) {
+        bus.onSensorRead = [&](int read) {
+            if (read % 4 == 0) turnStarts.push_back(clock.now);
             while (readsAtWrite.size() < bus.matrices.size()) readsAtWrite.push_back(bus.sensorReads);
             if (bus.matrices.size() == 1) bus.displays[0].light.red = 1600;  // 11 % more red
             if (bus.matrices.size() >= wanted || bus.sensorReads > 4000) frame->ColorMode = 2;
@@ -186,9 +188,15 @@ TEST_F(FadeAndStrengthTest, TheAutomaticLoopFadesAtItsStrengthWhileItGoesOnReadi
         const Matrix first = FakeDisplayBus::Rows(bus.matrices[0]);
         EXPECT_EQ(first, Wire(BlendTowardNeutral(startLight, c.strength)));
         ExpectOneWay(first, Wire(BlendTowardNeutral(redderLight, c.strength)), MatricesFrom(1));
-        // The loop read the sensor on between the steps.
+        // The loop read the sensor on between the steps, turn after turn: a
+        // reading and the 500 ms wait, which a step due at its very end may
+        // outlast by one write's pause.
         if (c.stepsOfTheChange > 1) {
             EXPECT_GT(readsAtWrite.back(), readsAtWrite[1]);
+        }
+        for (size_t i = 1; i < turnStarts.size(); ++i) {
+            EXPECT_GE(turnStarts[i] - turnStarts[i - 1], 980u);
+            EXPECT_LT(turnStarts[i] - turnStarts[i - 1], 980u + 80u + 80u);  // a turn that wrote a matrix itself
         }
         EXPECT_LE(writeTimes.back() - writeTimes[1], uint32_t(c.transitionMs) + 500);
         // The diagnostics page keeps the computed gains; the display got the blend.
