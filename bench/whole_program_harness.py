@@ -204,14 +204,15 @@ def stop_process(proc, grace=5.0):
 class ProgramRun:
     """The shipped files copied into a private program folder, fresh HOME/XDG
     folders (so the library's log IIC_Log.txt is this run's own) and a
-    simulation file; UserSettings.ini selects the automatic mode."""
+    simulation file; UserSettings.ini selects the automatic mode (or
+    `color_mode`) and holds the further `settings` lines."""
 
     SENSOR = (1436, 1249, 677, 254)
 
     # The second display's room light differs from the first's in every channel.
     SENSORS = [SENSOR, (1000, 1000, 1000, 800)]
 
-    def __init__(self, build_dir, keep=False, tray=True, color_mode=0, displays=1):
+    def __init__(self, build_dir, keep=False, tray=True, color_mode=0, displays=1, settings=""):
         self.root = tempfile.mkdtemp(prefix="ltk-whole-program-")
         self.keep = keep
         self.bin_dir = os.path.join(build_dir, "bin")
@@ -227,7 +228,7 @@ class ProgramRun:
         self.settings_dir = os.path.join(self.home, ".config", "lumen-tone-keeper")
         os.makedirs(self.settings_dir)
         with open(os.path.join(self.settings_dir, "UserSettings.ini"), "w") as f:
-            f.write("[CurrentUserSettings]\nColorMode=%d\nAutoStartEnabled=0\n" % color_mode)
+            f.write("[CurrentUserSettings]\nColorMode=%d\nAutoStartEnabled=0\n%s" % (color_mode, settings))
         # The simulated display rewrites its state file after every message;
         # in memory (tmpfs) that costs it no waits for the disk. Its share is
         # reported apart either way.

@@ -105,7 +105,7 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender) {
             }
         }
         TStyleManager::TrySetStyle(VelkStyleName, true);
-        PumpedDelay(kTurnWait);
+        FadingDelay(kTurnWait);
     }
 }
 
@@ -118,7 +118,7 @@ int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
         SensorReading sum = AmbientReading;
         int32_t completed = 1;
         for (int n = 0; n < kFurtherLowLightReads && ModeOf(ColorMode) == 0; ++n) {
-            PumpedDelay(kFurtherReadWait);
+            FadingDelay(kFurtherReadWait);
             SensorReading further;
             if (ReadAmbientSensor(further) < 0) break;
             sum.red += further.red;
@@ -179,17 +179,9 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender) {
 
 int TLumenToneKeeperFrame::SetRGBGainButtonClick() {
     matrixSent_ = true;
-    // The write's status only feeds what the program tells about the
-    // display; the handler itself reports nothing, as WriteColorMatrix.
-    const int32_t status = SendColorMatrix(*Gains, ltk::GainOfOne);
-    if (MonitorTable.selected >= 0) {
-        NoteDisplayAnswer(status == 0);
-        if (status == 0) {
-            lastMatrixSent_ = *Gains;
-            lastMatrixSentAt_ = std::chrono::steady_clock::now();
-            emit MatrixSent(*Gains);
-        }
-    }
+    // Only the automatic mode's adaptation has a strength; presets and the
+    // neutral matrix go as they are.
+    AimAtMatrix(ModeOf(ColorMode) == 0 ? BlendTowardNeutral(*Gains, adaptationStrength_) : *Gains);
     return 0;
 }
 

@@ -69,6 +69,7 @@ void TLumenToneKeeperFrame::StartUp() {
 
         UpdateInterfaceByPreviousLanguage(this);
         UpdateUserSettingsByPreviousSettings(this);
+        RestoreGentleChangeSettings();
 
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
@@ -78,6 +79,7 @@ void TLumenToneKeeperFrame::StartUp() {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
         PresenceTimer->SetEnabled(false);
+        FadeTimer->SetEnabled(false);
         StopMonitorLink();
         throw;
     }
@@ -94,6 +96,7 @@ void TLumenToneKeeperFrame::ShowDisplayIdentity() {
 TLumenToneKeeperFrame::~TLumenToneKeeperFrame() {
     AutoChangeColorStartTimer->SetEnabled(false);
     PresenceTimer->SetEnabled(false);
+    FadeTimer->SetEnabled(false);
     Gains.reset();
     StopMonitorLink();
     UserSettingsIniFile.reset();
@@ -170,6 +173,7 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     UseQtTranslationsOf(Language);
     currentLanguage_ = Language;
     statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
+    LocalizeGentleChangeControls(Language);
     emit LanguageChanged(Language);
 }
 

@@ -12,10 +12,12 @@
 #include "ComboBox.h"
 #include "ComponentList.h"
 #include "DisplayPresence.h"
+#include "GentleChangeTexts.h"
 #include "Image.h"
 #include "IniFile.h"
 #include "Label.h"
 #include "LabeledEdit.h"
+#include "MatrixFade.h"
 #include "Memo.h"
 #include "PageControl.h"
 #include "Panel.h"
@@ -25,6 +27,10 @@
 #include "StatusTexts.h"
 #include "Timer.h"
 #include "TrackBar.h"
+
+class QComboBox;
+class QLabel;
+class QSlider;
 
 // Program-wide state of the colour mode control (one control panel exists).
 // 1 while AutoColorMode runs.
@@ -111,6 +117,14 @@ public:
     // Looks at the display in manual and disabled mode (PresenceTimerTimer);
     // runs from the first mode start on. Not a designed component.
     TTimer* PresenceTimer = nullptr;
+    // Writes the next step of a fade when it is due (FadeTimerTimer). Not a
+    // designed component, nor are the fade time and strength controls.
+    TTimer* FadeTimer = nullptr;
+    QLabel* FadeTimeLabel = nullptr;
+    QComboBox* FadeTimeComboBox = nullptr;
+    QLabel* StrengthLabel = nullptr;
+    QSlider* StrengthSlider = nullptr;
+    QLabel* StrengthValueLabel = nullptr;
 
     std::unique_ptr<IniFile> UserSettingsIniFile;
     std::unique_ptr<IniFile> LanguageIniFile;
@@ -187,6 +201,16 @@ public:
     // change does; the write's status (0 sent).
     int32_t SetBrightness(int value);
 
+    // Gentle changes: the fade time of every matrix after the first one
+    // (milliseconds, 0 jumps) and how much of the automatic adaptation the
+    // display gets (percent). A value out of range changes and stores
+    // nothing (false); otherwise it is stored and applied at once.
+    int TransitionMs() const { return transitionMs_; }
+    int AdaptationStrength() const { return adaptationStrength_; }
+    bool SetTransitionMs(int ms);
+    bool SetAdaptationStrength(int percent);
+    void FadeTimerTimer(QObject* Sender);
+
 signals:
     // Emitted once on each change of DisplayPresent().
     void DisplayPresenceChanged(bool present);
@@ -198,6 +222,8 @@ signals:
     // ColorMode took a new value (mode or preset).
     void ColorModeChanged(int32_t colorMode);
     void LanguageChanged(const QString& language);
+    void TransitionMsChanged(int ms);
+    void AdaptationStrengthChanged(int percent);
 
 private:
     // A transfer to the selected display went through or failed.
@@ -245,4 +271,27 @@ private:
     void ReportColorModeNotSaved(int32_t waitDepth, int delayMs);
 
     QString colorModeNotSaved_;  // the box still to be shown for a failed store
+
+    // Gentle changes (LumenToneKeeperFrameFades): every matrix a mode writes
+    // is aimed at through fade_, whose due steps go out from the loop's waits
+    // and from FadeTimer, never inside another transfer.
+    void CreateGentleChangeControls();
+    void RestoreGentleChangeSettings();
+    void LocalizeGentleChangeControls(const QString& language);
+    void ShowGentleChangeSettings();
+    void FadeTimeComboBoxChange();
+    void StrengthSliderChange();
+    void AimAtMatrix(const GainMatrix& target);
+    void WriteDueFadeStep();
+    void ScheduleFadeStep();
+    // PumpedDelay(ms) for the automatic loop: due steps go out inside it.
+    void FadingDelay(uint32_t ms);
+
+    MatrixFade fade_{0};  // paced by the link once the panel starts up
+    int transitionMs_ = 0;
+    int adaptationStrength_ = 100;
+    // PumpedDelayDepth inside the automatic loop's own wait (FadingDelay),
+    // where the timer may write; -1 outside it.
+    int32_t fadingWaitDepth_ = -1;
+    GentleChangeTexts gentleChangeTexts_;
 };

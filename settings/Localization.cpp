@@ -11,6 +11,7 @@
 #include "Button.h"
 #include "CheckBox.h"
 #include "ComponentList.h"
+#include "GentleChangeTexts.h"
 #include "IniFile.h"
 #include "Label.h"
 #include "LabeledEdit.h"
@@ -150,6 +151,21 @@ StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
         {"Status.NoMatrix", &StatusTexts::noMatrix},
         {"Notice.DisplayLost", &StatusTexts::displayLost},
         {"Notice.DisplayBack", &StatusTexts::displayBack},
+    };
+    for (const auto& entry : keys)
+        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
+    return texts;
+}
+
+GentleChangeTexts ReadGentleChangeTexts(const IniFile& file, const QString& language) {
+    GentleChangeTexts texts;
+    const struct {
+        const char* key;
+        QString GentleChangeTexts::*text;
+    } keys[] = {
+        {"Fade.Label", &GentleChangeTexts::fadeLabel},         {"Fade.Off", &GentleChangeTexts::fadeOff},
+        {"Fade.Seconds", &GentleChangeTexts::fadeSeconds},     {"Strength.Label", &GentleChangeTexts::strengthLabel},
+        {"Strength.Value", &GentleChangeTexts::strengthValue},
     };
     for (const auto& entry : keys)
         texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "GentleChangeLimits.h"
 #include "KeeperBus.h"
 #include "LumenToneKeeperFormUnit.h"
 #include "ProgramStatus.h"
@@ -47,6 +48,8 @@ KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     connect(frame, &TLumenToneKeeperFrame::MatrixSent, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::TransitionMsChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::AdaptationStrengthChanged, this, &KeeperBusService::PublishChanges);
 }
 
 KeeperBusService::~KeeperBusService() {
@@ -82,7 +85,9 @@ QVariantMap KeeperBusService::Properties() const {
             {QStringLiteral("DisplayName"), status.displayName},
             {QStringLiteral("LastReading"), QVariant::fromValue(reading)},
             {QStringLiteral("LastMatrix"), QVariant::fromValue(matrix)},
-            {QStringLiteral("DisplayPresent"), status.displayPresent}};
+            {QStringLiteral("DisplayPresent"), status.displayPresent},
+            {QStringLiteral("TransitionMs"), form_->LumenToneKeeperFrame1->TransitionMs()},
+            {QStringLiteral("Strength"), form_->LumenToneKeeperFrame1->AdaptationStrength()}};
 }
 
 // Tells the bus only what changed since it was last told.
@@ -115,6 +120,8 @@ QList<double> KeeperBusAdaptor::LastMatrix() const {
     return service_->Properties().value(QStringLiteral("LastMatrix")).value<QList<double>>();
 }
 bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displayPresent; }
+int KeeperBusAdaptor::TransitionMs() const { return form_->LumenToneKeeperFrame1->TransitionMs(); }
+int KeeperBusAdaptor::Strength() const { return form_->LumenToneKeeperFrame1->AdaptationStrength(); }
 
 void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {
     // The error is the reply: Qt sends no empty one after it.
@@ -198,4 +205,30 @@ void KeeperBusAdaptor::SetBrightness(int brightness, const QDBusMessage& call) {
 void KeeperBusAdaptor::ShowWindow(const QDBusMessage& call) {
     if (!CallerIsOurUser(call)) return;
     Run(call, [&] { form_->LumenToneKeeperCTrayIconRestore(form_); });
+}
+
+void KeeperBusAdaptor::SetTransition(int ms, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    if (!ltk::TransitionMsRange.Contains(ms)) {
+        Fail(call, kInvalidArgs,
+             QStringLiteral("fade time %1 ms is outside %2 to %3")
+                 .arg(ms)
+                 .arg(ltk::TransitionMsRange.low)
+                 .arg(ltk::TransitionMsRange.high));
+        return;
+    }
+    Run(call, [&] { form_->LumenToneKeeperFrame1->SetTransitionMs(ms); });
+}
+
+void KeeperBusAdaptor::SetStrength(int percent, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    if (!ltk::AdaptationStrengthRange.Contains(percent)) {
+        Fail(call, kInvalidArgs,
+             QStringLiteral("strength %1 % is outside %2 to %3")
+                 .arg(percent)
+                 .arg(ltk::AdaptationStrengthRange.low)
+                 .arg(ltk::AdaptationStrengthRange.high));
+        return;
+    }
+    Run(call, [&] { form_->LumenToneKeeperFrame1->SetAdaptationStrength(percent); });
 }

@@ -51,6 +51,8 @@ class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QList<int> LastReading READ LastReading)
     Q_PROPERTY(QList<double> LastMatrix READ LastMatrix)
     Q_PROPERTY(bool DisplayPresent READ DisplayPresent)
+    Q_PROPERTY(int TransitionMs READ TransitionMs)
+    Q_PROPERTY(int Strength READ Strength)
 public:
     KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form);
 
@@ -60,12 +62,16 @@ public:
     QList<int> LastReading() const;
     QList<double> LastMatrix() const;
     bool DisplayPresent() const;
+    int TransitionMs() const;
+    int Strength() const;
 
 public slots:
     void SetMode(const QString& mode, const QDBusMessage& call);
     void SetPreset(int preset, const QDBusMessage& call);
     void SetBrightness(int brightness, const QDBusMessage& call);
     void ShowWindow(const QDBusMessage& call);
+    void SetTransition(int ms, const QDBusMessage& call);
+    void SetStrength(int percent, const QDBusMessage& call);
 
 private:
     bool CallerIsOurUser(const QDBusMessage& call);
