@@ -175,7 +175,10 @@ public:
     // transfer or probe it did not answer until it (or another Velk
     // display) answers again.
     bool DisplayPresent() const;
-    // The last reading of the automatic loop whose four channels all came in.
+    // The display answers, but its last sensor reading did not come in whole.
+    bool SensorFault() const { return presence_.SensorFault(); }
+    // The last reading of the automatic loop whose four channels all came in,
+    // as the sensor gave them (a preset applied meanwhile leaves it out).
     const std::optional<SensorReading>& LastCompleteReading() const { return lastCompleteReading_; }
     // The last matrix that went to the display, and when (steady clock).
     const std::optional<GainMatrix>& LastMatrixSent() const { return lastMatrixSent_; }
@@ -190,6 +193,8 @@ public:
 signals:
     // Emitted once on each change of DisplayPresent().
     void DisplayPresenceChanged(bool present);
+    // Emitted once on each change of SensorFault().
+    void SensorFaultChanged(bool fault);
     // Emitted after a new enumeration selected another display, or the same
     // one under another handle or identity: the identity edits show it.
     void DisplayIdentityChanged();
@@ -203,7 +208,13 @@ private:
     // A transfer to the selected display went through or failed.
     void NoteDisplayAnswer(bool answered);
     void NoteColorMode();
-    void NoteCompleteReading();
+    void NoteCompleteReading(const SensorReading& reading);
+    // What a reading told about the display and its sensor (`channelsRead`
+    // of four came in).
+    void NoteReading(bool complete, int channelsRead);
+    // After a complete reading of the automatic loop: the debounce test, and
+    // the gains when they are due.
+    void FollowTheLight(QObject* Sender);
     int32_t SendBrightness();
 
     int32_t announcedColorMode_ = 0;
@@ -236,8 +247,15 @@ private:
     void ResendCurrentMode();
 
     DisplayPresence presence_;
-    // Whether a matrix was ever sent (the automatic mode resends Gains only then).
-    bool matrixSent_ = false;
+    // The sensor channel the probe asks: white, or red while white is the
+    // channel that fails.
+    uint8_t probeChannel_ = 3;
+    // The automatic mode owes the display a matrix computed from a reading
+    // taken after it came back (or was found afresh).
+    bool freshMatrixDue_ = false;
+    // Counts the presets' writes of AmbientReading: one during a reading
+    // mixes its values into the sensor's.
+    uint32_t presetReadings_ = 0;
     // Whether the program set a brightness: sent again with the matrix.
     bool brightnessSet_ = false;
     // Writes ColorMode; a failed write is reported, never undoes the mode.
