@@ -46,6 +46,7 @@ KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     connect(frame, &TLumenToneKeeperFrame::ReadingTaken, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::MatrixSent, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::SensorFaultChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &KeeperBusService::PublishChanges);
 }
 
@@ -82,7 +83,8 @@ QVariantMap KeeperBusService::Properties() const {
             {QStringLiteral("DisplayName"), status.displayName},
             {QStringLiteral("LastReading"), QVariant::fromValue(reading)},
             {QStringLiteral("LastMatrix"), QVariant::fromValue(matrix)},
-            {QStringLiteral("DisplayPresent"), status.displayPresent}};
+            {QStringLiteral("DisplayPresent"), status.displayPresent},
+            {QStringLiteral("SensorFault"), status.sensorFault}};
 }
 
 // Tells the bus only what changed since it was last told.
@@ -115,6 +117,7 @@ QList<double> KeeperBusAdaptor::LastMatrix() const {
     return service_->Properties().value(QStringLiteral("LastMatrix")).value<QList<double>>();
 }
 bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displayPresent; }
+bool KeeperBusAdaptor::SensorFault() const { return StatusOfForm(form_).sensorFault; }
 
 void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {
     // The error is the reply: Qt sends no empty one after it.

@@ -51,6 +51,7 @@ class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QList<int> LastReading READ LastReading)
     Q_PROPERTY(QList<double> LastMatrix READ LastMatrix)
     Q_PROPERTY(bool DisplayPresent READ DisplayPresent)
+    Q_PROPERTY(bool SensorFault READ SensorFault)
 public:
     KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form);
 
@@ -60,6 +61,7 @@ public:
     QList<int> LastReading() const;
     QList<double> LastMatrix() const;
     bool DisplayPresent() const;
+    bool SensorFault() const;
 
 public slots:
     void SetMode(const QString& mode, const QDBusMessage& call);
