@@ -171,9 +171,10 @@ public:
 
     // What the program tells about itself (tray tooltip, notices, the bus
     // interface). The display is present from a start-up that selected one
-    // while it answers what it is sent and the probes; it is missing from a
-    // transfer or probe it did not answer until it (or another Velk
-    // display) answers again.
+    // while it answers what it is sent and the probes; it is missing once it
+    // answered nothing for DisplayPresence::GoneAfter, until it (or another
+    // Velk display) answers again. Transfers the program's end cuts short
+    // change nothing.
     bool DisplayPresent() const;
     // The display answers, but its last sensor reading did not come in whole.
     bool SensorFault() const { return presence_.SensorFault(); }
@@ -249,7 +250,7 @@ private:
     DisplayPresence presence_;
     // The sensor channel the probe asks: white, or red while white is the
     // channel that fails.
-    uint8_t probeChannel_ = 3;
+    uint8_t probeChannel_ = 3;  // white
     // The automatic mode owes the display a matrix computed from a reading
     // taken after it came back (or was found afresh).
     bool freshMatrixDue_ = false;

@@ -29,6 +29,47 @@ bool AllZero(const std::array<uint16_t, 9>& sent) {
     return std::all_of(sent.begin(), sent.end(), [](uint16_t v) { return v == 0; });
 }
 
+// The rules on their own, on ticks of a clock.
+TEST(DisplayPresenceRules, GoneOnlyAfterASilenceOfGoneAfterAndOwedTheMatrixOnceItAnswers) {
+    DisplayPresence presence(true, 1000);
+    EXPECT_FALSE(presence.Note(false, 1000 + kGoneAfter - 1));
+    EXPECT_TRUE(presence.Present());
+    EXPECT_FALSE(presence.TakeResend()) << "owed only once it answers";
+    EXPECT_EQ(presence.NextLookIn(1000 + kGoneAfter - 1), 1u) << "the look that can tell it is gone";
+    EXPECT_TRUE(presence.Note(false, 1000 + kGoneAfter));
+    EXPECT_FALSE(presence.Present());
+    EXPECT_FALSE(presence.Note(false, 1000 + 3 * kGoneAfter)) << "said once";
+    EXPECT_TRUE(presence.Note(true, 1000 + 4 * kGoneAfter));
+    EXPECT_TRUE(presence.TakeResend());
+    EXPECT_FALSE(presence.TakeResend());
+
+    // A brief silence tells nothing but still owes the matrix.
+    EXPECT_FALSE(presence.Note(false, 50000));
+    EXPECT_FALSE(presence.Note(true, 51000));
+    EXPECT_TRUE(presence.TakeResend());
+
+    // A requested check owes it too, also when its look goes unanswered.
+    presence.RequestCheck(51200);
+    EXPECT_FALSE(presence.LookDue(51200 + DisplayPresence::CheckSettle - 1));
+    EXPECT_TRUE(presence.LookDue(51200 + DisplayPresence::CheckSettle));
+    EXPECT_TRUE(presence.StartLook(51700));
+    presence.Note(false, 51700);
+    EXPECT_FALSE(presence.TakeResend());
+    presence.Note(true, 56700);
+    EXPECT_TRUE(presence.TakeResend());
+    EXPECT_FALSE(presence.TakeResend());
+}
+
+TEST(DisplayPresenceRules, TheSensorFaultChangesOncePerChange) {
+    DisplayPresence presence(true, 0);
+    EXPECT_FALSE(presence.NoteReading(true));
+    EXPECT_TRUE(presence.NoteReading(false));
+    EXPECT_FALSE(presence.NoteReading(false));
+    EXPECT_TRUE(presence.SensorFault());
+    EXPECT_TRUE(presence.NoteReading(true));
+    EXPECT_FALSE(presence.SensorFault());
+}
+
 class DisplayPresenceTest : public FrameTest {
 protected:
     // The panel in the stored mode, started as the main window starts it.
