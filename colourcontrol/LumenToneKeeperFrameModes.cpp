@@ -96,7 +96,8 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender) {
     if (AutoLoopDepth != 0) return;
     const AutoLoopScope scope(ReferenceReading);
     while (ModeOf(ColorMode) == 0) {
-        if (!presence_.Present() || presence_.CheckDue(CurrentLinkClock().TickCount())) {
+        const bool noDisplay = MonitorTable.selected < 0;  // a look found none to select
+        if (noDisplay || !presence_.Present() || presence_.CheckDue(CurrentLinkClock().TickCount())) {
             // A missing display: the turn keeps its pause and writes nothing
             // until the display answers a look (taken at the probe pace).
             LookAtDisplay();

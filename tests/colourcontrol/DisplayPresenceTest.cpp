@@ -408,6 +408,37 @@ TEST_F(DisplayPresenceTest, AfterAHotPlugLookTheAutomaticLoopFollowsTheLightAgai
     EXPECT_EQ(LastMatrix(), MatrixOfLight(brighter));
 }
 
+// Unplugged: the look a hot-plug asks for finds no display at all. The
+// automatic loop then looks at the pace of the probes instead of reading
+// from no display, tells it gone after the silence, and sends the light's
+// gains once it is plugged in again.
+TEST_F(DisplayPresenceTest, AnUnplugInTheAutomaticModeLeavesTheLoopLookingUntilTheDisplayIsBack) {
+    uint32_t unpluggedAt = 0, backAt = 0;
+    size_t readingsBefore = 0;
+    std::unique_ptr<QSignalSpy> readings;
+    RunAutomatic([&](uint32_t now) {
+        if (unpluggedAt == 0 && bus.matrices.size() == 1) {
+            readings = std::make_unique<QSignalSpy>(frame.get(), &TLumenToneKeeperFrame::ReadingTaken);
+            unpluggedAt = now;
+            bus.displays.clear();
+            frame->DisplaysChanged();
+        } else if (unpluggedAt != 0 && backAt == 0 && now - unpluggedAt >= 20000) {
+            EXPECT_FALSE(frame->DisplayPresent());
+            readingsBefore = size_t(readings->count());
+            backAt = now;
+            bus.displays = {FakeDisplay{}};
+            frame->DisplaysChanged();
+        }
+        return backAt == 0 || bus.matrices.size() == 1;
+    });
+    ASSERT_NE(backAt, 0u);
+    EXPECT_EQ(readingsBefore, 0u) << "a reading published while no display was there";
+    ASSERT_EQ(bus.matrices.size(), 2u);
+    EXPECT_LE(clock.now - backAt, 10000u);
+    EXPECT_EQ(LastMatrix(), kStartLightMatrix);
+    EXPECT_EQ(PresenceSignals(), (std::vector<bool>{false, true}));
+}
+
 // A power cycle that keeps the display on its bus and handle: the connector
 // change comes while it is still off, the look it asks for goes unanswered,
 // and the mode's matrix still goes out once the display answers.
