@@ -95,6 +95,7 @@ int RunStatusCommand(const std::vector<std::string>& args) {
     std::printf("preset: %s\n", preset > 0 ? std::to_string(preset).c_str() : "none");
     std::printf("display: %s\n", display.isEmpty() ? "none" : display.toUtf8().constData());
     std::printf("present: %s\n", properties.value(QStringLiteral("DisplayPresent")).toBool() ? "yes" : "no");
+    std::printf("sensor: %s\n", properties.value(QStringLiteral("SensorFault")).toBool() ? "fault" : "ok");
     if (reading.size() == 4)
         std::printf("reading: %d %d %d %d\n", reading[0], reading[1], reading[2], reading[3]);
     else

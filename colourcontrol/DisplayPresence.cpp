@@ -4,18 +4,30 @@
 
 bool DisplayPresence::Note(bool answered, uint32_t now) {
     lastLook_ = now;
-    const bool changed = answered != present_;
-    present_ = answered;
-    return changed;
+    if (answered) {
+        lastAnswer_ = now;
+        const bool changed = !present_;
+        if (silent_ || changed) resendDue_ = true;
+        silent_ = false;
+        present_ = true;
+        return changed;
+    }
+    silent_ = true;
+    if (!present_ || now - lastAnswer_ < GoneAfter) return false;
+    present_ = false;
+    return true;
 }
 
 bool DisplayPresence::CheckDue(uint32_t now) const { return checkRequested_ && now - requestedAt_ >= CheckSettle; }
 
-bool DisplayPresence::LookDue(uint32_t now) const { return CheckDue(now) || now - lastLook_ >= ProbeInterval; }
+bool DisplayPresence::LookDue(uint32_t now) const { return NextLookIn(now) == 0; }
 
 bool DisplayPresence::StartLook(uint32_t now) {
     lastLook_ = now;
-    const bool afresh = !present_ || checkRequested_;
+    const bool afresh = !present_ || silent_ || checkRequested_;
+    // The check's resend waits for the display to answer: a look taken while
+    // a power blip lasts still ends in the matrix once it is back.
+    if (checkRequested_) resendDue_ = true;
     checkRequested_ = false;
     return afresh;
 }
@@ -26,11 +38,21 @@ void DisplayPresence::RequestCheck(uint32_t now) {
 }
 
 uint32_t DisplayPresence::NextLookIn(uint32_t now) const {
-    const uint32_t sinceLook = now - lastLook_;
-    uint32_t next = sinceLook >= ProbeInterval ? 0 : ProbeInterval - sinceLook;
-    if (checkRequested_) {
-        const uint32_t sinceRequest = now - requestedAt_;
-        next = std::min(next, sinceRequest >= CheckSettle ? 0 : CheckSettle - sinceRequest);
-    }
+    const auto remaining = [](uint32_t since, uint32_t bound) { return since >= bound ? 0 : bound - since; };
+    uint32_t next = remaining(now - lastLook_, ProbeInterval);
+    if (present_ && silent_) next = std::min(next, remaining(now - lastAnswer_, GoneAfter));
+    if (checkRequested_) next = std::min(next, remaining(now - requestedAt_, CheckSettle));
     return next;
+}
+
+bool DisplayPresence::TakeResend() {
+    if (!resendDue_ || silent_ || !present_) return false;
+    resendDue_ = false;
+    return true;
+}
+
+bool DisplayPresence::NoteReading(bool complete) {
+    const bool changed = sensorFault_ == complete;
+    sensorFault_ = !complete;
+    return changed;
 }

@@ -60,6 +60,13 @@ private:
     SensorReading& reference_;
 };
 
+// A channel at or below the dark count: such a reading never brings a matrix.
+bool IsDark(const SensorReading& reading) {
+    for (int32_t count : {reading.red, reading.green, reading.blue, reading.white})
+        if (count <= kDarkCount) return true;
+    return false;
+}
+
 bool ChannelChanged(int32_t current, int32_t reference) {
     if (reference <= kDarkCount) return true;
     const int64_t percent = std::llabs(int64_t(current) - reference) * 100 / reference;
@@ -89,28 +96,48 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender) {
     if (AutoLoopDepth != 0) return;
     const AutoLoopScope scope(ReferenceReading);
     while (ModeOf(ColorMode) == 0) {
-        if (!presence_.Present() || presence_.CheckDue(CurrentLinkClock().TickCount())) {
+        const bool noDisplay = MonitorTable.selected < 0;  // a look found none to select
+        if (noDisplay || !presence_.Present() || presence_.CheckDue(CurrentLinkClock().TickCount())) {
             // A missing display: the turn keeps its pause and writes nothing
             // until the display answers a look (taken at the probe pace).
             LookAtDisplay();
         } else {
             // A failed reading leaves old counts beside new ones; it neither
             // counts as a steady turn nor detects a change, so no matrix is
-            // ever computed from it. It tells that the display stopped
-            // answering.
+            // ever computed from it.
             const bool readingComplete = GetAndUpdateAmbientSensorValue() == 0;
-            if (readingComplete && CheckIfAmbientLightIsOverThreshold() == 1) {
-                GetRGBGainButtonClick(Sender);
-                SetRGBGainButtonClick();
-            }
+            if (presence_.TakeResend()) ResendCurrentMode();
+            if (readingComplete) FollowTheLight(Sender);
         }
         TStyleManager::TrySetStyle(VelkStyleName, true);
         FadingDelay(kTurnWait);
     }
+    freshMatrixDue_ = false;
+}
+
+void TLumenToneKeeperFrame::FollowTheLight(QObject* Sender) {
+    // A display that came back (or was found afresh) may show its own
+    // picture: it gets the gains of this reading at once, not the matrix of
+    // the light before, and the debounce starts over from this reading.
+    if (freshMatrixDue_ && ModeOf(ColorMode) == 0 && !IsDark(AmbientReading)) {
+        freshMatrixDue_ = false;
+        ReferenceReading = AmbientReading;
+        DebounceCounter = 0;
+    } else if (CheckIfAmbientLightIsOverThreshold() != 1) {
+        return;
+    }
+    GetRGBGainButtonClick(Sender);
+    SetRGBGainButtonClick();
 }
 
 int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
-    const int32_t status = ReadAmbientSensor(AmbientReading);
+    const uint32_t presetsBefore = presetReadings_;
+    int channelsRead = 0;
+    const int32_t status = ReadAmbientSensor(AmbientReading, channelsRead);
+    // The sensor's own values, before a preset picked during the read mixed
+    // into them or the low-light mean replaced them.
+    const std::optional<SensorReading> taken =
+        status >= 0 && presetReadings_ == presetsBefore ? std::optional(AmbientReading) : std::nullopt;
     if (status >= 0 && AmbientReading.white < kLowLightWhite) {
         // A further read that fails adds nothing and ends the averaging: the
         // mean is over the reads that completed, the first one included, and
@@ -133,17 +160,16 @@ int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
     GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
     GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
     GivenLuminanceLabeledEdit->SetText(QString::number(AmbientReading.white));
-    NoteDisplayAnswer(status >= 0);
-    if (status >= 0) NoteCompleteReading();
+    NoteReading(status >= 0, channelsRead);
+    if (taken) NoteCompleteReading(*taken);
     return status < 0 ? -1 : 0;
 }
 
 int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold() {
+    if (IsDark(AmbientReading)) return 0;
     const int32_t current[4] = {AmbientReading.red, AmbientReading.green, AmbientReading.blue, AmbientReading.white};
     const int32_t reference[4] = {ReferenceReading.red, ReferenceReading.green, ReferenceReading.blue,
                                   ReferenceReading.white};
-    for (int32_t count : current)
-        if (count <= kDarkCount) return 0;
 
     bool changed = false;
     for (int channel = 0; channel < 4 && !changed; ++channel)
@@ -268,6 +294,7 @@ void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender) {
         if (!PresetCheckBox(group)->Checked()) continue;
         const int illuminant = PresetComboBox(group)->ItemIndex();
         if (illuminant < 0 || illuminant > 2) return;  // no preset selected in the row: nothing new is applied
+        ++presetReadings_;
         AmbientReading.white = kLuxGroupWhite[group];
         AmbientReading.red = kIlluminantCounts[illuminant][0];
         AmbientReading.green = kIlluminantCounts[illuminant][1];

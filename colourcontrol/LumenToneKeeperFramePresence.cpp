@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr uint8_t kProbeChannel = 3;  // white: any channel's query is answered
+constexpr uint8_t kRedChannel = 0;
+constexpr uint8_t kWhiteChannel = 3;
 
 uint32_t Now() { return CurrentLinkClock().TickCount(); }
 
@@ -64,7 +65,6 @@ void TLumenToneKeeperFrame::LookAtDisplay() {
     const bool afresh = presence_.StartLook(Now());
     const bool another = afresh && SelectDisplayAgain();
     const bool answered = ProbeDisplay();
-    const bool returned = answered && !presence_.Present();
     NotePresence(answered);
     if (!answered) return;
     if (another) {
@@ -73,11 +73,25 @@ void TLumenToneKeeperFrame::LookAtDisplay() {
     }
     // A fresh look (hot-plug, resume) may have found a display that lost its
     // matrix without ever being missed.
-    if (returned || afresh) ResendCurrentMode();
+    if (presence_.TakeResend()) ResendCurrentMode();
 }
 
 void TLumenToneKeeperFrame::NotePresence(bool answered) {
+    // Once the program ends, transfers fail because it stopped them: that
+    // tells nothing about the display.
+    if (LinkTrafficStopped()) return;
     if (presence_.Note(answered, Now())) emit DisplayPresenceChanged(answered);
+}
+
+// A reading that came in part of the way was answered by the display; one
+// that got no answer at all may have asked a channel the sensor never
+// answers, so the probe (another channel) tells whether the display does.
+void TLumenToneKeeperFrame::NoteReading(bool complete, int channelsRead) {
+    if (LinkTrafficStopped() || MonitorTable.selected < 0) return;
+    if (!complete) probeChannel_ = channelsRead == kWhiteChannel ? kRedChannel : kWhiteChannel;
+    const bool answered = complete || channelsRead > 0 || ProbeDisplay();
+    NotePresence(answered);
+    if (answered && presence_.NoteReading(complete)) emit SensorFaultChanged(!complete);
 }
 
 // One sensor query, the cheapest message the display answers; one transfer
@@ -85,7 +99,7 @@ void TLumenToneKeeperFrame::NotePresence(bool answered) {
 bool TLumenToneKeeperFrame::ProbeDisplay() {
     if (SelectedHandle() == -1) return false;
     uint8_t query[SensorQueryLength];
-    EncodeSensorQuery(kProbeChannel, query);
+    EncodeSensorQuery(probeChannel_, query);
     std::memcpy(MessageBuffer, query, sizeof query);
     ReplyLength = SensorReplyLength;
     return TransferWriteRead(MessageBuffer, SensorQueryLength, &ReplyLength) == 0;
@@ -108,19 +122,16 @@ bool TLumenToneKeeperFrame::SelectDisplayAgain() {
     return SelectedHandle() != handleBefore || !sameIdentity;
 }
 
-// What the display showed before it went: automatic mode the last matrix
-// computed (or, before the first one, a computation from the next complete
-// reading), manual mode the preset, disabled mode the neutral matrix; and the
-// brightness, if the program set one.
+// What the display showed before it went: automatic mode gains from the
+// next complete reading (the light may have changed meanwhile), manual mode
+// the preset, disabled mode the neutral matrix; and the brightness, if the
+// program set one.
 void TLumenToneKeeperFrame::ResendCurrentMode() {
     // The display may show anything now: no fade from what it showed before.
     fade_.Forget();
     switch (ColorMode & 0xF) {
     case 0:
-        if (matrixSent_)
-            SetRGBGainButtonClick();
-        else
-            DebounceCounter = DebounceCounterAtStart;
+        freshMatrixDue_ = true;
         break;
     case 1:
         ManulColorMode(nullptr);

@@ -228,7 +228,7 @@ void TLumenToneKeeperFrame::NoteColorMode() {
     emit ColorModeChanged(ColorMode);
 }
 
-void TLumenToneKeeperFrame::NoteCompleteReading() {
-    lastCompleteReading_ = AmbientReading;
-    emit ReadingTaken(AmbientReading);
+void TLumenToneKeeperFrame::NoteCompleteReading(const SensorReading& reading) {
+    lastCompleteReading_ = reading;
+    emit ReadingTaken(reading);
 }

@@ -185,11 +185,15 @@ public:
 
     // What the program tells about itself (tray tooltip, notices, the bus
     // interface). The display is present from a start-up that selected one
-    // while it answers what it is sent and the probes; it is missing from a
-    // transfer or probe it did not answer until it (or another Velk
-    // display) answers again.
+    // while it answers what it is sent and the probes; it is missing once it
+    // answered nothing for DisplayPresence::GoneAfter, until it (or another
+    // Velk display) answers again. Transfers the program's end cuts short
+    // change nothing.
     bool DisplayPresent() const;
-    // The last reading of the automatic loop whose four channels all came in.
+    // The display answers, but its last sensor reading did not come in whole.
+    bool SensorFault() const { return presence_.SensorFault(); }
+    // The last reading of the automatic loop whose four channels all came in,
+    // as the sensor gave them (a preset applied meanwhile leaves it out).
     const std::optional<SensorReading>& LastCompleteReading() const { return lastCompleteReading_; }
     // The last matrix that went to the display, and when (steady clock).
     const std::optional<GainMatrix>& LastMatrixSent() const { return lastMatrixSent_; }
@@ -214,6 +218,8 @@ public:
 signals:
     // Emitted once on each change of DisplayPresent().
     void DisplayPresenceChanged(bool present);
+    // Emitted once on each change of SensorFault().
+    void SensorFaultChanged(bool fault);
     // Emitted after a new enumeration selected another display, or the same
     // one under another handle or identity: the identity edits show it.
     void DisplayIdentityChanged();
@@ -229,7 +235,13 @@ private:
     // A transfer to the selected display went through or failed.
     void NoteDisplayAnswer(bool answered);
     void NoteColorMode();
-    void NoteCompleteReading();
+    void NoteCompleteReading(const SensorReading& reading);
+    // What a reading told about the display and its sensor (`channelsRead`
+    // of four came in).
+    void NoteReading(bool complete, int channelsRead);
+    // After a complete reading of the automatic loop: the debounce test, and
+    // the gains when they are due.
+    void FollowTheLight(QObject* Sender);
     int32_t SendBrightness();
 
     int32_t announcedColorMode_ = 0;
@@ -262,8 +274,17 @@ private:
     void ResendCurrentMode();
 
     DisplayPresence presence_;
-    // Whether a matrix was ever sent (the automatic mode resends Gains only then).
+    // The sensor channel the probe asks: white, or red while white is the
+    // channel that fails.
+    uint8_t probeChannel_ = 3;  // white
+    // The automatic mode owes the display a matrix computed from a reading
+    // taken after it came back (or was found afresh).
+    bool freshMatrixDue_ = false;
+    // Whether the automatic gains were ever sent (a strength change re-sends them only then).
     bool matrixSent_ = false;
+    // Counts the presets' writes of AmbientReading: one during a reading
+    // mixes its values into the sensor's.
+    uint32_t presetReadings_ = 0;
     // Whether the program set a brightness: sent again with the matrix.
     bool brightnessSet_ = false;
     // Writes ColorMode; a failed write is reported, never undoes the mode.

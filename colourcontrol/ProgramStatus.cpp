@@ -66,6 +66,7 @@ ProgramStatus StatusOf(const TLumenToneKeeperFrame& frame) {
     status.preset = PresetNumberInForce(frame.ColorMode);
     if (MonitorTable.selected >= 0) status.displayName = frame.MonitorNameLabeledEdit->Text();
     status.displayPresent = frame.DisplayPresent();
+    status.sensorFault = status.displayPresent && frame.SensorFault();
     status.reading = frame.LastCompleteReading();
     status.matrix = frame.LastMatrixSent();
     status.matrixSentAt = frame.LastMatrixSentAt();

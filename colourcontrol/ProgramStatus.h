@@ -35,6 +35,7 @@ struct ProgramStatus {
     int preset = 0;
     QString displayName;  // empty: no display selected
     bool displayPresent = false;
+    bool sensorFault = false;  // the display answers, its readings do not come in whole
     std::optional<SensorReading> reading;
     std::optional<GainMatrix> matrix;
     std::optional<std::chrono::steady_clock::time_point> matrixSentAt;

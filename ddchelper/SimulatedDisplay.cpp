@@ -54,6 +54,7 @@ int SimulatedDisplay::Write(uint8_t address, std::span<const uint8_t> bytes, Sim
     }
     if (config_.failWrites) return -EIO;
     pendingReply_.clear();
+    unanswered_ = false;
     const auto body = ddcci::DecodeHostMessage(bytes);
     if (!body) return 0;  // a garbled message is dropped, as a display does
     ++messagesSinceArmed_;
@@ -67,7 +68,9 @@ void SimulatedDisplay::Handle(const std::vector<uint8_t>& b, SimDisplayState& me
     if (IsSensorQuery(b)) {
         ++memory.sensorQueries;
         const uint8_t channel = b[5];
-        if (channel < config_.sensor.size()) {
+        if (channel == config_.silentChannel) {
+            unanswered_ = true;
+        } else if (channel < config_.sensor.size()) {
             const uint16_t count = config_.sensor[channel];
             pendingReply_ = {velk::VcpReplyOpcode,
                              ResultOk,
@@ -113,7 +116,7 @@ int SimulatedDisplay::Read(uint8_t address, std::span<uint8_t> buffer) {
             buffer[i] = config_.edid[edidOffset_ + i];
         return static_cast<int>(buffer.size());
     }
-    if (address != ddcci::DdcCiAddress || Silent() || config_.poweredOff) return -ENXIO;
+    if (address != ddcci::DdcCiAddress || Silent() || config_.poweredOff || unanswered_) return -ENXIO;
     ++reads_;
     if (config_.failReads) return -EIO;
     if (config_.failEveryOtherRead && reads_ % 2 == 1) return -EIO;

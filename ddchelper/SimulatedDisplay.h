@@ -36,6 +36,7 @@ private:
 
     SimDisplayConfig config_;
     std::vector<uint8_t> pendingReply_;  // body of the reply to the last message
+    bool unanswered_ = false;            // the last message asked the silent channel: reads fail
     uint32_t messagesSinceArmed_ = 0;    // messages since StopAnsweringAfter got its value
     bool silenced_ = false;              // a write came after the last message it takes
     uint64_t reads_ = 0;                 // DDC/CI reads seen, for FailEveryOtherRead

@@ -30,6 +30,9 @@ struct SimDisplayConfig {
     // StopAnsweringAfter: the display takes this many more messages, then
     // answers nothing until the key is removed or given another value.
     std::optional<uint32_t> stopAnsweringAfter;
+    // SilentChannel: a sensor channel whose queries are taken but never
+    // answered (the read after them fails), while the rest answers.
+    std::optional<uint8_t> silentChannel;
     // The display coming and going, as a monitor on a desk does. PoweredOff:
     // switched off, nothing answers on 0x37 (its EDID, fed by the host's
     // 5 V, still reads). Unplugged: on no bus at all, not enumerated.

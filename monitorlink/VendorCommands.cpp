@@ -56,11 +56,14 @@ int32_t SensorCountFromReply(const uint8_t* reply) {
     return count == 0 ? 1 : count;
 }
 
-int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white) {
+namespace {
+
+int32_t ReadSensorChannels(int32_t* const (&places)[SensorChannelCount], int* channelsRead) {
+    int& channel = *channelsRead;
+    channel = 0;
     if (MessageBuffer == nullptr) return -1;  // link not started: no reading
-    int32_t* const places[SensorChannelCount] = {red, green, blue, white};
     int retries = 0;
-    for (int channel = 0; channel < SensorChannelCount;) {
+    while (channel < SensorChannelCount) {
         uint8_t query[SensorQueryLength];
         EncodeSensorQuery(static_cast<uint8_t>(channel), query);
         std::memcpy(MessageBuffer, query, sizeof query);
@@ -78,8 +81,20 @@ int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* 
     return 0;
 }
 
+}  // namespace
+
+int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white) {
+    int channelsRead;
+    return ReadSensorChannels({red, green, blue, white}, &channelsRead);
+}
+
 int32_t ReadAmbientSensor(SensorReading& reading) {
-    return ReadAmbientSensor(&reading.red, &reading.green, &reading.blue, &reading.white);
+    int channelsRead;
+    return ReadAmbientSensor(reading, channelsRead);
+}
+
+int32_t ReadAmbientSensor(SensorReading& reading, int& channelsRead) {
+    return ReadSensorChannels({&reading.red, &reading.green, &reading.blue, &reading.white}, &channelsRead);
 }
 
 void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale,

@@ -17,6 +17,9 @@ int32_t SendVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t v
 // 0 when all four channels were read; -1 when the retries ran out.
 int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white);
 int32_t ReadAmbientSensor(SensorReading& reading);
+// The same, telling how many channels (red first) came in: all four on
+// success, 0 when the display answered no query at all.
+int32_t ReadAmbientSensor(SensorReading& reading, int& channelsRead);
 // rows[r][c]: row r (input primary), element c (output channel).
 int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale);
 int32_t SendColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale);

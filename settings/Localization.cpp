@@ -143,6 +143,7 @@ StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
         {"Status.Display", &StatusTexts::display},
         {"Status.NoDisplay", &StatusTexts::noDisplay},
         {"Status.NotAnswering", &StatusTexts::notAnswering},
+        {"Status.SensorFault", &StatusTexts::sensorFault},
         {"Status.Reading", &StatusTexts::reading},
         {"Status.NoReading", &StatusTexts::noReading},
         {"Status.MatrixJustNow", &StatusTexts::matrixJustNow},

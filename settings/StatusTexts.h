@@ -13,6 +13,7 @@ struct StatusTexts {
     QString display = QStringLiteral("Display: %1");
     QString noDisplay = QStringLiteral("Display: none");
     QString notAnswering = QStringLiteral("The display does not answer");
+    QString sensorFault = QStringLiteral("Light sensor fault: its readings are incomplete");
     QString reading = QStringLiteral("Light (R G B W): %1");
     QString noReading = QStringLiteral("Light: no complete reading yet");
     QString matrixJustNow = QStringLiteral("Colour sent less than a minute ago");

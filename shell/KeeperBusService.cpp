@@ -47,6 +47,7 @@ KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     connect(frame, &TLumenToneKeeperFrame::ReadingTaken, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::MatrixSent, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::SensorFaultChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::TransitionMsChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::AdaptationStrengthChanged, this, &KeeperBusService::PublishChanges);
@@ -87,7 +88,8 @@ QVariantMap KeeperBusService::Properties() const {
             {QStringLiteral("LastMatrix"), QVariant::fromValue(matrix)},
             {QStringLiteral("DisplayPresent"), status.displayPresent},
             {QStringLiteral("TransitionMs"), form_->LumenToneKeeperFrame1->TransitionMs()},
-            {QStringLiteral("Strength"), form_->LumenToneKeeperFrame1->AdaptationStrength()}};
+            {QStringLiteral("Strength"), form_->LumenToneKeeperFrame1->AdaptationStrength()},
+            {QStringLiteral("SensorFault"), status.sensorFault}};
 }
 
 // Tells the bus only what changed since it was last told.
@@ -122,6 +124,7 @@ QList<double> KeeperBusAdaptor::LastMatrix() const {
 bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displayPresent; }
 int KeeperBusAdaptor::TransitionMs() const { return form_->LumenToneKeeperFrame1->TransitionMs(); }
 int KeeperBusAdaptor::Strength() const { return form_->LumenToneKeeperFrame1->AdaptationStrength(); }
+bool KeeperBusAdaptor::SensorFault() const { return StatusOfForm(form_).sensorFault; }
 
 void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {
     // The error is the reply: Qt sends no empty one after it.

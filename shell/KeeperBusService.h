@@ -53,6 +53,7 @@ class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool DisplayPresent READ DisplayPresent)
     Q_PROPERTY(int TransitionMs READ TransitionMs)
     Q_PROPERTY(int Strength READ Strength)
+    Q_PROPERTY(bool SensorFault READ SensorFault)
 public:
     KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form);
 
@@ -64,6 +65,7 @@ public:
     bool DisplayPresent() const;
     int TransitionMs() const;
     int Strength() const;
+    bool SensorFault() const;
 
 public slots:
     void SetMode(const QString& mode, const QDBusMessage& call);

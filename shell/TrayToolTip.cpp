@@ -41,6 +41,7 @@ QString TrayToolTipText(const ProgramStatus& status, const StatusTexts& texts,
     lines << (status.displayName.isEmpty() ? texts.noDisplay : texts.display.arg(status.displayName));
     if (!status.displayName.isEmpty() && !status.displayPresent) lines << texts.notAnswering;
     if (status.mode == ColorModeKind::Automatic) {
+        if (status.sensorFault) lines << texts.sensorFault;
         if (status.reading) {
             const SensorReading& r = *status.reading;
             lines << texts.reading.arg(QStringLiteral("%1 %2 %3 %4").arg(r.red).arg(r.green).arg(r.blue).arg(r.white));
@@ -68,6 +69,7 @@ TrayToolTip::TrayToolTip(QSystemTrayIcon* icon, TLumenToneKeeperFrame* frame)
     connect(frame, &TLumenToneKeeperFrame::ReadingTaken, this, &TrayToolTip::Refresh);
     connect(frame, &TLumenToneKeeperFrame::MatrixSent, this, &TrayToolTip::Refresh);
     connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &TrayToolTip::Refresh);
+    connect(frame, &TLumenToneKeeperFrame::SensorFaultChanged, this, &TrayToolTip::Refresh);
     connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &TrayToolTip::Refresh);
     connect(frame, &TLumenToneKeeperFrame::LanguageChanged, this, &TrayToolTip::Refresh);
     Refresh();

@@ -1,4 +1,6 @@
 // The automatic mode: debounce, low-light averaging and the loop.
+#include <QSignalSpy>
+
 #include "FrameTestFixture.h"
 
 namespace {
@@ -196,6 +198,43 @@ TEST_F(AutoModeTest, AFailedReadIsLeftOutOfTheMean) {
         bus.failSensorRead = nullptr;
         bus.onSensorRead = nullptr;
     }
+}
+
+// A preset picked while a reading is under way mixes its values into the
+// loop's reading; what the program publishes stays the sensor's own, through
+// that turn, the manual session and the next automatic one.
+TEST_F(AutoModeTest, APresetPickedDuringAReadingNeverReachesTheLastReading) {
+    TLumenToneKeeperFrame& panel = Start();
+    QSignalSpy taken(&panel, &TLumenToneKeeperFrame::ReadingTaken);
+    bool picked = false;
+    clock.onSleep = [&](uint32_t) {
+        // Inside the wait after the second reading's green query: its red is
+        // in, the rest comes after the preset's values.
+        if (picked || bus.sensorReads != 6 || PumpedDelayDepth == 0) return;
+        picked = true;
+        panel.Lux350ComboBox->SetItemIndex(0);  // 350 lux / A: red 1429, white 3500
+        panel.ManualChangeColorCheckBoxClick(panel.Lux350CheckBox);
+    };
+    panel.AutoChangeColorStartTimerTimer(nullptr);
+    ASSERT_TRUE(picked);
+    ASSERT_EQ(panel.ColorMode & 0xF, 1);
+
+    clock.onSleep = nullptr;
+    panel.ColorChangeRadioGroup->SetItemIndex(0);
+    panel.ColorChangeRadioGroupClick(nullptr);
+    ASSERT_EQ(panel.ColorMode & 0xF, 0);
+    const int readsBefore = bus.sensorReads;
+    bus.onSensorRead = [&](int read) {
+        if (read == readsBefore + 4 * 2) panel.ColorMode = 2;  // in the third turn
+    };
+    panel.AutoChangeColorStartTimerTimer(nullptr);
+
+    const auto counts = [](const SensorReading& r) { return std::array{r.red, r.green, r.blue, r.white}; };
+    const auto light = counts(bus.displays[0].light);
+    ASSERT_GE(taken.count(), 3);
+    for (const QList<QVariant>& signal : taken) EXPECT_EQ(counts(signal.at(0).value<SensorReading>()), light);
+    ASSERT_TRUE(panel.LastCompleteReading());
+    EXPECT_EQ(counts(*panel.LastCompleteReading()), light);
 }
 
 TEST_F(AutoModeTest, DisableDuringTheWaitEndsTheLoopAndTheNextTickWritesNeutral) {

@@ -113,6 +113,7 @@ int32_t FakeDisplayBus::Read(int32_t handle, uint8_t* buffer, uint8_t* length) {
     FakeDisplayBus& bus = *current_;
     const FakeDisplay* display = bus.DisplayOf(handle);
     if (bus.pendingChannel_ < 0 || display == nullptr || !display->answers) return 0x1004;
+    if (bus.pendingChannel_ == display->silentChannel) return 0x1004;
     const int number = bus.sensorReads++;
     if (bus.onSensorRead) bus.onSensorRead(number);
     if (bus.failSensorRead && bus.failSensorRead(number)) return 0x1004;

@@ -20,6 +20,9 @@ struct FakeDisplay {
     SensorReading light{1436, 1249, 677, 254};
     // false: switched off, every DDC/CI write and read fails (its EDID still reads).
     bool answers = true;
+    // A sensor channel (0 R, 1 G, 2 B, 3 W) whose queries are never answered
+    // while the rest is; -1 none.
+    int silentChannel = -1;
 };
 
 // A fake helper library behind the monitor link's DdcApi table: displays with

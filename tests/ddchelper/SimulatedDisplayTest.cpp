@@ -145,6 +145,11 @@ TEST(SimulatedDisplay, FaultKeys) {
          {0, 0, -ENXIO},
          {12, 12, -ENXIO},
          ddcci::ReplyStatus::Ok},
+        {"SilentChannel=0",
+         [](SimDisplayConfig& c) { c.silentChannel = 0; },
+         {0, 0, 0},
+         {-ENXIO, -ENXIO, -ENXIO},
+         ddcci::ReplyStatus::Ok},
         {"StopAnsweringAfter=0",
          [](SimDisplayConfig& c) { c.stopAnsweringAfter = 0; },
          {-ENXIO, -ENXIO, -ENXIO},
@@ -166,6 +171,21 @@ TEST(SimulatedDisplay, FaultKeys) {
             }
         }
         EXPECT_EQ(host.memory.messages, accepted) << c.what;
+    }
+}
+
+TEST(SimulatedDisplay, ASilentChannelLeavesEveryReadAfterItsQueryUnansweredAndTheOthersAnswer) {
+    SimDisplayConfig config = Config();
+    config.silentChannel = SensorBlue;
+    Host host(config);
+    Bytes raw;
+    EXPECT_EQ(host.Send({0x01, 0xFE, 0x0C, 0x00, 0x02, SensorBlue}), 0);
+    EXPECT_EQ(host.Read(raw), -ENXIO);
+    EXPECT_EQ(host.Read(raw), -ENXIO) << "a read again after the query";
+    for (const uint8_t channel : {SensorRed, SensorGreen, SensorWhite}) {
+        EXPECT_EQ(host.Send({0x01, 0xFE, 0x0C, 0x00, 0x02, channel}), 0);
+        const Bytes reply = host.Reply();
+        EXPECT_EQ(ddcci::CheckReply(reply, nullptr), ddcci::ReplyStatus::Ok) << int(channel);
     }
 }
 

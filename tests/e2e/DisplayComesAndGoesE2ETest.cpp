@@ -123,11 +123,14 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
     }
 
-    // The Velk display with these lines added, replaced at once as a whole.
-    void SetDisplay(const QByteArray& extra) {
+    // The Velk display with these lines added (and this light, when given),
+    // replaced at once as a whole.
+    void SetDisplay(const QByteArray& extra, const QByteArray& light = {}) {
         QSaveFile file(session->SimulationFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(VelkDisplay + extra);
+        QByteArray display = VelkDisplay;
+        if (!light.isEmpty()) display.replace("Sensor=1436 1249 677 254", "Sensor=" + light);
+        file.write(display + extra);
         ASSERT_TRUE(file.commit());
     }
 
@@ -182,6 +185,33 @@ protected:
 TEST_F(DisplayComesAndGoesTest, AutomaticModeSendsTheLastMatrixAgainAfterAPowerCycle) {
     Begin(Automatic);
     PowerCycle(MatrixFor(1436, 1249, 677, 254));
+}
+
+// The light changed while the display was off: the first matrix after its
+// return is computed from a reading taken after it, not the one from before.
+TEST_F(DisplayComesAndGoesTest, AutomaticModeSendsTheGainsOfTheLightAfterTheReturn) {
+    Begin(Automatic);
+    ASSERT_TRUE(WaitFor([&] { return Matrix() == MatrixFor(1436, 1249, 677, 254); }, 20s));
+    SetDisplay("PoweredOff=1\n");
+    QThread::sleep(2);
+    SetDisplay("PoweredOff=1\n", "900 850 500 400");
+    QThread::sleep(12);  // gone by now
+    const size_t loggedBefore = LoggedMatrices().size();
+    SetDisplay("PoweredOff=0\n", "900 850 500 400");
+    QElapsedTimer back;
+    back.start();
+    const QString after = MatrixFor(900, 850, 500, 400);
+    EXPECT_TRUE(WaitFor([&] { return Matrix() == after; }, ReturnLimit))
+        << "after " << back.elapsed() << " ms the display holds " << Matrix().toStdString();
+    std::vector<LoggedMatrix> matrices;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            matrices = LoggedMatrices();
+            return matrices.size() > loggedBefore;
+        },
+        5s));
+    EXPECT_EQ(matrices[loggedBefore].values, after) << "the first matrix after the return";
+    EXPECT_EQ(program->state(), QProcess::Running);
 }
 
 TEST_F(DisplayComesAndGoesTest, ManualModeSendsThePresetAgainAfterAPowerCycle) {

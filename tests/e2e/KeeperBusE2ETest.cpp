@@ -284,7 +284,7 @@ TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
 
     auto [status, out] = RunLtkctl({"status"});
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "mode: disabled\npreset: none\ndisplay: Velk VX27\npresent: yes\nreading: none\n"
+    EXPECT_EQ(out, "mode: disabled\npreset: none\ndisplay: Velk VX27\npresent: yes\nsensor: ok\nreading: none\n"
                    "matrix: 1024.000 0.000 0.000 0.000 1024.000 0.000 0.000 0.000 1024.000\n");
 
     EXPECT_EQ(RunLtkctl({"preset", "4"}).first, 0);  // 64 lux under A
@@ -338,7 +338,7 @@ TEST_F(KeeperBusE2ETest, NoticesComeOnceWhenTheDisplayStopsAnsweringAndOnceWhenI
         EXPECT_TRUE(lines().isEmpty()) << "a notice while the display answers";
 
         session->WriteFile(session->SimulationFile(), VelkDisplay + "StopAnsweringAfter=0\n");
-        ASSERT_TRUE(WaitFor([&] { return lines().size() >= 1; }, 20s)) << "no notice that the display stopped";
+        ASSERT_TRUE(WaitFor([&] { return lines().size() >= 1; }, 30s)) << "no notice that the display stopped";
         EXPECT_TRUE(PropertyBecomes("DisplayPresent", false, 5s));
         QThread::msleep(4000);  // several automatic turns without an answer
         ASSERT_EQ(lines().size(), 1) << lines().join('\n').toStdString();
@@ -404,6 +404,47 @@ TEST_F(KeeperBusE2ETest, FadeTimeAndStrengthAreSetCheckedStoredAndAnnounced) {
     EXPECT_EQ(Property("TransitionMs").toInt(), 3000);
     EXPECT_EQ(Property("Strength").toInt(), 40);
     EXPECT_EQ(session->ReadFile(session->SettingsFile()), kept);
+}
+
+// A display that answers while its sensor never answers the blue channel,
+// then the program ended by SIGTERM in the automatic mode, three times: no
+// notice, DisplayPresent stays true, and `ltkctl status` tells the fault.
+TEST_F(KeeperBusE2ETest, ASensorFaultAndTheEndOfTheProgramRaiseNoNotice) {
+    Begin("[CurrentUserSettings]\nColorMode=0\n");
+    const QString notices = session->Path("notices.txt");
+    const auto server = session->Start(NotificationServer, {notices});
+    ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
+    ChangeRecorder recorder;
+    ASSERT_TRUE(Bus().connect(Service, ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), &recorder,
+                              SLOT(Changed(QString, QVariantMap, QStringList))));
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        session->WriteFile(session->SimulationFile(), VelkDisplay);
+        QProcess& program = StartProgramOnTheBus();
+        ASSERT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
+        if (run == 0) {
+            session->WriteFile(session->SimulationFile(), VelkDisplay + "SilentChannel=2\n");
+            EXPECT_TRUE(PropertyBecomes("SensorFault", true, 20s));
+            // Longer than the display would take to count as gone, and than
+            // the flips of a sensor fault taken for an absence.
+            QThread::sleep(20);
+            const auto [status, out] = RunLtkctl({"status"});
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(out.contains("present: yes\nsensor: fault\n")) << out.toStdString();
+            session->WriteFile(session->SimulationFile(), VelkDisplay);
+            EXPECT_TRUE(PropertyBecomes("SensorFault", false, 20s));
+        }
+        // Mid-turn: readings take most of the loop's time.
+        QThread::msleep(300 + 700 * run);
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), 0);
+        PumpUntil([&] { return !Bus().interface()->isServiceRegistered(Service).value(); }, 10s);
+    }
+    QThread::msleep(1000);  // a notice's call on its way
+    EXPECT_TRUE(session->ReadFile(notices).isEmpty()) << session->ReadFile(notices).toStdString();
+    EXPECT_FALSE(recorder.Saw("DisplayPresent", false));
 }
 
 }  // namespace

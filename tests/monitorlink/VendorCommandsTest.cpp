@@ -153,10 +153,13 @@ TEST_P(SensorRetryTest, FiveRetriesServeTheWholeReading) {
     SelectDisplay(4);
     fake->sensorCounts = {11, 22, 33, 44};
     for (int ch = 0; ch < 4; ++ch) fake->channelReadFailures[ch] = 2 * c.failedTransfers[ch];
-    int32_t places[4] = {-7, -7, -7, -7};
+    SensorReading reading{-7, -7, -7, -7};
+    int channelsRead = -1;
 
     const uint32_t start = clock.tick;
-    EXPECT_EQ(ReadAmbientSensor(&places[0], &places[1], &places[2], &places[3]), c.expectedResult);
+    EXPECT_EQ(ReadAmbientSensor(reading, channelsRead), c.expectedResult);
+    EXPECT_EQ(channelsRead, c.channelsRead);
+    const int32_t places[4] = {reading.red, reading.green, reading.blue, reading.white};
     EXPECT_EQ(Elapsed(start), c.expectedMs);
     EXPECT_EQ(fake->Count("DDCCIWrite"), c.expectedQueries);
     for (int ch = 0; ch < 4; ++ch) {
@@ -181,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   1 + 1 + 6,
                   2 * kGoodAttempt + 5 * kFailedAttempt + (kFailedAttempt - 100)},
+        RetryCase{
+            "nothingAnswers", {kNever, kNever, kNever, kNever}, -1, 0, 6, 5 * kFailedAttempt + (kFailedAttempt - 100)},
         RetryCase{"limitSharedAcrossChannels",
                   {3, 0, 0, 3},
                   -1,

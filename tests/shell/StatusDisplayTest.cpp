@@ -1,5 +1,6 @@
 // The tray icon's tooltip and the display notices, in the interface's
 // language.
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 
 #include "DisplayNotices.h"
@@ -90,6 +91,33 @@ TEST(TrayToolTipText, AgeOfTheMatrixAndWhenItNextChanges) {
     EXPECT_EQ(TrayToolTipChangesIn(status, now), std::nullopt);
 }
 
+TEST(TrayToolTipText, ASensorFaultShowsInTheAutomaticModeInEachLanguage) {
+    const IniFile file(ShippedLanguageFile);
+    const auto now = std::chrono::steady_clock::now();
+    ProgramStatus status;
+    status.mode = ColorModeKind::Automatic;
+    status.displayName = QStringLiteral("Velk VX27");
+    status.displayPresent = true;
+    status.sensorFault = true;
+    const struct {
+        const char* language;
+        const char* line;
+    } cases[] = {{"English", "Light sensor fault: its readings are incomplete"},
+                 {"繁體中文", "環境光感測器故障：讀數不完整"},
+                 {"简体中文", "环境光传感器故障：读数不完整"},
+                 {"日本語", "環境光センサーの異常: 測定値が不完全です"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const StatusTexts texts = ReadStatusTexts(file, QString::fromUtf8(c.language));
+        const QStringList lines = TrayToolTipText(status, texts, now).split(u'\n');
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines[3], QString::fromUtf8(c.line));
+        EXPECT_FALSE(lines.contains(texts.notAnswering)) << "the display answers";
+    }
+    status.mode = ColorModeKind::Manual;  // no readings there: nothing to tell
+    EXPECT_FALSE(TrayToolTipText(status, StatusTexts(), now).contains(StatusTexts().sensorFault));
+}
+
 class StatusDisplayTest : public FormTest {
 protected:
     void SetUp() override {
@@ -141,6 +169,36 @@ TEST_F(StatusDisplayTest, OneNoticeForEachChangeOfTheDisplaysAnswerInTheInterfac
     emit Panel().DisplayPresenceChanged(true);
     ASSERT_EQ(notices.size(), 2);
     EXPECT_EQ(notices[1], "Lumen Tone Keeper|The display answers again.");
+}
+
+// A sensor that never answers its blue channel: the tooltip tells of the
+// fault, no notice comes, the display stays present; nor does the "Exit"
+// the user then picks in the middle of a reading raise one.
+TEST_F(StatusDisplayTest, ASensorFaultAndTheExitRaiseNoNotice) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=0\n");
+    bus.displays[0].silentChannel = 2;
+    StartForm();
+    QSignalSpy presence(&Panel(), &TLumenToneKeeperFrame::DisplayPresenceChanged);
+    const uint32_t startAt = clock.now;
+    QString toolTipBeforeExit;
+    bool exited = false;
+    clock.onSleep = [&](uint32_t now) {
+        // In the wait after a blue query that goes unanswered, a minute on.
+        if (exited || now - startAt < 60000 || PumpedDelayDepth == 0 || bus.sensorReads % 4 != 2) return;
+        exited = true;
+        toolTipBeforeExit = ToolTip();
+        form->CloseMenuItemClick(form->CloseMenuItem);
+    };
+    Panel().AutoChangeColorStartTimerTimer(nullptr);
+    clock.onSleep = nullptr;
+
+    ASSERT_TRUE(exited);
+    EXPECT_TRUE(toolTipBeforeExit.contains("Light sensor fault: its readings are incomplete"))
+        << toolTipBeforeExit.toStdString();
+    EXPECT_FALSE(toolTipBeforeExit.contains("The display does not answer"));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_TRUE(presence.isEmpty());
+    EXPECT_TRUE(Panel().DisplayPresent());
 }
 
 }  // namespace
