@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <algorithm>
 
+#include "DisplayPresence.h"
 #include "FrameTestFixture.h"
 #include "MatrixFade.h"
 
@@ -147,6 +148,11 @@ TEST_F(FadeAndStrengthTest, TheMatrixAfterTheDisplayReturnsGoesAtOnce) {
     bus.displays[0].answers = false;  // switched off mid-fade: the step fails, the rest is dropped
     RunFadeTimer();
     EXPECT_FALSE(panel.FadeTimer->Enabled());
+    // Gone once it answered nothing for a while.
+    for (int look = 0; look < 3 && panel.DisplayPresent(); ++look) {
+        clock.now += DisplayPresence::GoneAfter / 2;
+        panel.PresenceTimerTimer(nullptr);
+    }
     EXPECT_FALSE(panel.DisplayPresent());
 
     bus.displays[0].answers = true;
