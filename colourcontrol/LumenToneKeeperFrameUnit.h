@@ -19,6 +19,7 @@
 #include "Memo.h"
 #include "PageControl.h"
 #include "Panel.h"
+#include "PanelTexts.h"
 #include "ProgramTexts.h"  // MessageTable, CurrentHelpFileName
 #include "RadioGroup.h"
 #include "SensorReading.h"
@@ -105,6 +106,8 @@ public:
     TLabel* TitleAboutLumenToneKeeperLabel = nullptr;
     TImage* ADImage = nullptr;
     TMemo* AboutLumenToneKeeperMemo = nullptr;
+    // "Version ..." under the about text; not a designed component.
+    TLabel* AboutVersionLabel = nullptr;
     TMemo* InformationMemo = nullptr;
     TPanel* SplitterPanel = nullptr;
     TTimer* AutoChangeColorStartTimer = nullptr;
@@ -212,6 +215,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> lastMatrixSentAt_;
     QString currentLanguage_;
     StatusTexts statusTexts_;
+    PanelTexts panelTexts_;
 
     void CreateControls();
     void CreateColorModeTab();

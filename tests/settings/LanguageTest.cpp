@@ -94,14 +94,21 @@ TEST_F(LanguageTest, AnUnlistedStoredLanguageShowsTheFirstItemAndEnglishTexts) {
     EXPECT_EQ(panel.SelectLanguageLabel->font().family(), "Tahoma");
 }
 
-TEST_F(LanguageTest, TypedLanguageTextStoresAnEmptyName) {
+// The list is pick-only, as the preset lists are: typed text neither shows
+// nor stores a language, and picking an item still does.
+TEST_F(LanguageTest, TheLanguageListTakesNoTypedTextOnlyItsItems) {
+    WriteSettings("[CurrentLanguageSettings]\nCurrentLanguage=Alpha\n");
     TLumenToneKeeperFrame& panel = Start();
-    panel.LanguageComboBox->lineEdit()->selectAll();
-    QTest::keyClicks(panel.LanguageComboBox->lineEdit(), "E");
-    EXPECT_TRUE(ReadSettings().contains("CurrentLanguage=\n"));
-    EXPECT_EQ(panel.AboutLumenToneKeeperMemo->Lines(), QStringList{"About in English"});
-    frame.reset();
-    EXPECT_EQ(Start().LanguageComboBox->ItemIndex(), 0);
+    EXPECT_EQ(panel.LanguageComboBox->Style(), TComboBoxStyle::csDropDownList);
+    panel.LanguageComboBox->setFocus();
+    QTest::keyClicks(panel.LanguageComboBox, "Klingon");
+    EXPECT_TRUE(ReadSettings().contains("CurrentLanguage=Alpha\n")) << ReadSettings().constData();
+    EXPECT_EQ(panel.CurrentLanguage(), "Alpha");
+    EXPECT_EQ(panel.LanguageComboBox->Text(), "Alpha");
+
+    Choose(panel, 2);
+    EXPECT_TRUE(ReadSettings().contains("CurrentLanguage=Beta\n"));
+    EXPECT_EQ(panel.SelectLanguageLabel->Caption(), "Beta select");
 }
 
 TEST_F(LanguageTest, WithoutALanguageFileTheDesignTextsStay) {
