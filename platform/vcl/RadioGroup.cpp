@@ -6,7 +6,7 @@
 #include <algorithm>
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), layout_(new QVBoxLayout(this)) {
-    // Exclusive: Tab stops at the chosen button only, as in any radio group.
+    // Exclusive, as in any radio group.
     group_.setExclusive(true);
     connect(&group_, &QButtonGroup::idClicked, this, [this](int id) {
         if (id == itemIndex_) return;  // no change, no event
@@ -70,4 +70,9 @@ void TRadioGroup::Select(int index) {
     group_.setExclusive(false);
     for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setChecked(int(i) == index);
     group_.setExclusive(true);
+    // Tab stops at the chosen item (the first while none is chosen); Qt
+    // moves that stop only on a user's click, not on a change from code.
+    const int tabStop = std::max(index, 0);
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFocusPolicy(int(i) == tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }

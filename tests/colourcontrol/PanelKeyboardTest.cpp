@@ -4,8 +4,10 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <algorithm>
+#include <functional>
 
 #include "FrameTestFixture.h"
+#include "QtTestPrinters.h"
 
 namespace {
 
@@ -52,23 +54,47 @@ std::vector<QWidget*> Reversed(std::vector<QWidget*> widgets) {
 QStringList Names(const std::vector<QWidget*>& widgets) {
     QStringList names;
     for (const QWidget* widget : widgets)
-        names << (widget ? widget->objectName() + u':' + QLatin1String(widget->metaObject()->className()) : "none");
+        names << (!widget ? QStringLiteral("nothing")
+                  : widget->objectName().isEmpty()
+                      ? QLatin1String(widget->metaObject()->className()) + u' ' + widget->property("text").toString()
+                      : widget->objectName());
     return names;
 }
 
+// From the tabs, Tab goes through the shown page (the mode group stops at
+// the chosen mode only, then the page of that mode) and back to the tabs;
+// Shift+Tab goes the same way back.
 TEST_F(PanelKeyboardTest, TabAndShiftTabVisitEveryShownControlInReadingOrder) {
-    TLumenToneKeeperFrame& panel = Shown(97);  // manual: the preset rows are shown
-    const std::vector<QWidget*> colorMode = {ModeButton(panel, 1), panel.Lux1CheckBox,  panel.Lux1ComboBox,
-                                             panel.Lux64CheckBox,  panel.Lux64ComboBox, panel.Lux350CheckBox,
-                                             panel.Lux350ComboBox};
-    EXPECT_EQ(Names(FocusRound(panel, Qt::NoModifier)), Names(colorMode));
-    EXPECT_EQ(Names(FocusRound(panel, Qt::ShiftModifier)), Names(Reversed(colorMode)));
-
-    panel.LumenToneKeeperPageControl->SetActivePageIndex(1);
-    const std::vector<QWidget*> system = {panel.LanguageComboBox, panel.AutoStartCheckBox,
-                                          panel.AboutLumenToneKeeperMemo};
-    EXPECT_EQ(Names(FocusRound(panel, Qt::NoModifier)), Names(system));
-    EXPECT_EQ(Names(FocusRound(panel, Qt::ShiftModifier)), Names(Reversed(system)));
+    struct Case {
+        int colorMode;
+        int page;
+        std::function<std::vector<QWidget*>(TLumenToneKeeperFrame&)> controls;
+    };
+    const Case cases[] = {
+        {97, 0,
+         [](TLumenToneKeeperFrame& p) {
+             return std::vector<QWidget*>{ModeButton(p, 1), p.Lux1CheckBox,   p.Lux1ComboBox,  p.Lux64CheckBox,
+                                          p.Lux64ComboBox,  p.Lux350CheckBox, p.Lux350ComboBox};
+         }},
+        {0, 0,
+         [](TLumenToneKeeperFrame& p) {
+             return std::vector<QWidget*>{ModeButton(p, 0), p.ColorModeMemo};
+         }},
+        {2, 0, [](TLumenToneKeeperFrame& p) { return std::vector<QWidget*>{ModeButton(p, 2)}; }},
+        {0, 1,
+         [](TLumenToneKeeperFrame& p) {
+             return std::vector<QWidget*>{p.LanguageComboBox, p.AutoStartCheckBox, p.AboutLumenToneKeeperMemo};
+         }},
+    };
+    for (const Case& c : cases) {
+        TLumenToneKeeperFrame& panel = Shown(c.colorMode);
+        SCOPED_TRACE(testing::Message() << "ColorMode " << c.colorMode << ", page " << c.page);
+        panel.LumenToneKeeperPageControl->SetActivePageIndex(c.page);
+        const std::vector<QWidget*> expected = c.controls(panel);
+        EXPECT_EQ(Names(FocusRound(panel, Qt::NoModifier)), Names(expected));
+        EXPECT_EQ(Names(FocusRound(panel, Qt::ShiftModifier)), Names(Reversed(expected)));
+        frame.reset();
+    }
 }
 
 // The arrow keys move the choice as in any radio group, and each move is a

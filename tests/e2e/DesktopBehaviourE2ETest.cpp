@@ -239,6 +239,10 @@ TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNa
                                               "'\necho 'xdg-open: no method available' >&2\nexit 3\n");
     QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     session->SetEnvironment("PATH", bin + ":/usr/bin:/bin");
+    // The guide where Help looks for it: under the folder the program starts in.
+    const QString guide = session->Path("Help/Lumen_Tone_Keeper_UG-en.pdf");
+    QDir().mkpath(session->Path("Help"));
+    session->WriteFile(guide, "%PDF-1.4\n");
 
     QProcess& program = session->StartProgram(QProcess::SeparateChannels);
     ASSERT_TRUE(WaitFor([&] { return session->StartedUp() && MainWindowShown(); }, StartUpLimit));
@@ -246,7 +250,6 @@ TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNa
     session->Run("xdotool", {"windowfocus", "--sync", window});
     session->Run("xdotool", {"key", "F1"});
 
-    const QString guide = session->Path("Help/Lumen_Tone_Keeper_UG-en.pdf");
     EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->Path("opened")).contains("UG-en.pdf"); }, 10s))
         << "F1 did not open Help";
     QString box;

@@ -43,6 +43,9 @@ public:
     // Its address; empty without one.
     QString SessionBusAddress() const { return desktop_.SessionBusAddress(); }
 
+    // The AT-SPI accessibility bus for the programs started afterwards.
+    bool StartAccessibilityBus() { return desktop_.StartAccessibilityBus(); }
+
     // A real window manager from Debian (IceWM, with its own XEmbed tray)
     // instead of the bare server; false when it does not come up.
     bool StartWindowManager() { return desktop_.StartWindowManager(); }
