@@ -73,6 +73,15 @@ protected:
         return nullptr;
     }
 
+    // A picture of the screen for a person to look at (the focused tab), in
+    // $LTK_E2E_SHOTS or in e2e-screenshots in the build's test folder.
+    void Screenshot(const QString& name) const {
+        QString folder = qEnvironmentVariable("LTK_E2E_SHOTS");
+        if (folder.isEmpty()) folder = QStringLiteral(LTK_TEST_BIN_DIR "/e2e-screenshots");
+        QDir().mkpath(folder);
+        session->Run(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_x11_helper"), {"grab", folder + '/' + name + ".png"});
+    }
+
     QProcess* program = nullptr;
     QString lastFocus;
 };
@@ -139,6 +148,7 @@ TEST_F(AccessibilityE2ETest, AScreenReaderFindsEveryControlNamedAndFollowsTheKey
     // By keyboard alone: the tabs, the System page's controls, the mode group.
     session->Run("xdotool", {"windowfocus", "--sync", session->Windows(MainTitle, true).value(0)});
     EXPECT_TRUE(FocusAfter("ctrl+Next", "page tab", text("SystemTabSheet.Caption"))) << lastFocus.toStdString();
+    Screenshot("keyboard-focus-on-the-system-tab");
     EXPECT_TRUE(FocusAfter("Tab", "combo box", text("SelectLanguageLabel.Caption"))) << lastFocus.toStdString();
     EXPECT_TRUE(FocusAfter("Tab", "check box", text("AutoStartCheckBox.Caption"))) << lastFocus.toStdString();
     EXPECT_TRUE(FocusAfter("ctrl+Prior", "page tab", text("ColorModeTabSheet.Caption"))) << lastFocus.toStdString();

@@ -194,6 +194,13 @@ TEST(ShippedLanguageFileTest, EveryLanguageIsComplete) {
         for (const QString& name : captioned) keys << name + ".Caption";
         for (const QString& name : labelled) keys << name + ".EditLabel.Caption";
         for (int n = 1; n <= 5; ++n) keys << QString::asprintf("Message%02d", n);
+        for (const char* name :
+             {"ColorChangeRadioGroup", "BrightnessTrackBar", "Lux1CheckBox", "Lux64CheckBox", "Lux350CheckBox",
+              "Lux1ComboBox", "Lux64ComboBox", "Lux350ComboBox", "ColorModeMemo", "AboutLumenToneKeeperMemo"})
+            keys << QStringLiteral("Accessible.") + name;
+        keys << "Help.Missing"
+             << "Help.NoViewer"
+             << "About.Version";
         for (const QString& key : keys) {
             const QString value = file.ReadString(language, key, missing);
             EXPECT_NE(value, missing) << language.toStdString() << " " << key.toStdString();
@@ -201,6 +208,14 @@ TEST(ShippedLanguageFileTest, EveryLanguageIsComplete) {
         }
     }
     EXPECT_EQ(file.ReadString("English", "AutoStartCheckBox.Caption", {}), "Start Lumen Tone Keeper when I log in");
+    // The interface says "Color"; our own English texts spell it so too.
+    QFile english(QString::fromUtf8(LTK_SOURCE_DIR) + "/resources/Language.ini");
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    const QString shipped = QString::fromUtf8(english.readAll());
+    const QString englishSection =
+        shipped.section(QStringLiteral("\n[English]\n"), 1).section(QStringLiteral("\n["), 0, 0);
+    ASSERT_TRUE(englishSection.contains(QStringLiteral("Status.MatrixJustNow=")));
+    EXPECT_FALSE(englishSection.contains(QStringLiteral("colour"), Qt::CaseInsensitive));
     EXPECT_EQ(file.ReadString("日本語", "HelpFileName", {}), "Lumen_Tone_Keeper_UG-ja.pdf");
     EXPECT_EQ(file.ReadString("繁體中文", "Font.Name", {}), "Noto Sans CJK TC");
 }
