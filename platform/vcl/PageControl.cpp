@@ -97,7 +97,6 @@ void TPageControl::SetActivePageIndex(int index) {
 }
 
 void TPageControl::SetShowTabs(bool show) {
-    showTabs_ = show;
     if (!show) {
         delete tabBar_;
         tabBar_ = nullptr;

@@ -72,7 +72,6 @@ private:
     QTabBar* tabBar_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> pageKeys_;
-    bool showTabs_ = true;
     bool ownerDraw_ = false;
     QSize tabSize_;
 };

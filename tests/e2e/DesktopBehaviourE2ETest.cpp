@@ -176,7 +176,7 @@ TEST_F(DesktopBehaviourE2ETest, WhileABoxIsOpenTheTrayMenuStillOpens) {
     QString box;
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (const QString& w : session->Windows(MessageBoxTitle, true))
+            for (const QString& w : session->MessageBoxes())
                 if (GeometryOf(w).width > 64) box = w;
             return !box.isEmpty();
         },
@@ -253,13 +253,13 @@ TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNa
     EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->Path("opened")).contains("UG-en.pdf"); }, 10s))
         << "F1 did not open Help";
     QString box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = session->Windows(MessageBoxTitle, true).value(0)).isEmpty(); }, 10s))
+    ASSERT_TRUE(WaitFor([&] { return !(box = session->MessageBoxes().value(0)).isEmpty(); }, 10s))
         << "no box about the missing PDF application";
     QThread::msleep(300);
     Screenshot("help-without-pdf-application");
     session->Run("xdotool", {"windowfocus", "--sync", box});
     session->Run("xdotool", {"key", "Return"});
-    EXPECT_TRUE(WaitFor([&] { return session->Windows(MessageBoxTitle, true).isEmpty(); }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return session->MessageBoxes().isEmpty(); }, 10s));
     EXPECT_TRUE(Running(program));
 
     program.terminate();

@@ -66,6 +66,9 @@ public:
 
     // Window ids titled exactly `title`; only mapped ones when `mappedOnly`.
     QStringList Windows(const QString& title, bool mappedOnly) const { return desktop_.Windows(title, mappedOnly); }
+    // The program's mapped windows titled as its message boxes, but for the
+    // splash, which carries the program's name as well.
+    QStringList MessageBoxes() const;
 
     QProcessEnvironment Environment() const { return desktop_.Environment(); }
     TestDesktop& Desktop() { return desktop_; }

@@ -98,8 +98,7 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
                            QByteArray("[CurrentLanguageSettings]\nCurrentLanguage=") + language + "\n");
         QProcess& program = session->StartProgram();
         QStringList boxes;
-        ASSERT_TRUE(
-            WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));
+        ASSERT_TRUE(WaitFor([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
         const QString geometry =
             QString::fromLatin1(session->Run("xdotool", {"getwindowgeometry", "--shell", boxes.first()}));
         QStringList box;
