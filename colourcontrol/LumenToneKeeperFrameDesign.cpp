@@ -109,7 +109,6 @@ void TLumenToneKeeperFrame::CreateControls() {
     LumenToneKeeperPageControl->SetTabSize(kTabWidth, kTabHeight);
     LumenToneKeeperPageControl->SetOwnerDraw(true);
     LumenToneKeeperPageControl->setFocusPolicy(Qt::NoFocus);
-    LumenToneKeeperPageControl->TabBar()->setFocusPolicy(Qt::NoFocus);
     QFont tabFont(QStringLiteral("Tahoma"));
     tabFont.setPixelSize(13);
     LumenToneKeeperPageControl->setFont(tabFont);
@@ -152,11 +151,15 @@ void TLumenToneKeeperFrame::CreateColorModeTab() {
         {QStringLiteral("Auto-change Color"), QStringLiteral("Manual-change Color"), QStringLiteral("Disable")});
     ColorChangeRadioGroup->SetItemIndex(0);
     SetBackground(ColorChangeRadioGroup, kWhite);
+    // Controls without a caption or label of their own get a name for screen
+    // readers; the language file gives it in each language.
+    ColorChangeRadioGroup->setAccessibleName(QStringLiteral("Color mode"));
 
     BrightnessTrackBar = c.Add(new TTrackBar(ColorModePanel), "BrightnessTrackBar");
     BrightnessTrackBar->setGeometry(24, 170, 240, 30);
     BrightnessTrackBar->setRange(0, 255);
     BrightnessTrackBar->setVisible(false);
+    BrightnessTrackBar->setAccessibleName(QStringLiteral("Brightness"));
 
     ColorModeMemoPageControl = c.Add(new TPageControl(ColorModeTabSheet), "ColorModeMemoPageControl");
     ColorModeMemoPageControl->setGeometry(kColorModePanelWidth, 0, kFrameWidth - kColorModePanelWidth, kPageHeight);
@@ -179,6 +182,7 @@ void TLumenToneKeeperFrame::CreateColorModeTab() {
                              QStringLiteral("It will automatically detect the ambient light situation "),
                              QStringLiteral("and keep the color performance the same under "),
                              QStringLiteral("different situation. ")});
+    ColorModeMemo->setAccessibleName(QStringLiteral("Description"));
 
     ManualChangeTabSheet = c.Add(new TTabSheet(ColorModeMemoPageControl), "ManualChangeTabSheet");
     ManualChangeTabSheet->SetCaption(QStringLiteral("ManualChangeTabSheet"));
@@ -197,18 +201,21 @@ void TLumenToneKeeperFrame::CreateColorModeTab() {
     const QString luxNames[3] = {QStringLiteral("1Lux"), QStringLiteral("64Lux"), QStringLiteral("350Lux")};
     const char* boxNames[3] = {"Lux1CheckBox", "Lux64CheckBox", "Lux350CheckBox"};
     const char* listNames[3] = {"Lux1ComboBox", "Lux64ComboBox", "Lux350ComboBox"};
+    const QString luxWords[3] = {QStringLiteral("1 lux"), QStringLiteral("64 lux"), QStringLiteral("350 lux")};
     TCheckBox** boxes[3] = {&Lux1CheckBox, &Lux64CheckBox, &Lux350CheckBox};
     TComboBox** lists[3] = {&Lux1ComboBox, &Lux64ComboBox, &Lux350ComboBox};
     for (int row = 0; row < 3; ++row) {
         const int y = 64 + row * 44;
         *boxes[row] = c.Add(new TCheckBox(ManualChangePanel), boxNames[row]);
         (*boxes[row])->setGeometry(20, y, 24, 26);
+        (*boxes[row])->setAccessibleName(QStringLiteral("Use the %1 preset").arg(luxWords[row]));
         *lists[row] = c.Add(new TComboBox(ManualChangePanel, TComboBoxStyle::csDropDownList), listNames[row]);
         (*lists[row])->setGeometry(50, y, 200, 26);
         (*lists[row])
             ->SetItems({luxNames[row] + QStringLiteral(" / A"), luxNames[row] + QStringLiteral(" / D50"),
                         luxNames[row] + QStringLiteral(" / D65")});
         (*lists[row])->SetItemIndex(0);
+        (*lists[row])->setAccessibleName(QStringLiteral("Color temperature at %1").arg(luxWords[row]));
     }
     Lux350CheckBox->SetChecked(true);
 
@@ -284,8 +291,9 @@ void TLumenToneKeeperFrame::CreateSystemTab() {
     SelectLanguageLabel = c.Add(new TLabel(SystemPanel), "SelectLanguageLabel");
     SelectLanguageLabel->setGeometry(30, 26, 170, 22);
     SelectLanguageLabel->SetCaption(QStringLiteral("Select Language:"));
-    LanguageComboBox = c.Add(new TComboBox(SystemPanel), "LanguageComboBox");
+    LanguageComboBox = c.Add(new TComboBox(SystemPanel, TComboBoxStyle::csDropDownList), "LanguageComboBox");
     LanguageComboBox->setGeometry(210, 24, 180, 26);
+    SelectLanguageLabel->setBuddy(LanguageComboBox);  // the label names the list
     // Every font change lays out the list's rows. Measured on the first name
     // ("English") alone, they leave the fonts of the other languages' names
     // unloaded until the list is shown.
@@ -320,6 +328,12 @@ void TLumenToneKeeperFrame::CreateSystemTab() {
     AboutLumenToneKeeperMemo->SetBorder(false);
     AboutLumenToneKeeperMemo->SetLines(
         {QStringLiteral("Copyright (C) 2014 Velk Display Corporation. All rights reserved.")});
+    AboutLumenToneKeeperMemo->setAccessibleName(QStringLiteral("Copyright"));
+    // The program's version under the maker's notice; not a designed
+    // component, so the language walk leaves it to UpdateInterfaceByLanguage.
+    AboutVersionLabel = new TLabel(SystemPanel);
+    AboutVersionLabel->setObjectName(QStringLiteral("AboutVersionLabel"));
+    AboutVersionLabel->setGeometry(240, 226, 430, 22);
     InformationMemo = c.Add(new TMemo(SystemPanel), "InformationMemo");
     InformationMemo->setGeometry(240, 236, 430, 80);
     InformationMemo->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -167,7 +167,7 @@ void TLumenToneKeeperFrame::CreateGentleChangeControls() {
     FadeTimeLabel = new QLabel(ColorModePanel);
     FadeTimeLabel->setObjectName(QStringLiteral("FadeTimeLabel"));
     FadeTimeLabel->setGeometry(24, 214, 240, 22);
-    FadeTimeComboBox = new QComboBox(ColorModePanel);
+    FadeTimeComboBox = new TComboBox(ColorModePanel, TComboBoxStyle::csDropDownList);
     FadeTimeComboBox->setObjectName(QStringLiteral("FadeTimeComboBox"));
     FadeTimeComboBox->setGeometry(24, 238, 140, 26);
     FadeTimeComboBox->setFocusPolicy(Qt::StrongFocus);

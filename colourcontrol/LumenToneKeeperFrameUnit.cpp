@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
@@ -17,6 +18,7 @@
 #include "Localization.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
+#include "ProjectVersion.h"
 #include "UpdateCheck.h"
 #include "UserSettings.h"
 #include "XdgDirs.h"
@@ -170,10 +172,13 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     Q_UNUSED(Sender);
     LocalizeComponents(*LanguageIniFile, Language, Components);
     LocalizeProgramTexts(*LanguageIniFile, Language);
+    LocalizeAccessibleNames(*LanguageIniFile, Language, Components);
     UseQtTranslationsOf(Language);
     currentLanguage_ = Language;
     statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
     LocalizeGentleChangeControls(Language);
+    panelTexts_ = ReadPanelTexts(*LanguageIniFile, Language);
+    AboutVersionLabel->SetCaption(panelTexts_.aboutVersion.arg(QStringLiteral(LTK_VERSION)));
     emit LanguageChanged(Language);
 }
 
@@ -207,10 +212,13 @@ void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender) {
 
 void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender) {
     Q_UNUSED(Sender);
-    OpenHelpDocument(CurrentHelpFileName, [](const QString& path) {
-        ShowFailureMessage(QStringLiteral("No application on this desktop opens PDF files, so the user guide could "
-                                          "not be shown. It is here:\n%1")
-                               .arg(QDir::toNativeSeparators(path)));
+    // The box speaks the language in force when the problem shows, which for
+    // a missing viewer is a moment later.
+    OpenHelpDocument(CurrentHelpFileName, [self = QPointer(this)](HelpProblem problem, const QString& path) {
+        if (!self) return;
+        const PanelTexts& texts = self->panelTexts_;
+        const QString& text = problem == HelpProblem::Missing ? texts.helpMissing : texts.helpNoViewer;
+        ShowFailureMessage(text.arg(QDir::toNativeSeparators(path)));
     });
 }
 

@@ -21,6 +21,7 @@
 #include "Memo.h"
 #include "PageControl.h"
 #include "Panel.h"
+#include "PanelTexts.h"
 #include "ProgramTexts.h"  // MessageTable, CurrentHelpFileName
 #include "RadioGroup.h"
 #include "SensorReading.h"
@@ -111,6 +112,8 @@ public:
     TLabel* TitleAboutLumenToneKeeperLabel = nullptr;
     TImage* ADImage = nullptr;
     TMemo* AboutLumenToneKeeperMemo = nullptr;
+    // "Version ..." under the about text; not a designed component.
+    TLabel* AboutVersionLabel = nullptr;
     TMemo* InformationMemo = nullptr;
     TPanel* SplitterPanel = nullptr;
     TTimer* AutoChangeColorStartTimer = nullptr;
@@ -121,7 +124,7 @@ public:
     // designed component, nor are the fade time and strength controls.
     TTimer* FadeTimer = nullptr;
     QLabel* FadeTimeLabel = nullptr;
-    QComboBox* FadeTimeComboBox = nullptr;
+    TComboBox* FadeTimeComboBox = nullptr;
     QLabel* StrengthLabel = nullptr;
     QSlider* StrengthSlider = nullptr;
     QLabel* StrengthValueLabel = nullptr;
@@ -250,6 +253,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> lastMatrixSentAt_;
     QString currentLanguage_;
     StatusTexts statusTexts_;
+    PanelTexts panelTexts_;
 
     void CreateControls();
     void CreateColorModeTab();

@@ -219,7 +219,7 @@ say "starting LumenToneKeeperProject1 (settings in $settings, simulated display 
 (cd "$bin" && exec setsid env "${program_env[@]}" ./LumenToneKeeperProject1) &
 program_pid=$!
 sleep 1.2
-if box=$(window_box LTKGreetingForm); then grab shell-splash.png $box; fi
+if box=$(window_box 'Lumen Tone Keeper'); then grab shell-splash.png $box; fi  # the splash, titled with the program's name
 watch_for 4 || exit 1
 say "splash gone; the program sits in the notification area in automatic mode"
 

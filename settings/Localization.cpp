@@ -17,6 +17,7 @@
 #include "LabeledEdit.h"
 #include "Memo.h"
 #include "PageControl.h"
+#include "PanelTexts.h"
 #include "ProgramTexts.h"
 #include "RadioGroup.h"
 #include "StatusTexts.h"
@@ -171,4 +172,28 @@ GentleChangeTexts ReadGentleChangeTexts(const IniFile& file, const QString& lang
     for (const auto& entry : keys)
         texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
     return texts;
+}
+
+PanelTexts ReadPanelTexts(const IniFile& file, const QString& language) {
+    PanelTexts texts;
+    const struct {
+        const char* key;
+        QString PanelTexts::*text;
+    } keys[] = {
+        {"Help.Missing", &PanelTexts::helpMissing},
+        {"Help.NoViewer", &PanelTexts::helpNoViewer},
+        {"About.Version", &PanelTexts::aboutVersion},
+    };
+    for (const auto& entry : keys)
+        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
+    return texts;
+}
+
+void LocalizeAccessibleNames(const IniFile& file, const QString& language, const TComponentList& components) {
+    for (int i = 0; i < components.ComponentCount(); ++i) {
+        auto* widget = qobject_cast<QWidget*>(components.Components(i));
+        if (!widget || widget->accessibleName().isEmpty()) continue;
+        const QString key = QStringLiteral("Accessible.") + widget->objectName();
+        widget->setAccessibleName(LookUp(file, language, key, widget->accessibleName()));
+    }
 }

@@ -22,6 +22,12 @@ void LocalizeComponents(const IniFile& languageFile, const QString& language, co
 // CurrentHelpFileName ("English", then the language).
 void LocalizeProgramTexts(const IniFile& languageFile, const QString& language);
 
+// The names screen readers say for the controls without a caption or a label
+// of their own: every component that has an accessible name gets
+// "Accessible." + its name (the chosen language, then "English", then the
+// name it has). The others keep none, so their caption or label names them.
+void LocalizeAccessibleNames(const IniFile& languageFile, const QString& language, const TComponentList& components);
+
 // The Qt locale name ("ja", "zh_TW", ...) of an interface language as
 // Language.ini names it; empty for English and for names not known here.
 QString QtLocaleOfLanguage(const QString& language);

@@ -16,11 +16,11 @@ struct StatusTexts {
     QString sensorFault = QStringLiteral("Light sensor fault: its readings are incomplete");
     QString reading = QStringLiteral("Light (R G B W): %1");
     QString noReading = QStringLiteral("Light: no complete reading yet");
-    QString matrixJustNow = QStringLiteral("Colour sent less than a minute ago");
-    QString matrixMinutesAgo = QStringLiteral("Colour sent %1 min ago");
-    QString matrixHoursAgo = QStringLiteral("Colour sent %1 h ago");
-    QString noMatrix = QStringLiteral("No colour sent yet");
-    QString displayLost = QStringLiteral("The display stopped answering. Its colour stays as it was.");
+    QString matrixJustNow = QStringLiteral("Color sent less than a minute ago");
+    QString matrixMinutesAgo = QStringLiteral("Color sent %1 min ago");
+    QString matrixHoursAgo = QStringLiteral("Color sent %1 h ago");
+    QString noMatrix = QStringLiteral("No color sent yet");
+    QString displayLost = QStringLiteral("The display stopped answering. Its color stays as it was.");
     QString displayBack = QStringLiteral("The display answers again.");
 };
 

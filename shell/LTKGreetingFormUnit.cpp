@@ -10,6 +10,7 @@
 
 #include "PngBands.h"
 #include "ProgramIcon.h"
+#include "ShellTexts.h"
 
 TLTKGreetingForm* LTKGreetingForm = nullptr;
 
@@ -53,7 +54,9 @@ void TSplashPicture::paintEvent(QPaintEvent* event) {
 TLTKGreetingForm::TLTKGreetingForm(QWidget* Owner)
     : QWidget(Owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("LTKGreetingForm"));
-    setWindowTitle(QStringLiteral("LTKGreetingForm"));
+    // Desktops show the title (a window list, sway's title bar): the
+    // program's name, not the form's.
+    setWindowTitle(ApplicationTitleText);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowOpacity(SplashOpacity);
     // Otherwise it would carry the application's icon in every size.

@@ -13,9 +13,9 @@ constexpr int LuxGroups = 3;
 constexpr int Illuminants = 3;
 constexpr int PresetCode(int luxGroup, int illuminant) { return 5 * luxGroup + illuminant; }
 
-// Every item can carry a check mark, so Qt flips the mark of a clicked item
-// before `triggered`; only UpdatePopUpMenuItem may set marks, so the flip is
-// undone first, before the item's command runs.
+// The mode, lux and preset items carry check marks, so Qt flips the mark of
+// a clicked item before `triggered`; only UpdatePopUpMenuItem may set marks,
+// so the flip is undone first, before the item's command runs.
 void KeepCheckMarkOnClick(QAction* item) {
     item->setCheckable(true);
     item->setChecked(false);
@@ -25,10 +25,10 @@ void KeepCheckMarkOnClick(QAction* item) {
 }  // namespace
 
 QAction* TLumenToneKeeperForm::AddItem(QMenu* menu, const char* name, const QString& caption,
-                                       void (TLumenToneKeeperForm::*click)(QObject*)) {
+                                       void (TLumenToneKeeperForm::*click)(QObject*), ItemMark mark) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(QLatin1String(name));
-    KeepCheckMarkOnClick(item);
+    if (mark == ItemMark::Checkable) KeepCheckMarkOnClick(item);
     if (click)
         connect(item, &QAction::triggered, this, [this, item, click] { RunGuarded([&] { (this->*click)(item); }); });
     return item;
@@ -82,12 +82,16 @@ void TLumenToneKeeperForm::CreateTrayMenu() {
         AddItem(menu, "DisableMenuItem", QStringLiteral("Disable"), &TLumenToneKeeperForm::DisableMenuItemClick);
     N1 = menu->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    HelpMenuItem = AddItem(menu, "HelpMenuItem", QStringLiteral("Help"), &TLumenToneKeeperForm::HelpMenuItemClick);
+    // Commands, never checked: as check items the D-Bus menu's hosts would
+    // draw an empty box beside them.
+    HelpMenuItem =
+        AddItem(menu, "HelpMenuItem", QStringLiteral("Help"), &TLumenToneKeeperForm::HelpMenuItemClick, ItemMark::None);
     CheckForUpdateMenuItem = AddItem(menu, "CheckForUpdateMenuItem", QStringLiteral("Check for update"),
-                                     &TLumenToneKeeperForm::CheckForUpdateMenuItemClick);
+                                     &TLumenToneKeeperForm::CheckForUpdateMenuItemClick, ItemMark::None);
     CheckForUpdateMenuItem->setEnabled(false);
     CheckForUpdateMenuItem->setVisible(false);
-    CloseMenuItem = AddItem(menu, "CloseMenuItem", QStringLiteral("Exit"), &TLumenToneKeeperForm::CloseMenuItemClick);
+    CloseMenuItem = AddItem(menu, "CloseMenuItem", QStringLiteral("Exit"), &TLumenToneKeeperForm::CloseMenuItemClick,
+                            ItemMark::None);
 }
 
 void TLumenToneKeeperForm::UpdatePopUpMenuItem() {

@@ -2,6 +2,8 @@
 // start-up step and the black-list timer.
 #include "LumenToneKeeperFormUnit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -64,6 +66,14 @@ bool SessionHasStatusNotifierHost() {
     ::_exit(0);
 }
 
+// A plain widget is a client area to screen readers; the main window is the
+// program's frame.
+QAccessibleInterface* FormAccessibleFactory(const QString& className, QObject* object) {
+    if (className == u"TLumenToneKeeperForm" && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 void SetWindowColor(QWidget* widget, TColor color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, ToQColor(color));
@@ -81,6 +91,7 @@ TLumenToneKeeperForm::TLumenToneKeeperForm(QWidget* Owner, std::chrono::millisec
     : QWidget(Owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("LumenToneKeeperForm"));
+    QAccessible::installFactory(&FormAccessibleFactory);
     // A request to end the application (the updater offer, the end of the
     // session) closes this window for real instead of hiding it.
     qApp->installEventFilter(this);

@@ -109,8 +109,11 @@ private:
     void CloseMainWindow();
     void EndProgram();
     void ShowInsteadOfHiding();
+    // Whether an item carries a check mark (the modes and presets) or is a
+    // plain command.
+    enum class ItemMark { Checkable, None };
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
-                     void (TLumenToneKeeperForm::*click)(QObject*));
+                     void (TLumenToneKeeperForm::*click)(QObject*), ItemMark mark = ItemMark::Checkable);
     QMenu* AddSubmenu(QMenu* menu, const char* name, const QString& caption, QAction** item);
 
     bool statusNotifierTray_ = false;

@@ -3,6 +3,7 @@
 #include <QTextBlock>
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);  // VCL's WantTabs false: Tab moves on to the next control
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!rendering_) TakeUserEdit();
     });

@@ -1,6 +1,7 @@
 #include "PageControl.h"
 
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedWidget>
 
 #include "EventHandler.h"
@@ -36,18 +37,54 @@ void TOwnerDrawTabBar::paintEvent(QPaintEvent* event) {
         const bool active = i == currentIndex();
         RunGuarded([&] { control_->OnDrawTab(control_, canvas, i, rect, active); });
     }
+    // The drawn tabs cover the style's focus frame: the focused tab gets a
+    // dotted one inside its edge, in the colour of its text.
+    if (hasFocus() && currentIndex() >= 0) {
+        QPen pen(painter.pen().color(), 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(tabRect(currentIndex()).adjusted(3, 3, -4, -4));
+    }
 }
 
-TPageControl::TPageControl(QWidget* parent)
-    : QWidget(parent), tabBar_(new TOwnerDrawTabBar(this)), stack_(new QStackedWidget(this)) {
+// The tab strip is created before the pages, so the focus reaches the tabs
+// before the controls of a page.
+TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
+    CreateTabBar();
+    stack_ = new QStackedWidget(this);
     connect(tabBar_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
+}
+
+void TPageControl::CreateTabBar() {
+    tabBar_ = new TOwnerDrawTabBar(this);
+    for (const TTabSheet* page : pages_) tabBar_->addTab(page->Caption());
+    // Shortcuts rather than key presses: the focused control (a list that
+    // searches its items as keys come) would take the keys first. Only a
+    // control with shown tabs has them, so nested ones never compete.
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(QKeySequence::NextChild), 1},
+        {QKeySequence(QKeySequence::PreviousChild), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [key, step] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { SwitchPage(step); });
+        pageKeys_.push_back(shortcut);
+    }
+    if (!stack_) return;
+    tabBar_->setCurrentIndex(stack_->currentIndex());
+    connect(tabBar_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
+    QWidget::setTabOrder(tabBar_, stack_);
+    tabBar_->show();
 }
 
 void TPageControl::AddPage(TTabSheet* page) {
     page->pageControl_ = this;
     pages_.push_back(page);
     stack_->addWidget(page);
-    tabBar_->addTab(page->Caption());
+    if (tabBar_) tabBar_->addTab(page->Caption());
     Arrange();
 }
 
@@ -55,13 +92,19 @@ int TPageControl::ActivePageIndex() const { return stack_->currentIndex(); }
 
 void TPageControl::SetActivePageIndex(int index) {
     if (index < 0 || index >= PageCount()) return;
-    tabBar_->setCurrentIndex(index);
+    if (tabBar_) tabBar_->setCurrentIndex(index);
     stack_->setCurrentIndex(index);
 }
 
 void TPageControl::SetShowTabs(bool show) {
-    showTabs_ = show;
-    tabBar_->setVisible(show);
+    if (!show) {
+        delete tabBar_;
+        tabBar_ = nullptr;
+        for (QShortcut* shortcut : pageKeys_) delete shortcut;
+        pageKeys_.clear();
+    } else if (!tabBar_) {
+        CreateTabBar();
+    }
     Arrange();
 }
 
@@ -72,10 +115,11 @@ void TPageControl::SetTabSize(int width, int height) {
 
 void TPageControl::SetOwnerDraw(bool ownerDraw) {
     ownerDraw_ = ownerDraw;
-    tabBar_->update();
+    if (tabBar_) tabBar_->update();
 }
 
 void TPageControl::UpdateTab(TTabSheet* page) {
+    if (!tabBar_) return;
     for (size_t i = 0; i < pages_.size(); ++i)
         if (pages_[i] == page) tabBar_->setTabText(int(i), page->Caption());
     tabBar_->update();
@@ -86,8 +130,20 @@ void TPageControl::resizeEvent(QResizeEvent* event) {
     Arrange();
 }
 
+void TPageControl::SwitchPage(int step) {
+    if (!tabBar_ || PageCount() < 2) return;
+    const int count = PageCount();
+    int index = ActivePageIndex();
+    for (int tried = 0; tried < count; ++tried) {
+        index = (index + step + count) % count;
+        if (tabBar_->isTabEnabled(index)) break;
+    }
+    SetActivePageIndex(index);
+    tabBar_->setFocus(Qt::TabFocusReason);
+}
+
 void TPageControl::Arrange() {
-    const int tabsHeight = showTabs_ ? tabBar_->sizeHint().height() : 0;
-    tabBar_->setGeometry(0, 0, width(), tabsHeight);
+    const int tabsHeight = tabBar_ ? tabBar_->sizeHint().height() : 0;
+    if (tabBar_) tabBar_->setGeometry(0, 0, width(), tabsHeight);
     stack_->setGeometry(0, tabsHeight, width(), height() - tabsHeight);
 }

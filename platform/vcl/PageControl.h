@@ -7,6 +7,7 @@
 
 #include "Canvas.h"
 
+class QShortcut;
 class QStackedWidget;
 class TPageControl;
 
@@ -30,7 +31,11 @@ using TDrawTabEvent =
 
 // A tab strip over a stack of pages. With OwnerDraw set and OnDrawTab
 // attached, every tab is painted by the event on a canvas prepared with the
-// control's font.
+// control's font. The tabs take the keyboard focus (the arrow keys move
+// between them), and Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp switch
+// pages from anywhere inside the control. Without shown tabs there is no tab
+// strip at all, so hidden pages offer nothing to the keyboard or to a screen
+// reader.
 class TPageControl : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +50,7 @@ public:
     void SetShowTabs(bool show);
     void SetTabSize(int width, int height);
     void SetOwnerDraw(bool ownerDraw);
+    // Null while the tabs are not shown.
     QTabBar* TabBar() const { return tabBar_; }
 
     TDrawTabEvent OnDrawTab;
@@ -55,13 +61,17 @@ protected:
 private:
     friend class TTabSheet;
     friend class TOwnerDrawTabBar;
+    void CreateTabBar();
+    // Ctrl+Tab and its kin: the next (1) or previous (-1) page, and the
+    // focus to the tabs.
+    void SwitchPage(int step);
     void UpdateTab(TTabSheet* page);
     void Arrange();
 
     std::vector<TTabSheet*> pages_;
-    QTabBar* tabBar_;
-    QStackedWidget* stack_;
-    bool showTabs_ = true;
+    QTabBar* tabBar_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    std::vector<QShortcut*> pageKeys_;
     bool ownerDraw_ = false;
     QSize tabSize_;
 };

@@ -12,7 +12,8 @@ class QVBoxLayout;
 
 // A group of radio buttons, one per item. Setting ItemIndex from code runs
 // OnClick at once when the index changes and nothing when it does not; a
-// user's click that selects another item runs it from the event loop.
+// user's click that selects another item runs it from the event loop, and so
+// does an arrow key, which moves the choice. Tab reaches the chosen item.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ public:
     void SetItemIndex(int index);
 
     TNotifyEvent OnClick;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Select(int index);

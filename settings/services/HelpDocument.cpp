@@ -1,6 +1,7 @@
 #include "HelpDocument.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "ExternalProgram.h"
 
@@ -19,12 +20,18 @@ std::optional<QString> HelpDocumentPath(const QString& helpFileName, const QStri
     return QDir(currentDirectory).absoluteFilePath(QStringLiteral("Help/") + helpFileName);
 }
 
-void OpenHelpDocument(const QString& helpFileName, std::function<void(const QString& path)> unopened) {
+void OpenHelpDocument(const QString& helpFileName,
+                      std::function<void(HelpProblem problem, const QString& path)> failed) {
     // Resolved here, so the document is looked for under the directory the
     // program was started in, whatever the desktop's opener does with paths.
     const auto path = HelpDocumentPath(helpFileName, QDir::currentPath());
     if (!path) return;
+    // Looked at first: an opener would only say it found no application.
+    if (!QFileInfo::exists(*path)) {
+        if (failed) failed(HelpProblem::Missing, *path);
+        return;
+    }
     std::function<void()> report;
-    if (unopened) report = [unopened, where = *path] { unopened(where); };
+    if (failed) report = [failed, where = *path] { failed(HelpProblem::NoViewer, where); };
     OpenWithDesktop(*path, std::move(report));
 }

@@ -176,7 +176,7 @@ TEST_F(DesktopBehaviourE2ETest, WhileABoxIsOpenTheTrayMenuStillOpens) {
     QString box;
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (const QString& w : session->Windows(MessageBoxTitle, true))
+            for (const QString& w : session->MessageBoxes())
                 if (GeometryOf(w).width > 64) box = w;
             return !box.isEmpty();
         },
@@ -239,6 +239,10 @@ TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNa
                                               "'\necho 'xdg-open: no method available' >&2\nexit 3\n");
     QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     session->SetEnvironment("PATH", bin + ":/usr/bin:/bin");
+    // The guide where Help looks for it: under the folder the program starts in.
+    const QString guide = session->Path("Help/Lumen_Tone_Keeper_UG-en.pdf");
+    QDir().mkpath(session->Path("Help"));
+    session->WriteFile(guide, "%PDF-1.4\n");
 
     QProcess& program = session->StartProgram(QProcess::SeparateChannels);
     ASSERT_TRUE(WaitFor([&] { return session->StartedUp() && MainWindowShown(); }, StartUpLimit));
@@ -246,17 +250,16 @@ TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNa
     session->Run("xdotool", {"windowfocus", "--sync", window});
     session->Run("xdotool", {"key", "F1"});
 
-    const QString guide = session->Path("Help/Lumen_Tone_Keeper_UG-en.pdf");
     EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->Path("opened")).contains("UG-en.pdf"); }, 10s))
         << "F1 did not open Help";
     QString box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = session->Windows(MessageBoxTitle, true).value(0)).isEmpty(); }, 10s))
+    ASSERT_TRUE(WaitFor([&] { return !(box = session->MessageBoxes().value(0)).isEmpty(); }, 10s))
         << "no box about the missing PDF application";
     QThread::msleep(300);
     Screenshot("help-without-pdf-application");
     session->Run("xdotool", {"windowfocus", "--sync", box});
     session->Run("xdotool", {"key", "Return"});
-    EXPECT_TRUE(WaitFor([&] { return session->Windows(MessageBoxTitle, true).isEmpty(); }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return session->MessageBoxes().isEmpty(); }, 10s));
     EXPECT_TRUE(Running(program));
 
     program.terminate();

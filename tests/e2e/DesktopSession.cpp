@@ -52,6 +52,15 @@ bool DesktopSession::StartedUp() const {
     return !Windows(MainTitle, false).isEmpty() && StateValue(QStringLiteral("MatrixWrites")).toInt() >= 1;
 }
 
+QStringList DesktopSession::MessageBoxes() const {
+    QStringList boxes;
+    for (const QString& window : Windows(MessageBoxTitle, true))
+        if (!Run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")})
+                 .contains("_NET_WM_WINDOW_TYPE_SPLASH"))
+            boxes << window;
+    return boxes;
+}
+
 QProcess& DesktopSession::StartProgram(QProcess::ProcessChannelMode channels) {
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(desktop_.Environment());

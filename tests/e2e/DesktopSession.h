@@ -43,6 +43,9 @@ public:
     // Its address; empty without one.
     QString SessionBusAddress() const { return desktop_.SessionBusAddress(); }
 
+    // The AT-SPI accessibility bus for the programs started afterwards.
+    bool StartAccessibilityBus() { return desktop_.StartAccessibilityBus(); }
+
     // A real window manager from Debian (IceWM, with its own XEmbed tray)
     // instead of the bare server; false when it does not come up.
     bool StartWindowManager() { return desktop_.StartWindowManager(); }
@@ -63,6 +66,9 @@ public:
 
     // Window ids titled exactly `title`; only mapped ones when `mappedOnly`.
     QStringList Windows(const QString& title, bool mappedOnly) const { return desktop_.Windows(title, mappedOnly); }
+    // The program's mapped windows titled as its message boxes, but for the
+    // splash, which carries the program's name as well.
+    QStringList MessageBoxes() const;
 
     QProcessEnvironment Environment() const { return desktop_.Environment(); }
     TestDesktop& Desktop() { return desktop_; }

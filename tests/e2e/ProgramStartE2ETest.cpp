@@ -90,7 +90,7 @@ TEST_F(ProgramE2ETest, NoVelkDisplayShowsTheMessageAndEndsOnceItIsClosed) {
     Begin(false, OtherDisplay);  // the tray icon would carry the message box's title too
     QProcess& program = session->StartProgram();
     QStringList boxes;
-    ASSERT_TRUE(WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
     QThread::msleep(500);
     EXPECT_TRUE(Running(program)) << "ended before the message was closed";
 
@@ -109,7 +109,7 @@ TEST_F(ProgramE2ETest, StartUpErrorIsShownInTheErrorBoxAndTheProgramEnds) {
     session->WriteFile(session->Path("home/.config/lumen-tone-keeper"), "not a folder");
     QProcess& program = session->StartProgram();
     QStringList boxes;
-    ASSERT_TRUE(WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
     EXPECT_TRUE(session->Windows(MainTitle, false).isEmpty()) << "the main window was created";
 
     session->Run("xdotool", {"windowfocus", "--sync", boxes.first()});

@@ -98,8 +98,7 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
                            QByteArray("[CurrentLanguageSettings]\nCurrentLanguage=") + language + "\n");
         QProcess& program = session->StartProgram();
         QStringList boxes;
-        ASSERT_TRUE(
-            WaitFor([&] { return !(boxes = session->Windows(MessageBoxTitle, true)).isEmpty(); }, StartUpLimit));
+        ASSERT_TRUE(WaitFor([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
         const QString geometry =
             QString::fromLatin1(session->Run("xdotool", {"getwindowgeometry", "--shell", boxes.first()}));
         QStringList box;
@@ -112,8 +111,14 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
         const QString picture = shots + QStringLiteral("/no-display-box-%1.png").arg(QLatin1String(code));
         QFile::remove(picture);
         QThread::msleep(300);  // the box has drawn itself
-        session->Run(X11Helper, QStringList{"grab", picture} + box);
-        EXPECT_GT(QFileInfo(picture).size(), 0) << picture.toStdString();
+        // A busy machine may let the grab's own start-up run out; it is tried again.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                session->Run(X11Helper, QStringList{"grab", picture} + box);
+                return QFileInfo(picture).size() > 0;
+            },
+            30s))
+            << picture.toStdString();
 
         session->Run("xdotool", {"windowfocus", "--sync", boxes.first()});
         session->Run("xdotool", {"key", "Return"});

@@ -94,14 +94,21 @@ TEST_F(LanguageTest, AnUnlistedStoredLanguageShowsTheFirstItemAndEnglishTexts) {
     EXPECT_EQ(panel.SelectLanguageLabel->font().family(), "Tahoma");
 }
 
-TEST_F(LanguageTest, TypedLanguageTextStoresAnEmptyName) {
+// The list is pick-only, as the preset lists are: typed text neither shows
+// nor stores a language, and picking an item still does.
+TEST_F(LanguageTest, TheLanguageListTakesNoTypedTextOnlyItsItems) {
+    WriteSettings("[CurrentLanguageSettings]\nCurrentLanguage=Alpha\n");
     TLumenToneKeeperFrame& panel = Start();
-    panel.LanguageComboBox->lineEdit()->selectAll();
-    QTest::keyClicks(panel.LanguageComboBox->lineEdit(), "E");
-    EXPECT_TRUE(ReadSettings().contains("CurrentLanguage=\n"));
-    EXPECT_EQ(panel.AboutLumenToneKeeperMemo->Lines(), QStringList{"About in English"});
-    frame.reset();
-    EXPECT_EQ(Start().LanguageComboBox->ItemIndex(), 0);
+    EXPECT_EQ(panel.LanguageComboBox->Style(), TComboBoxStyle::csDropDownList);
+    panel.LanguageComboBox->setFocus();
+    QTest::keyClicks(panel.LanguageComboBox, "Klingon");
+    EXPECT_TRUE(ReadSettings().contains("CurrentLanguage=Alpha\n")) << ReadSettings().constData();
+    EXPECT_EQ(panel.CurrentLanguage(), "Alpha");
+    EXPECT_EQ(panel.LanguageComboBox->Text(), "Alpha");
+
+    Choose(panel, 2);
+    EXPECT_TRUE(ReadSettings().contains("CurrentLanguage=Beta\n"));
+    EXPECT_EQ(panel.SelectLanguageLabel->Caption(), "Beta select");
 }
 
 TEST_F(LanguageTest, WithoutALanguageFileTheDesignTextsStay) {
@@ -187,6 +194,13 @@ TEST(ShippedLanguageFileTest, EveryLanguageIsComplete) {
         for (const QString& name : captioned) keys << name + ".Caption";
         for (const QString& name : labelled) keys << name + ".EditLabel.Caption";
         for (int n = 1; n <= 5; ++n) keys << QString::asprintf("Message%02d", n);
+        for (const char* name :
+             {"ColorChangeRadioGroup", "BrightnessTrackBar", "Lux1CheckBox", "Lux64CheckBox", "Lux350CheckBox",
+              "Lux1ComboBox", "Lux64ComboBox", "Lux350ComboBox", "ColorModeMemo", "AboutLumenToneKeeperMemo"})
+            keys << QStringLiteral("Accessible.") + name;
+        keys << "Help.Missing"
+             << "Help.NoViewer"
+             << "About.Version";
         for (const QString& key : keys) {
             const QString value = file.ReadString(language, key, missing);
             EXPECT_NE(value, missing) << language.toStdString() << " " << key.toStdString();
@@ -194,6 +208,14 @@ TEST(ShippedLanguageFileTest, EveryLanguageIsComplete) {
         }
     }
     EXPECT_EQ(file.ReadString("English", "AutoStartCheckBox.Caption", {}), "Start Lumen Tone Keeper when I log in");
+    // The interface says "Color"; our own English texts spell it so too.
+    QFile english(QString::fromUtf8(LTK_SOURCE_DIR) + "/resources/Language.ini");
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    const QString shipped = QString::fromUtf8(english.readAll());
+    const QString englishSection =
+        shipped.section(QStringLiteral("\n[English]\n"), 1).section(QStringLiteral("\n["), 0, 0);
+    ASSERT_TRUE(englishSection.contains(QStringLiteral("Status.MatrixJustNow=")));
+    EXPECT_FALSE(englishSection.contains(QStringLiteral("colour"), Qt::CaseInsensitive));
     EXPECT_EQ(file.ReadString("日本語", "HelpFileName", {}), "Lumen_Tone_Keeper_UG-ja.pdf");
     EXPECT_EQ(file.ReadString("繁體中文", "Font.Name", {}), "Noto Sans CJK TC");
 }

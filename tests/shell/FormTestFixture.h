@@ -37,9 +37,18 @@ protected:
         RegisterVelkStyle();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
         HideDesktopOpener();
+        // Help is looked for under the current directory: the test's own,
+        // with the guides of English and Japanese.
+        savedDirectory = QDir::currentPath();
+        startDirectory = root.filePath("start");
+        QDir().mkpath(startDirectory + "/Help");
+        QDir::setCurrent(startDirectory);
+        for (const char* guide : {"Lumen_Tone_Keeper_UG-en.pdf", "Lumen_Tone_Keeper_UG-ja.pdf"})
+            WriteFile(startDirectory + "/Help/" + guide, "%PDF-1.4\n");
     }
     void TearDown() override {
         form.reset();
+        QDir::setCurrent(savedDirectory);
         qputenv("PATH", savedPath);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         FrameTest::TearDown();
@@ -67,6 +76,8 @@ protected:
     }
 
     QByteArray savedPath;
+    QString savedDirectory;
+    QString startDirectory;
     static inline bool trayAvailable = true;
     static inline bool statusNotifierTray = false;
     static inline int processExits = 0;

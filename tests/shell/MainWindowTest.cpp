@@ -2,7 +2,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <QAccessible>
+
 #include "FormTestFixture.h"
+#include "LTKGreetingFormUnit.h"
 #include "SystemCommandFilter.h"
 #include "TerminationSignals.h"
 
@@ -43,6 +46,20 @@ TEST_F(FormTest, CreationLeavesTheTitledWindowHiddenInTheTray) {
     EXPECT_EQ(form->AutoCheckBlackListTimer->Interval(), 20000);
     EXPECT_EQ(TStyleManager::ActiveStyleName(), "Velk LTK");
     EXPECT_TRUE(bus.matrices.empty());
+}
+
+// Screen readers see the main window as the program's frame, and desktops
+// show the splash under the program's name.
+TEST_F(FormTest, TheMainWindowIsAFrameAndTheSplashCarriesTheProgramsName) {
+    StartForm();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Velk - Lumen Tone Keeper");
+
+    TLTKGreetingForm splash(nullptr);
+    EXPECT_EQ(splash.windowTitle(), "Lumen Tone Keeper");
+    EXPECT_EQ(splash.objectName(), "LTKGreetingForm");
 }
 
 TEST_F(FormTest, RestoreShowsTheWindowAndCloseOrMinimiseHideItAgain) {

@@ -24,7 +24,7 @@ struct LanguageTexts {
 // What a user of each of the four languages reads in the tooltip.
 const LanguageTexts kTexts[] = {
     {"English",
-     "Lumen Tone Keeper\nAutomatic\nDisplay: Velk VX27\nLight (R G B W): 1436 1249 677 254\nColour sent 5 min ago",
+     "Lumen Tone Keeper\nAutomatic\nDisplay: Velk VX27\nLight (R G B W): 1436 1249 677 254\nColor sent 5 min ago",
      "Lumen Tone Keeper\nManual: 350Lux / D65\nDisplay: none",
      "Lumen Tone Keeper\nDisabled\nDisplay: Velk VX27\nThe display does not answer"},
     {"繁體中文", "Lumen Tone Keeper\n自動\n顯示器：Velk VX27\n環境光 (R G B W)：1436 1249 677 254\n5 分鐘前送出色彩",
@@ -74,9 +74,9 @@ TEST(TrayToolTipText, AgeOfTheMatrixAndWhenItNextChanges) {
         std::optional<std::chrono::milliseconds> changesIn;
     };
     for (const Case& c :
-         {Case{std::nullopt, "No colour sent yet", std::nullopt}, Case{10s, "Colour sent less than a minute ago", 50s},
-          Case{59min + 59s, "Colour sent 59 min ago", 1s}, Case{60min, "Colour sent 1 h ago", 60s},
-          Case{26h + 30s, "Colour sent 26 h ago", 30s}}) {
+         {Case{std::nullopt, "No color sent yet", std::nullopt}, Case{10s, "Color sent less than a minute ago", 50s},
+          Case{59min + 59s, "Color sent 59 min ago", 1s}, Case{60min, "Color sent 1 h ago", 60s},
+          Case{26h + 30s, "Color sent 26 h ago", 30s}}) {
         status.matrixSentAt.reset();
         if (c.age) status.matrixSentAt = now - *c.age;
         const QStringList lines = TrayToolTipText(status, texts, now).split(u'\n');

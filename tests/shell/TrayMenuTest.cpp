@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include "FormTestFixture.h"
+#include "IniFile.h"
 
 namespace {
 
@@ -261,6 +262,61 @@ TEST_F(FormTest, HelpOpensTheGuideOfTheLanguageInForce) {
     form->HelpMenuItem->trigger();
     ASSERT_EQ(opened.urls.size(), 2);
     EXPECT_EQ(opened.urls[1].toLocalFile(), QDir::current().absoluteFilePath("Help/Lumen_Tone_Keeper_UG-ja.pdf"));
+}
+
+// When the guide cannot be shown, the box says why and where it looked, in
+// the interface's language: no guide at that path, or no application for it.
+TEST_F(FormTest, HelpSaysWhyTheGuideIsNotShownAndWhereItLookedInTheInterfaceLanguage) {
+    StartForm();
+    const IniFile texts(programFolder + "Language.ini");
+    struct Case {
+        const char* language;
+        const char* guide;
+    };
+    for (const Case c :
+         {Case{"English", "Lumen_Tone_Keeper_UG-en.pdf"}, Case{"日本語", "Lumen_Tone_Keeper_UG-ja.pdf"}}) {
+        const QString language = QString::fromUtf8(c.language);
+        SCOPED_TRACE(c.language);
+        Panel().LanguageComboBox->SetItemIndex(Panel().LanguageComboBox->findText(language));
+        Panel().LanguageComboBoxChange(Panel().LanguageComboBox);
+        const QString guide = startDirectory + "/Help/" + c.guide;
+        const QString missing = texts.ReadString(language, "Help.Missing", {});
+        const QString noViewer = texts.ReadString(language, "Help.NoViewer", {});
+        ASSERT_FALSE(missing.isEmpty());
+        ASSERT_FALSE(noViewer.isEmpty());
+
+        // Started elsewhere: no guide under this directory.
+        ASSERT_TRUE(QFile::rename(guide, guide + ".away"));
+        dialogs.clear();
+        form->HelpMenuItem->trigger();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].second, missing.arg(guide));
+        EXPECT_TRUE(opened.urls.isEmpty()) << "a missing guide was handed to the desktop";
+
+        // The guide is there, but nothing opens it.
+        ASSERT_TRUE(QFile::rename(guide + ".away", guide));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        dialogs.clear();
+        form->HelpMenuItem->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.empty(); }, 10000));
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].second, noViewer.arg(guide));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    }
+}
+
+// Only the mode, lux and preset items carry marks; Help, Exit and the update
+// item are plain commands (a D-Bus menu host draws a box beside a check item).
+TEST_F(FormTest, OnlyTheModeAndPresetItemsAreCheckItems) {
+    StartForm();
+    const QAction* commands[] = {form->HelpMenuItem, form->CheckForUpdateMenuItem, form->CloseMenuItem};
+    for (const QAction* item : commands) EXPECT_FALSE(item->isCheckable()) << item->objectName().toStdString();
+    const QAction* marked[] = {form->AutoChangeColorMenuItem, form->ManualChangeColorMenuItem, form->DisableMenuItem,
+                               form->Lux64MenuItem,           form->Lux64D50MenuItem,          form->Lux350D65MenuItem};
+    for (const QAction* item : marked) EXPECT_TRUE(item->isCheckable()) << item->objectName().toStdString();
+
+    form->HelpMenuItem->trigger();
+    EXPECT_FALSE(form->HelpMenuItem->isChecked());
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TestDesktop::TestDesktop(const TestDesktopOptions& options) {
 }
 
 TestDesktop::~TestDesktop() {
-    for (auto* process : {&tray_, &windowManager_, &bus_})
+    for (auto* process : {&tray_, &windowManager_, &accessibilityBus_, &bus_})
         if (*process) StopProgram(**process);
 }
 
@@ -98,6 +98,26 @@ bool TestDesktop::StartSessionBus() {
     if (!bus_->waitForReadyRead(10000) || bus_->readLine().trimmed().isEmpty()) return false;
     environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     return true;
+}
+
+bool TestDesktop::StartAccessibilityBus() {
+    if (!bus_) return false;
+    // The bus launcher leaves its bus and registry behind when it is ended,
+    // so it runs in a process group of its own that ends as a whole.
+    accessibilityBus_ =
+        Start(QStringLiteral("setsid"), {QStringLiteral("sh"), QStringLiteral("-c"),
+                                         QStringLiteral("trap 'kill 0' TERM; /usr/libexec/at-spi-bus-launcher "
+                                                        "--launch-immediately & wait")});
+    // It is there once it answers with its bus's address on the session bus.
+    return Poll(
+        [&] {
+            return Run(QStringLiteral("dbus-send"),
+                       {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                        QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                        QStringLiteral("org.a11y.Bus.GetAddress")})
+                .contains("unix:");
+        },
+        20s);
 }
 
 bool TestDesktop::StartWindowManager() {

@@ -57,6 +57,12 @@ public:
     // Its address; empty without one.
     QString SessionBusAddress() const { return environment_.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); }
 
+    // The accessibility bus of at-spi2-core, started as a desktop session
+    // does (its bus launcher, on the session bus, which must be started
+    // first); accessibility clients and toolkits meet there. False when it
+    // does not come up.
+    bool StartAccessibilityBus();
+
     // A real window manager from Debian (IceWM, with its own XEmbed tray)
     // instead of the bare server; false when it does not come up.
     bool StartWindowManager();
@@ -76,6 +82,7 @@ private:
     QProcessEnvironment environment_;
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<QProcess> bus_;
+    std::unique_ptr<QProcess> accessibilityBus_;
     std::unique_ptr<QProcess> windowManager_;
     std::unique_ptr<QProcess> tray_;
     bool ready_ = false;
