@@ -4,7 +4,6 @@
 
 #include "Dialogs.h"
 #include "LumenToneKeeperFrameUnit.h"
-#include "UserSettings.h"
 
 void FrameUpdateCheckHost::AppendToInformationMemo(const QString& text) { frame_.InformationMemo->AddLine(text); }
 
@@ -15,7 +14,7 @@ QString FrameUpdateCheckHost::Message(int entry) const {
 }
 
 void FrameUpdateCheckHost::WriteLastUpdateCheckTime(const QDateTime& now) {
-    UserSettings::WriteLastUpdateCheckTime(*frame_.UserSettingsIniFile, now);
+    frame_.StoreLastUpdateCheckTime(now);
 }
 
 void FrameUpdateCheckHost::ShowMessage(const QString& text) { ::ShowMessage(text); }

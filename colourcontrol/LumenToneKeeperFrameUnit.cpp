@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
@@ -62,8 +63,9 @@ void TLumenToneKeeperFrame::StartUp() {
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
+        UserSettingsIniFile->RemoveStaleTemporaryFiles();
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
-        UserSettings::RestampVersion(*UserSettingsIniFile);
+        StoreChoice(StoredChoice::Other, [this] { UserSettings::RestampVersion(*UserSettingsIniFile); });
 
         ShowDisplayIdentity();
 
@@ -74,6 +76,11 @@ void TLumenToneKeeperFrame::StartUp() {
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
         announcedColorMode_ = ColorMode;
+        startingUp_ = false;
+        // Boxes wait for the event loop: nothing here may hold up the start
+        // or a signal to end.
+        if (!notSavedAtStart_.isEmpty() || autoStartFailedAtStart_)
+            QTimer::singleShot(0, this, &TLumenToneKeeperFrame::ShowStartUpNotices);
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
@@ -170,14 +177,16 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     UseQtTranslationsOf(Language);
     currentLanguage_ = Language;
     statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
+    settingsNoticeTexts_ = ReadSettingsNoticeTexts(*LanguageIniFile, Language);
     emit LanguageChanged(Language);
 }
 
 void TLumenToneKeeperFrame::LanguageComboBoxChange(QObject* Sender) {
     const int index = LanguageComboBox->ItemIndex();
     const QString language = index >= 0 ? LanguageComboBox->Item(index) : QString();
-    UserSettings::WriteCurrentLanguage(*UserSettingsIniFile, language);
+    // The interface first, so that a box about the write speaks the new language.
     UpdateInterfaceByLanguage(Sender, language);
+    StoreChoice(StoredChoice::Other, [&] { UserSettings::WriteCurrentLanguage(*UserSettingsIniFile, language); });
 }
 
 void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender) {
@@ -185,14 +194,54 @@ void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender) {
     AutoStartEntry entry(AutoStartEntryName);
     if (AutoStartCheckBox->Checked()) {
         if (!EnableAutoStart(entry, ProgramFilePath())) {
-            ShowErrorMessage(kAutoStartError);
+            // At start-up the box waits for the event loop.
+            if (startingUp_)
+                autoStartFailedAtStart_ = true;
+            else
+                ShowErrorMessage(kAutoStartError);
             AutoStartCheckBox->SetChecked(false);  // runs this handler for the unticked box first
         }
     } else {
         DisableAutoStart(entry);
     }
     AutoStartChecked = AutoStartCheckBox->Checked();
-    UserSettings::WriteAutoStartEnabled(*UserSettingsIniFile, AutoStartChecked);
+    StoreChoice(StoredChoice::Other,
+                [this] { UserSettings::WriteAutoStartEnabled(*UserSettingsIniFile, AutoStartChecked); });
+}
+
+void TLumenToneKeeperFrame::StoreLastUpdateCheckTime(const QDateTime& now) {
+    StoreChoice(StoredChoice::Other, [&] { UserSettings::WriteLastUpdateCheckTime(*UserSettingsIniFile, now); });
+}
+
+void TLumenToneKeeperFrame::StoreChoice(StoredChoice kind, const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const IniWriteError& error) {
+        const QString reason = error.Description();
+        NoteSettingsNotSaved(reason);
+        if (startingUp_) {
+            if (notSavedAtStart_.isEmpty()) notSavedAtStart_ = reason;
+            return;
+        }
+        if (kind == StoredChoice::ColorMode)
+            colorModeNotSavedBox_.Show(settingsNoticeTexts_.colorModeNotSaved.arg(reason));
+        else
+            choiceNotSavedBox_.Show(settingsNoticeTexts_.choiceNotSaved.arg(reason));
+        return;
+    }
+    // A write that lands saves what earlier failed writes kept in memory.
+    if (!UserSettingsIniFile->HasUnsavedValues()) NoteSettingsNotSaved(QString());
+}
+
+void TLumenToneKeeperFrame::NoteSettingsNotSaved(const QString& reason) {
+    if (reason == settingsNotSaved_) return;
+    settingsNotSaved_ = reason;
+    emit SettingsNotSavedChanged(reason);
+}
+
+void TLumenToneKeeperFrame::ShowStartUpNotices() {
+    if (!notSavedAtStart_.isEmpty()) cannotBeSavedBox_.Show(settingsNoticeTexts_.cannotBeSaved.arg(notSavedAtStart_));
+    if (autoStartFailedAtStart_) ShowErrorMessage(kAutoStartError);
 }
 
 void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender) {

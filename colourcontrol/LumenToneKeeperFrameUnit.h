@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "CheckBox.h"
 #include "ComboBox.h"
 #include "ComponentList.h"
+#include "Dialogs.h"
 #include "DisplayPresence.h"
 #include "Image.h"
 #include "IniFile.h"
@@ -22,6 +24,7 @@
 #include "ProgramTexts.h"  // MessageTable, CurrentHelpFileName
 #include "RadioGroup.h"
 #include "SensorReading.h"
+#include "SettingsNoticeTexts.h"
 #include "StatusTexts.h"
 #include "Timer.h"
 #include "TrackBar.h"
@@ -186,6 +189,11 @@ public:
     // Sets the hidden brightness bar to `value` (0 to 255) and sends it as its
     // change does; the write's status (0 sent).
     int32_t SetBrightness(int value);
+    // Why the choices in force are not all in the settings file ("Unable to
+    // write to <path> (<why>)"); empty when they are.
+    const QString& SettingsNotSaved() const { return settingsNotSaved_; }
+    // Writes "LastUpdateCheckTime"; a failed write is told as a choice not saved.
+    void StoreLastUpdateCheckTime(const QDateTime& now);
 
 signals:
     // Emitted once on each change of DisplayPresent().
@@ -198,6 +206,8 @@ signals:
     // ColorMode took a new value (mode or preset).
     void ColorModeChanged(int32_t colorMode);
     void LanguageChanged(const QString& language);
+    // SettingsNotSaved() took a new value.
+    void SettingsNotSavedChanged(const QString& reason);
 
 private:
     // A transfer to the selected display went through or failed.
@@ -242,7 +252,22 @@ private:
     bool brightnessSet_ = false;
     // Writes ColorMode; a failed write is reported, never undoes the mode.
     void StoreColorMode();
-    void ReportColorModeNotSaved(int32_t waitDepth, int delayMs);
 
-    QString colorModeNotSaved_;  // the box still to be shown for a failed store
+    // Settings writes. A failed one keeps the choice in force (the file keeps
+    // it in memory) and is told, without waiting for anyone, in the box of
+    // its kind; during start-up all failures are told once, by one box
+    // shown when the event loop runs.
+    enum class StoredChoice { ColorMode, Other };
+    void StoreChoice(StoredChoice kind, const std::function<void()>& write);
+    void NoteSettingsNotSaved(const QString& reason);
+    void ShowStartUpNotices();
+
+    bool startingUp_ = true;
+    QString settingsNotSaved_;
+    QString notSavedAtStart_;        // the first reason of the start-up, told once
+    bool autoStartFailedAtStart_ = false;
+    SettingsNoticeTexts settingsNoticeTexts_;
+    NoticeBox cannotBeSavedBox_;
+    NoticeBox colorModeNotSavedBox_;
+    NoticeBox choiceNotSavedBox_;
 };

@@ -18,6 +18,7 @@
 #include "PageControl.h"
 #include "ProgramTexts.h"
 #include "RadioGroup.h"
+#include "SettingsNoticeTexts.h"
 #include "StatusTexts.h"
 
 namespace {
@@ -150,6 +151,21 @@ StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
         {"Status.NoMatrix", &StatusTexts::noMatrix},
         {"Notice.DisplayLost", &StatusTexts::displayLost},
         {"Notice.DisplayBack", &StatusTexts::displayBack},
+    };
+    for (const auto& entry : keys)
+        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
+    return texts;
+}
+
+SettingsNoticeTexts ReadSettingsNoticeTexts(const IniFile& file, const QString& language) {
+    SettingsNoticeTexts texts;
+    const struct {
+        const char* key;
+        QString SettingsNoticeTexts::*text;
+    } keys[] = {
+        {"Notice.SettingsCannotBeSaved", &SettingsNoticeTexts::cannotBeSaved},
+        {"Notice.ColorModeNotSaved", &SettingsNoticeTexts::colorModeNotSaved},
+        {"Notice.ChoiceNotSaved", &SettingsNoticeTexts::choiceNotSaved},
     };
     for (const auto& entry : keys)
         texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);

@@ -47,6 +47,7 @@ KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     connect(frame, &TLumenToneKeeperFrame::MatrixSent, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::SettingsNotSavedChanged, this, &KeeperBusService::PublishChanges);
 }
 
 KeeperBusService::~KeeperBusService() {
@@ -82,7 +83,8 @@ QVariantMap KeeperBusService::Properties() const {
             {QStringLiteral("DisplayName"), status.displayName},
             {QStringLiteral("LastReading"), QVariant::fromValue(reading)},
             {QStringLiteral("LastMatrix"), QVariant::fromValue(matrix)},
-            {QStringLiteral("DisplayPresent"), status.displayPresent}};
+            {QStringLiteral("DisplayPresent"), status.displayPresent},
+            {QStringLiteral("SettingsNotSaved"), form_->LumenToneKeeperFrame1->SettingsNotSaved()}};
 }
 
 // Tells the bus only what changed since it was last told.
@@ -115,6 +117,7 @@ QList<double> KeeperBusAdaptor::LastMatrix() const {
     return service_->Properties().value(QStringLiteral("LastMatrix")).value<QList<double>>();
 }
 bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displayPresent; }
+QString KeeperBusAdaptor::SettingsNotSaved() const { return form_->LumenToneKeeperFrame1->SettingsNotSaved(); }
 
 void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {
     // The error is the reply: Qt sends no empty one after it.

@@ -51,6 +51,7 @@ class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QList<int> LastReading READ LastReading)
     Q_PROPERTY(QList<double> LastMatrix READ LastMatrix)
     Q_PROPERTY(bool DisplayPresent READ DisplayPresent)
+    Q_PROPERTY(QString SettingsNotSaved READ SettingsNotSaved)
 public:
     KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form);
 
@@ -60,6 +61,9 @@ public:
     QList<int> LastReading() const;
     QList<double> LastMatrix() const;
     bool DisplayPresent() const;
+    // Why the choices in force (a mode just set, say) are not all saved for
+    // the next start; empty when they are.
+    QString SettingsNotSaved() const;
 
 public slots:
     void SetMode(const QString& mode, const QDBusMessage& call);
