@@ -264,7 +264,7 @@ private:
 
     bool startingUp_ = true;
     QString settingsNotSaved_;
-    QString notSavedAtStart_;        // the first reason of the start-up, told once
+    QString notSavedAtStart_;  // the first reason of the start-up, told once
     bool autoStartFailedAtStart_ = false;
     SettingsNoticeTexts settingsNoticeTexts_;
     NoticeBox cannotBeSavedBox_;

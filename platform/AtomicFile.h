@@ -30,8 +30,7 @@ FileReadResult ReadSmallFile(const QString& path, qint64 maxBytes);
 // permissions; a new one gets `newFileMode` less the umask. On failure the
 // old file is untouched, no temporary file stays and `error` (when given)
 // says why. Never creates a folder.
-bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, mode_t newFileMode,
-                           QString* error = nullptr);
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, mode_t newFileMode, QString* error = nullptr);
 
 // Removes the temporary files that replacements of `path` by writers no
 // longer running (killed part-way) left beside it.

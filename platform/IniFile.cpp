@@ -118,7 +118,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     IniDocument document(WithUnsavedValues(std::move(file.bytes)));
     document.SetValue(section, key, value);
-    if (document.Bytes().size() > kMaxFileBytes) FailWrite(section, key, value, QStringLiteral("the file is too large"));
+    if (document.Bytes().size() > kMaxFileBytes)
+        FailWrite(section, key, value, QStringLiteral("the file is too large"));
     QString reason;
     if (!ReplaceFileAtomically(path_, document.Bytes(), 0666, &reason)) FailWrite(section, key, value, reason);
     unsaved_.clear();

@@ -97,8 +97,8 @@ TEST_F(StartupTest, SettingsThatCannotBeWrittenAtStartAreToldOnceWhenTheLoopRuns
     };
     const QString english = "Your choices cannot be saved: %1. Lumen Tone Keeper goes on with the settings it could "
                             "read; what you choose now holds until it ends.";
-    const QString japanese =
-        QString("選択内容を保存できません: %1。Lumen Tone Keeper は読み込めた設定で動作を続けます。今行った選択は終了するまで有効です。");
+    const QString japanese = QString("選択内容を保存できません: %1。Lumen Tone Keeper "
+                                     "は読み込めた設定で動作を続けます。今行った選択は終了するまで有効です。");
     const Case cases[] = {
         {"a file where the folder belongs",
          [&] {

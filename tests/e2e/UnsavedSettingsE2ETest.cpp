@@ -55,8 +55,8 @@ protected:
         return bus.isConnected();
     }
     QDBusMessage Call(const QString& method, const QVariantList& arguments) const {
-        QDBusMessage call = QDBusMessage::createMethodCall(Service, "/LumenToneKeeper", "com.velk.LumenToneKeeper1",
-                                                           method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(Service, "/LumenToneKeeper", "com.velk.LumenToneKeeper1", method);
         call.setArguments(arguments);
         return QDBusConnection(BusName).call(call, QDBus::Block, 10000);
     }
@@ -101,8 +101,8 @@ TEST_F(UnsavedSettingsE2ETest, AtStartUnwritableSettingsAreToldOnceAndHoldUpNoth
         int signal;
     };
     const Case cases[] = {
-        {"a folder where the file belongs", true, "Lumen Tone Keeper: Your choices cannot be saved: Unable to write to ",
-         SIGTERM},
+        {"a folder where the file belongs", true,
+         "Lumen Tone Keeper: Your choices cannot be saved: Unable to write to ", SIGTERM},
         {"a read-only folder with a valid file", false, "Lumen Tone Keeper: 選択内容を保存できません: ", SIGHUP},
     };
     for (const Case& c : cases) {

@@ -115,11 +115,11 @@ TEST_F(SettingsFolderTest, LaterEachChoiceReportsTheFileAndTheProgramGoesOn) {
         // the box of its kind says so (under the hook a box is answered at
         // once: repeats of one command's text come again).
         errors.removeDuplicates();
-        EXPECT_EQ(errors, (QStringList{
-                              "The chosen color mode is applied, but it could not be saved for the next start. " +
-                                  message,
-                              "已套用您的選擇，但無法儲存供下次啟動使用。" + message,
-                          }));
+        EXPECT_EQ(errors,
+                  (QStringList{
+                      "The chosen color mode is applied, but it could not be saved for the next start. " + message,
+                      "已套用您的選擇，但無法儲存供下次啟動使用。" + message,
+                  }));
         EXPECT_EQ(form.LumenToneKeeperFrame1->ColorMode, 82);
         EXPECT_EQ(Contents(settingsPath), atStart);
 
