@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
+#include <utility>
 
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
@@ -77,10 +77,6 @@ void TLumenToneKeeperFrame::StartUp() {
         ReferenceReading = {1, 1, 1, 0};
         announcedColorMode_ = ColorMode;
         startingUp_ = false;
-        // Boxes wait for the event loop: nothing here may hold up the start
-        // or a signal to end.
-        if (!notSavedAtStart_.isEmpty() || autoStartFailedAtStart_)
-            QTimer::singleShot(0, this, &TLumenToneKeeperFrame::ShowStartUpNotices);
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
@@ -194,7 +190,7 @@ void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender) {
     AutoStartEntry entry(AutoStartEntryName);
     if (AutoStartCheckBox->Checked()) {
         if (!EnableAutoStart(entry, ProgramFilePath())) {
-            // At start-up the box waits for the event loop.
+            // At start-up the box waits for the event loop (ShowStartUpNotices).
             if (startingUp_)
                 autoStartFailedAtStart_ = true;
             else
@@ -240,8 +236,9 @@ void TLumenToneKeeperFrame::NoteSettingsNotSaved(const QString& reason) {
 }
 
 void TLumenToneKeeperFrame::ShowStartUpNotices() {
-    if (!notSavedAtStart_.isEmpty()) cannotBeSavedBox_.Show(settingsNoticeTexts_.cannotBeSaved.arg(notSavedAtStart_));
-    if (autoStartFailedAtStart_) ShowErrorMessage(kAutoStartError);
+    if (!notSavedAtStart_.isEmpty())
+        cannotBeSavedBox_.Show(settingsNoticeTexts_.cannotBeSaved.arg(std::exchange(notSavedAtStart_, QString())));
+    if (std::exchange(autoStartFailedAtStart_, false)) ShowErrorMessage(kAutoStartError);
 }
 
 void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender) {

@@ -194,6 +194,10 @@ public:
     const QString& SettingsNotSaved() const { return settingsNotSaved_; }
     // Writes "LastUpdateCheckTime"; a failed write is told as a choice not saved.
     void StoreLastUpdateCheckTime(const QDateTime& now);
+    // Tells, once, what the start-up could not save or set (start at login).
+    // Its boxes must not hold up the start or a signal to end it, so the
+    // main window calls this from its start-up step, in the event loop.
+    void ShowStartUpNotices();
 
 signals:
     // Emitted once on each change of DisplayPresent().
@@ -255,12 +259,11 @@ private:
 
     // Settings writes. A failed one keeps the choice in force (the file keeps
     // it in memory) and is told, without waiting for anyone, in the box of
-    // its kind; during start-up all failures are told once, by one box
-    // shown when the event loop runs.
+    // its kind; during start-up all failures are told once, by
+    // ShowStartUpNotices.
     enum class StoredChoice { ColorMode, Other };
     void StoreChoice(StoredChoice kind, const std::function<void()>& write);
     void NoteSettingsNotSaved(const QString& reason);
-    void ShowStartUpNotices();
 
     bool startingUp_ = true;
     QString settingsNotSaved_;

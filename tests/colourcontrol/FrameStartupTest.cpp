@@ -83,9 +83,9 @@ TEST_F(StartupTest, AnOtherVersionStampIsReplaced) {
 }
 
 // A settings place that cannot be written must not keep the display from
-// being kept: the start goes on with what could be read and says once, when
-// the event loop runs, that choices cannot be saved.
-TEST_F(StartupTest, SettingsThatCannotBeWrittenAtStartAreToldOnceWhenTheLoopRuns) {
+// being kept: the start goes on with what could be read and says once, in
+// the start-up step, that choices cannot be saved.
+TEST_F(StartupTest, SettingsThatCannotBeWrittenAtStartAreToldOnceInTheStartUpStep) {
     const QByteArray stored = QString("[CurrentUserSettings]\nVersionInfo=1\nColorMode=81\nAutoStartEnabled=1\n"
                                       "[CurrentLanguageSettings]\nCurrentLanguage=日本語\n")
                                   .toUtf8();
@@ -134,6 +134,9 @@ TEST_F(StartupTest, SettingsThatCannotBeWrittenAtStartAreToldOnceWhenTheLoopRuns
             << panel.SettingsNotSaved().toStdString();
 
         for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+        EXPECT_TRUE(dialogs.empty()) << "a box before the start-up step";
+        panel.ShowStartUpNotices();  // the main window's start-up step
+        panel.ShowStartUpNotices();
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].first, DialogKind::Notice);
         EXPECT_EQ(dialogs[0].second, (c.japanese ? japanese : english).arg(panel.SettingsNotSaved()));

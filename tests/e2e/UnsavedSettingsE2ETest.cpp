@@ -143,6 +143,26 @@ TEST_F(UnsavedSettingsE2ETest, AtStartUnwritableSettingsAreToldOnceAndHoldUpNoth
     }
 }
 
+TEST_F(UnsavedSettingsE2ETest, ASignalDuringTheSplashEndsTheProgramWithinASecond) {
+    Begin(true, VelkDisplay);
+    QDir().mkpath(session->SettingsFile());  // and the settings cannot be saved
+    QProcess& program = session->StartProgram();
+    // The splash is up: a window of the program is mapped, and the start-up
+    // step, which sends the first matrix, has not run yet.
+    const auto splashUp = [&] {
+        return !session->Run("xdotool", {"search", "--onlyvisible", "--classname", "^LumenToneKeeperProject1$"})
+                    .trimmed()
+                    .isEmpty() &&
+               MatrixWrites() == 0;
+    };
+    ASSERT_TRUE(WaitFor(splashUp, StartUpLimit)) << "no splash seen";
+    const qint64 took = EndBy(program, SIGTERM);
+    EXPECT_GE(took, 0) << "still running 10 s after the signal";
+    EXPECT_LT(took, 1000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(MatrixWrites(), 0) << "the display was driven after the signal";
+}
+
 TEST_F(UnsavedSettingsE2ETest, WhileRunningAFailedStoreKeepsTheLoopGoingAnswersAtOnceAndNeverStacks) {
     Begin(true, VelkDisplay);
     ASSERT_TRUE(session->StartSessionBus()) << "no dbus-daemon for the test desktop";

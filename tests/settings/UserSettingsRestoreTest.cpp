@@ -171,9 +171,9 @@ TEST_F(UserSettingsTest, AnAutostartFolderThatCannotBeMadeUnticksTheBox) {
     QDir().mkpath(home + "/.config");
     WriteFile(home + "/.config/autostart", "not a folder");
     TLumenToneKeeperFrame& panel = Start();
-    // The box waits for the event loop, so that it holds up no start.
+    // The box waits for the start-up step, so that it holds up no start.
     EXPECT_TRUE(dialogs.empty());
-    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    panel.ShowStartUpNotices();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].first, DialogKind::Error);
     EXPECT_EQ(dialogs[0].second, "Unable to set auto start.");
