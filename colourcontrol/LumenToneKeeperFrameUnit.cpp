@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <stdexcept>
 #include <utility>
 
 #include "AutoStartEntry.h"
@@ -189,7 +190,15 @@ void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender) {
     Q_UNUSED(Sender);
     AutoStartEntry entry(AutoStartEntryName);
     if (AutoStartCheckBox->Checked()) {
-        if (!EnableAutoStart(entry, ProgramFilePath())) {
+        bool enabled = false;
+        try {
+            enabled = EnableAutoStart(entry, ProgramFilePath());
+        } catch (const std::runtime_error&) {
+            // An entry that cannot be written must not stop the start: there
+            // it counts as a start at login that could not be set.
+            if (!startingUp_) throw;
+        }
+        if (!enabled) {
             // At start-up the box waits for the event loop (ShowStartUpNotices).
             if (startingUp_)
                 autoStartFailedAtStart_ = true;

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -25,6 +27,17 @@ void OnSignal(int) {
     (void)written;
 }
 
+// QCoreApplication::quit does nothing before the application's event loop
+// runs, so a signal taken in a wait of the start-up that handles events (the
+// splash's) asks again until it does.
+void QuitOnceTheLoopRuns() {
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(20, qApp, &QuitOnceTheLoopRuns);
+        return;
+    }
+    QCoreApplication::quit();
+}
+
 }  // namespace
 
 void QuitOnTerminationSignals(QObject* parent) {
@@ -35,9 +48,7 @@ void QuitOnTerminationSignals(QObject* parent) {
         char bytes[16];
         while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        // Queued: a signal taken before the event loop runs (during the
-        // splash) still ends the program once it does.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QuitOnceTheLoopRuns();
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;
