@@ -46,7 +46,7 @@ function(ltk_add_fuzzer name)
     set(seeds ${F_CORPUS})
   endif()
   add_test(NAME fuzz.${name}
-      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
               $<TARGET_FILE:${name}> -runs=${LTK_FUZZ_RUNS} -max_len=4096 -timeout=10 ${work} ${seeds})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS "${F_LABEL};fuzz" TIMEOUT 600
       FIXTURES_REQUIRED fuzzdir.${name})
