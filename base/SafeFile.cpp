@@ -1,6 +1,8 @@
 #include "SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace ltk {
 
@@ -66,10 +69,66 @@ std::string ResolveLink(const std::string& path) {
     return resolved;
 }
 
+// Whether a link at `path` may be written through to `target` under `links`.
+bool MayFollowLink(const std::string& target, LinkTargets links) {
+    if (links == LinkTargets::Any) return true;
+    // A dangling link resolves to itself, and stat() finds nothing there.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if (::geteuid() != 0) return true;
+    const char* home = std::getenv("HOME");
+    char resolvedHome[PATH_MAX];
+    if (home == nullptr || ::realpath(home, resolvedHome) == nullptr) return false;
+    const std::string inside = std::string(resolvedHome) + (std::strcmp(resolvedHome, "/") == 0 ? "" : "/");
+    return inside != "/" && target.compare(0, inside.size(), inside) == 0;
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Temporary files are named "." + the file's name + "." + the writer's
+// process id + "." + a random seed + "." + a sequence number + ".tmp", so that
+// one left by a killed writer can be told from one being written.
+constexpr char kTemporarySuffix[] = ".tmp";
+
+std::string TemporaryPrefix(const std::string& base) { return "." + base + "."; }
+
 std::string Tag() {
     static std::atomic<unsigned> sequence{0};
     static const unsigned long seed = std::random_device{}();
     return std::to_string(::getpid()) + "." + std::to_string(seed) + "." + std::to_string(sequence++);
+}
+
+// The writer's process id in a temporary file's name; 0 for any other name.
+pid_t WriterOfTemporary(const std::string& name, const std::string& base) {
+    const std::string prefix = TemporaryPrefix(base);
+    const size_t suffixLength = sizeof kTemporarySuffix - 1;
+    if (name.size() <= prefix.size() + suffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffixLength, suffixLength, kTemporarySuffix) != 0)
+        return 0;
+    const std::string tag = name.substr(prefix.size(), name.size() - prefix.size() - suffixLength);
+    // Three dot-separated runs of digits.
+    int dots = 0;
+    for (size_t i = 0; i < tag.size(); ++i) {
+        if (tag[i] == '.') {
+            if (i == 0 || tag[i - 1] == '.') return 0;
+            ++dots;
+        } else if (tag[i] < '0' || tag[i] > '9') {
+            return 0;
+        }
+    }
+    if (dots != 2 || tag.back() == '.') return 0;
+    const std::string pid = tag.substr(0, tag.find('.'));
+    if (pid.size() > 9) return 0;
+    return pid_t(std::stol(pid));
+}
+
+bool ProcessRuns(pid_t pid) {
+    if (pid == ::getpid()) return true;
+    // EPERM: it runs, as another user.
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 // A fresh file beside the target, created with `mode` so that the kernel
@@ -77,7 +136,7 @@ std::string Tag() {
 int CreateTemporary(FileCalls& calls, const std::string& folder, const std::string& base, mode_t mode,
                     std::string* temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = folder + "/." + base + "." + Tag() + ".tmp";
+        *temp = folder + "/" + TemporaryPrefix(base) + Tag() + kTemporarySuffix;
         const int fd = calls.Open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -145,9 +204,13 @@ FileReadResult ReadBoundedFile(const std::string& path, size_t maxBytes) {
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newFileMode, std::string* error,
-                 FileCalls& calls, Durability durability) {
+                 FileCalls& calls, Durability durability, LinkTargets links) {
     const bool flush = durability == Durability::Flushed;
     const std::string target = ResolveLink(path);
+    if (IsLink(path) && !MayFollowLink(target, links)) {
+        if (error) *error = "cannot write " + path + ": it is a link that does not lead to a file of this user's own";
+        return false;
+    }
     const std::string folder = FolderOf(target);
     const std::string base = target.substr(target.rfind('/') + 1);
     if (base.empty()) return Fail(error, "cannot write " + path, EISDIR);
@@ -189,6 +252,26 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newFile
     }
     if (flush) SyncFolder(calls, folder);
     return true;
+}
+
+int RemoveStaleTemporaries(const std::string& path, FileCalls& calls) {
+    const std::string target = ResolveLink(path);
+    const std::string folder = FolderOf(target);
+    const std::string base = target.substr(target.rfind('/') + 1);
+    if (base.empty()) return 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const pid_t writer = WriterOfTemporary(name, base);
+        if (writer > 0 && !ProcessRuns(writer)) stale.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& file : stale)
+        if (calls.Unlink(file.c_str()) == 0) ++removed;
+    return removed;
 }
 
 }  // namespace ltk

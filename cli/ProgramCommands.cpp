@@ -59,10 +59,22 @@ int ReplyStatus(const char* command, const QDBusMessage& reply) {
     return Fail(command, message, badArgument ? kBadInput : kNoResult);
 }
 
-int CallRunningProgram(const char* command, const QString& method, const QVariantList& arguments) {
+// A choice the program applied but could not store is still done (status 0);
+// the caller hears that it will not outlast the program.
+enum class Choice { NotStored, Stored };
+
+int CallRunningProgram(const char* command, const QString& method, const QVariantList& arguments,
+                       Choice choice = Choice::NotStored) {
     const BusClient client;
     if (!client.Keeper().Running()) return Fail(command, "Lumen Tone Keeper is not running", kNotRunning);
-    return ReplyStatus(command, client.Keeper().Call(method, arguments));
+    const int status = ReplyStatus(command, client.Keeper().Call(method, arguments));
+    if (status != kDone || choice != Choice::Stored) return status;
+    QString error;
+    const QString notSaved = client.Keeper().Properties(&error).value(QStringLiteral("SettingsNotSaved")).toString();
+    if (!notSaved.isEmpty())
+        std::fprintf(stderr, "ltkctl %s: warning: applied, but not saved for the next start: %s\n", command,
+                     notSaved.toUtf8().constData());
+    return status;
 }
 
 std::string JoinNumbers(const QList<double>& values) {
@@ -115,7 +127,7 @@ int RunModeCommand(const std::vector<std::string>& args) {
         mode = QString::fromStdString(word);
     else
         return Fail("mode", "unknown mode '" + word + "': use auto, manual or disabled", kBadInput);
-    return CallRunningProgram("mode", QStringLiteral("SetMode"), {mode});
+    return CallRunningProgram("mode", QStringLiteral("SetMode"), {mode}, Choice::Stored);
 }
 
 int RunPresetCommand(const std::vector<std::string>& args) {
@@ -123,7 +135,7 @@ int RunPresetCommand(const std::vector<std::string>& args) {
     if (words.size() != 1) return Fail("preset", "give one preset number, 1 to 9", kBadInput);
     const std::optional<int> preset = WholeNumberIn(words[0], 1, kPresetCount);
     if (!preset) return Fail("preset", "'" + words[0] + "' is not a preset number (1 to 9)", kBadInput);
-    return CallRunningProgram("preset", QStringLiteral("SetPreset"), {*preset});
+    return CallRunningProgram("preset", QStringLiteral("SetPreset"), {*preset}, Choice::Stored);
 }
 
 int RunShowCommand(const std::vector<std::string>& args) {

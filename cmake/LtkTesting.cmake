@@ -46,10 +46,27 @@ function(ltk_add_fuzzer name)
     set(seeds ${F_CORPUS})
   endif()
   add_test(NAME fuzz.${name}
-      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
               $<TARGET_FILE:${name}> -runs=${LTK_FUZZ_RUNS} -max_len=4096 -timeout=10 ${work} ${seeds})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS "${F_LABEL};fuzz" TIMEOUT 600
       FIXTURES_REQUIRED fuzzdir.${name})
   add_test(NAME fuzzdir.${name} COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
   set_tests_properties(fuzzdir.${name} PROPERTIES FIXTURES_SETUP fuzzdir.${name} LABELS "${F_LABEL};fuzz")
+  set_property(GLOBAL APPEND PROPERTY LTK_FUZZ_TARGETS "${name}\t${seeds}")
 endfunction()
+
+# fuzz/targets.txt of the build: every fuzz target the build declares, one a
+# line, "<target>\t<seed corpus folder>" (empty when it has none), for the
+# scripts that run them longer (bench/fuzz-long). Written once the whole tree
+# is read.
+function(ltk_write_fuzz_target_list)
+  get_property(targets GLOBAL PROPERTY LTK_FUZZ_TARGETS)
+  set(text "")
+  foreach(target IN LISTS targets)
+    string(APPEND text "${target}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${text}")
+endfunction()
+if(LTK_FUZZ)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ltk_write_fuzz_target_list)
+endif()

@@ -4,7 +4,6 @@
 
 #include "Dialogs.h"
 #include "LumenToneKeeperFrameUnit.h"
-#include "UserSettings.h"
 
 void FrameUpdateCheckHost::AppendToInformationMemo(const QString& text) { frame_.InformationMemo->AddLine(text); }
 
@@ -14,9 +13,7 @@ QString FrameUpdateCheckHost::Message(int entry) const {
     return entry >= 1 && entry <= 5 ? MessageTable[size_t(entry)] : QString();
 }
 
-void FrameUpdateCheckHost::WriteLastUpdateCheckTime(const QDateTime& now) {
-    UserSettings::WriteLastUpdateCheckTime(*frame_.UserSettingsIniFile, now);
-}
+void FrameUpdateCheckHost::WriteLastUpdateCheckTime(const QDateTime& now) { frame_.StoreLastUpdateCheckTime(now); }
 
 void FrameUpdateCheckHost::ShowMessage(const QString& text) { ::ShowMessage(text); }
 

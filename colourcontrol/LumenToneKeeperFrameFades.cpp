@@ -63,7 +63,7 @@ bool TLumenToneKeeperFrame::SetTransitionMs(int ms) {
         ShowGentleChangeSettings();
         emit TransitionMsChanged(ms);
     }
-    UserSettings::WriteTransitionMs(*UserSettingsIniFile, ms);
+    StoreChoice(StoredChoice::Other, [&] { UserSettings::WriteTransitionMs(*UserSettingsIniFile, ms); });
     return true;
 }
 
@@ -76,7 +76,7 @@ bool TLumenToneKeeperFrame::SetAdaptationStrength(int percent) {
         // The automatic mode's gains at the new strength, with the fade.
         if ((ColorMode & 0xF) == 0 && matrixSent_) SetRGBGainButtonClick();
     }
-    UserSettings::WriteAdaptationStrength(*UserSettingsIniFile, percent);
+    StoreChoice(StoredChoice::Other, [&] { UserSettings::WriteAdaptationStrength(*UserSettingsIniFile, percent); });
     return true;
 }
 

@@ -39,10 +39,6 @@ constexpr int32_t kIlluminantCounts[3][3] = {{1429, 1001, 569}, {1103, 1013, 884
 constexpr int32_t kLuxGroupWhite[3] = {10, 640, 3500};
 constexpr int kPresetCodeBase[3] = {0, 5, 10};
 
-constexpr int kReportRetryMs = 20;
-const QString kColorModeNotSaved =
-    QStringLiteral("The chosen color mode is applied, but it could not be saved for the next start. %1");
-
 constexpr int ModeOf(int32_t colorMode) { return colorMode & 0xF; }
 
 // Restores the automatic loop's guard however the loop is left.
@@ -223,30 +219,11 @@ void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender) {
 }
 
 void TLumenToneKeeperFrame::StoreColorMode() {
-    try {
-        UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode);
-    } catch (const IniWriteError& error) {
-        // The mode stays in force, so that the mode, the menu, the panel and
-        // the display agree; only the next start does not see it. One command
-        // may store twice (a tray mode item runs the group's click twice, a
-        // preset item the group's click and the row's), so one box comes,
-        // after the command.
-        if (!colorModeNotSaved_.isEmpty()) return;
-        colorModeNotSaved_ = kColorModeNotSaved.arg(QString::fromUtf8(error.what()));
-        ReportColorModeNotSaved(PumpedDelayDepth, 0);
-    }
-}
-
-void TLumenToneKeeperFrame::ReportColorModeNotSaved(int32_t waitDepth, int delayMs) {
-    QTimer::singleShot(delayMs, this, [this, waitDepth] {
-        // Still inside a wait the failing command started (a transfer to the
-        // display): that command has not returned yet.
-        if (PumpedDelayDepth > waitDepth) {
-            ReportColorModeNotSaved(waitDepth, kReportRetryMs);
-            return;
-        }
-        ShowErrorMessage(std::exchange(colorModeNotSaved_, QString()));
-    });
+    // The mode stays in force, so that the mode, the menu, the panel and the
+    // display agree; only the next start does not see it. One command may
+    // store twice (a tray mode item runs the group's click twice, a preset
+    // item the group's click and the row's); its box does not stack.
+    StoreChoice(StoredChoice::ColorMode, [this] { UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode); });
 }
 
 void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <stdexcept>
+#include <utility>
 
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
@@ -64,8 +66,9 @@ void TLumenToneKeeperFrame::StartUp() {
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
+        UserSettingsIniFile->RemoveStaleTemporaryFiles();
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
-        UserSettings::RestampVersion(*UserSettingsIniFile);
+        StoreChoice(StoredChoice::Other, [this] { UserSettings::RestampVersion(*UserSettingsIniFile); });
 
         ShowDisplayIdentity();
 
@@ -77,6 +80,7 @@ void TLumenToneKeeperFrame::StartUp() {
         AmbientReading = {1, 1, 1, 0};
         ReferenceReading = {1, 1, 1, 0};
         announcedColorMode_ = ColorMode;
+        startingUp_ = false;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
@@ -179,29 +183,80 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     LocalizeGentleChangeControls(Language);
     panelTexts_ = ReadPanelTexts(*LanguageIniFile, Language);
     AboutVersionLabel->SetCaption(panelTexts_.aboutVersion.arg(QStringLiteral(LTK_VERSION)));
+    settingsNoticeTexts_ = ReadSettingsNoticeTexts(*LanguageIniFile, Language);
     emit LanguageChanged(Language);
 }
 
 void TLumenToneKeeperFrame::LanguageComboBoxChange(QObject* Sender) {
     const int index = LanguageComboBox->ItemIndex();
     const QString language = index >= 0 ? LanguageComboBox->Item(index) : QString();
-    UserSettings::WriteCurrentLanguage(*UserSettingsIniFile, language);
+    // The interface first, so that a box about the write speaks the new language.
     UpdateInterfaceByLanguage(Sender, language);
+    StoreChoice(StoredChoice::Other, [&] { UserSettings::WriteCurrentLanguage(*UserSettingsIniFile, language); });
 }
 
 void TLumenToneKeeperFrame::AutoStartCheckBoxClick(QObject* Sender) {
     Q_UNUSED(Sender);
     AutoStartEntry entry(AutoStartEntryName);
     if (AutoStartCheckBox->Checked()) {
-        if (!EnableAutoStart(entry, ProgramFilePath())) {
-            ShowErrorMessage(kAutoStartError);
+        bool enabled = false;
+        try {
+            enabled = EnableAutoStart(entry, ProgramFilePath());
+        } catch (const std::runtime_error&) {
+            // An entry that cannot be written must not stop the start: there
+            // it counts as a start at login that could not be set.
+            if (!startingUp_) throw;
+        }
+        if (!enabled) {
+            // At start-up the box waits for the event loop (ShowStartUpNotices).
+            if (startingUp_)
+                autoStartFailedAtStart_ = true;
+            else
+                ShowErrorMessage(kAutoStartError);
             AutoStartCheckBox->SetChecked(false);  // runs this handler for the unticked box first
         }
     } else {
         DisableAutoStart(entry);
     }
     AutoStartChecked = AutoStartCheckBox->Checked();
-    UserSettings::WriteAutoStartEnabled(*UserSettingsIniFile, AutoStartChecked);
+    StoreChoice(StoredChoice::Other,
+                [this] { UserSettings::WriteAutoStartEnabled(*UserSettingsIniFile, AutoStartChecked); });
+}
+
+void TLumenToneKeeperFrame::StoreLastUpdateCheckTime(const QDateTime& now) {
+    StoreChoice(StoredChoice::Other, [&] { UserSettings::WriteLastUpdateCheckTime(*UserSettingsIniFile, now); });
+}
+
+void TLumenToneKeeperFrame::StoreChoice(StoredChoice kind, const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const IniWriteError& error) {
+        const QString reason = error.Description();
+        NoteSettingsNotSaved(reason);
+        if (startingUp_) {
+            if (notSavedAtStart_.isEmpty()) notSavedAtStart_ = reason;
+            return;
+        }
+        if (kind == StoredChoice::ColorMode)
+            colorModeNotSavedBox_.Show(settingsNoticeTexts_.colorModeNotSaved.arg(reason));
+        else
+            choiceNotSavedBox_.Show(settingsNoticeTexts_.choiceNotSaved.arg(reason));
+        return;
+    }
+    // A write that lands saves what earlier failed writes kept in memory.
+    if (!UserSettingsIniFile->HasUnsavedValues()) NoteSettingsNotSaved(QString());
+}
+
+void TLumenToneKeeperFrame::NoteSettingsNotSaved(const QString& reason) {
+    if (reason == settingsNotSaved_) return;
+    settingsNotSaved_ = reason;
+    emit SettingsNotSavedChanged(reason);
+}
+
+void TLumenToneKeeperFrame::ShowStartUpNotices() {
+    if (!notSavedAtStart_.isEmpty())
+        cannotBeSavedBox_.Show(settingsNoticeTexts_.cannotBeSaved.arg(std::exchange(notSavedAtStart_, QString())));
+    if (std::exchange(autoStartFailedAtStart_, false)) ShowErrorMessage(kAutoStartError);
 }
 
 void TLumenToneKeeperFrame::CheckForUpdateButtonClick(QObject* Sender) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "CheckBox.h"
 #include "ComboBox.h"
 #include "ComponentList.h"
+#include "Dialogs.h"
 #include "DisplayPresence.h"
 #include "GentleChangeTexts.h"
 #include "Image.h"
@@ -25,6 +27,7 @@
 #include "ProgramTexts.h"  // MessageTable, CurrentHelpFileName
 #include "RadioGroup.h"
 #include "SensorReading.h"
+#include "SettingsNoticeTexts.h"
 #include "StatusTexts.h"
 #include "Timer.h"
 #include "TrackBar.h"
@@ -207,6 +210,15 @@ public:
     // Sets the hidden brightness bar to `value` (0 to 255) and sends it as its
     // change does; the write's status (0 sent).
     int32_t SetBrightness(int value);
+    // Why the choices in force are not all in the settings file ("Unable to
+    // write to <path> (<why>)"); empty when they are.
+    const QString& SettingsNotSaved() const { return settingsNotSaved_; }
+    // Writes "LastUpdateCheckTime"; a failed write is told as a choice not saved.
+    void StoreLastUpdateCheckTime(const QDateTime& now);
+    // Tells, once, what the start-up could not save or set (start at login).
+    // Its boxes must not hold up the start or a signal to end it, so the
+    // main window calls this from its start-up step, in the event loop.
+    void ShowStartUpNotices();
 
     // Gentle changes: the fade time of every matrix after the first one
     // (milliseconds, 0 jumps) and how much of the automatic adaptation the
@@ -233,6 +245,8 @@ signals:
     void LanguageChanged(const QString& language);
     void TransitionMsChanged(int ms);
     void AdaptationStrengthChanged(int percent);
+    // SettingsNotSaved() took a new value.
+    void SettingsNotSavedChanged(const QString& reason);
 
 private:
     // A transfer to the selected display went through or failed.
@@ -293,7 +307,6 @@ private:
     bool brightnessSet_ = false;
     // Writes ColorMode; a failed write is reported, never undoes the mode.
     void StoreColorMode();
-    void ReportColorModeNotSaved(int32_t waitDepth, int delayMs);
 
     QString colorModeNotSaved_;  // the box still to be shown for a failed store
 
@@ -319,4 +332,20 @@ private:
     // where the timer may write; -1 outside it.
     int32_t fadingWaitDepth_ = -1;
     GentleChangeTexts gentleChangeTexts_;
+    // Settings writes. A failed one keeps the choice in force (the file keeps
+    // it in memory) and is told, without waiting for anyone, in the box of
+    // its kind; during start-up all failures are told once, by
+    // ShowStartUpNotices.
+    enum class StoredChoice { ColorMode, Other };
+    void StoreChoice(StoredChoice kind, const std::function<void()>& write);
+    void NoteSettingsNotSaved(const QString& reason);
+
+    bool startingUp_ = true;
+    QString settingsNotSaved_;
+    QString notSavedAtStart_;  // the first reason of the start-up, told once
+    bool autoStartFailedAtStart_ = false;
+    SettingsNoticeTexts settingsNoticeTexts_;
+    NoticeBox cannotBeSavedBox_;
+    NoticeBox colorModeNotSavedBox_;
+    NoticeBox choiceNotSavedBox_;
 };

@@ -27,7 +27,15 @@ FileReadResult ReadSmallFile(const QString& path, qint64 maxBytes) {
     return result;
 }
 
-bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, mode_t newFileMode) {
-    return ltk::ReplaceFile(QFile::encodeName(path).toStdString(),
-                            std::string_view(bytes.constData(), size_t(bytes.size())), newFileMode);
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, mode_t newFileMode, QString* error) {
+    std::string why;
+    const bool replaced = ltk::ReplaceFile(
+        QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())), newFileMode,
+        &why, ltk::SystemFileCalls(), ltk::Durability::Flushed, ltk::LinkTargets::OwnRegularFile);
+    if (!replaced && error) *error = QString::fromLocal8Bit(why.data(), qsizetype(why.size()));
+    return replaced;
+}
+
+void RemoveStaleTemporaryFiles(const QString& path) {
+    ltk::RemoveStaleTemporaries(QFile::encodeName(path).toStdString());
 }

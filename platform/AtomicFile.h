@@ -22,9 +22,16 @@ struct FileReadResult {
 
 FileReadResult ReadSmallFile(const QString& path, qint64 maxBytes);
 
-// Replaces the file at `path` (or the file a symbolic link there points at)
-// with `bytes`: written to a temporary file beside it, flushed to the disk,
-// renamed over it, then the folder flushed. An existing file keeps its
+// Replaces the user's own file at `path` with `bytes`: written to a
+// temporary file beside it, flushed to the disk, renamed over it, then the
+// folder flushed. A symbolic link there is written through only when it leads
+// to a regular file of the user's own (for root: inside its home folder);
+// any other link is refused and left as it is. An existing file keeps its
 // permissions; a new one gets `newFileMode` less the umask. On failure the
-// old file is untouched and no temporary file stays. Never creates a folder.
-bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, mode_t newFileMode);
+// old file is untouched, no temporary file stays and `error` (when given)
+// says why. Never creates a folder.
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, mode_t newFileMode, QString* error = nullptr);
+
+// Removes the temporary files that replacements of `path` by writers no
+// longer running (killed part-way) left beside it.
+void RemoveStaleTemporaryFiles(const QString& path);

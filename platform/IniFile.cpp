@@ -14,13 +14,9 @@ namespace {
 // are never rewritten, so a stray huge file is neither parsed nor destroyed.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-IniDocument LoadForReading(const QString& path) {
+QByteArray LoadForReading(const QString& path) {
     FileReadResult file = ReadSmallFile(path, kMaxFileBytes);
-    return IniDocument(file.status == FileReadStatus::Ok ? std::move(file.bytes) : QByteArray());
-}
-
-std::optional<QString> ReadValue(const QString& path, const QString& section, const QString& key) {
-    return LoadForReading(path).Value(section, key);
+    return file.status == FileReadStatus::Ok ? std::move(file.bytes) : QByteArray();
 }
 
 // Decimal with an optional sign, or "0x" hexadecimal (any case) taken as a
@@ -66,13 +62,49 @@ QString Truncated(QString value) {
 
 }  // namespace
 
-IniWriteError::IniWriteError(const QString& path)
-    : std::runtime_error(QStringLiteral("Unable to write to %1").arg(path).toStdString()) {}
+IniWriteError::IniWriteError(const QString& path, QString reason)
+    : std::runtime_error(QStringLiteral("Unable to write to %1").arg(path).toStdString()), reason_(std::move(reason)) {}
+
+QString IniWriteError::Description() const {
+    const QString text = QString::fromUtf8(what());
+    return reason_.isEmpty() ? text : text + QStringLiteral(" (") + reason_ + u')';
+}
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
+QByteArray IniFile::WithUnsavedValues(QByteArray bytes) const {
+    if (unsaved_.empty()) return bytes;
+    IniDocument document(std::move(bytes));
+    for (const UnsavedValue& unsaved : unsaved_) document.SetValue(unsaved.section, unsaved.key, unsaved.value);
+    return document.Bytes();
+}
+
+std::optional<QString> IniFile::ReadValue(const QString& section, const QString& key) const {
+    return IniDocument(WithUnsavedValues(LoadForReading(path_))).Value(section, key);
+}
+
+void IniFile::KeepUnsaved(const QString& section, const QString& key, const QString& value) {
+    for (UnsavedValue& unsaved : unsaved_) {
+        if (unsaved.section.compare(section, Qt::CaseInsensitive) == 0 &&
+            unsaved.key.compare(key, Qt::CaseInsensitive) == 0) {
+            unsaved.value = value;
+            return;
+        }
+    }
+    unsaved_.push_back({section, key, value});
+}
+
+void IniFile::FailWrite(const QString& section, const QString& key, const QString& value, const QString& reason) {
+    KeepUnsaved(section, key, value);
+    // A full disk may be full of what killed writers left.
+    RemoveStaleTemporaryFiles();
+    throw IniWriteError(path_, reason);
+}
+
+void IniFile::RemoveStaleTemporaryFiles() const { ::RemoveStaleTemporaryFiles(path_); }
+
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
-    const std::optional<QString> value = ReadValue(path_, section, key);
+    const std::optional<QString> value = ReadValue(section, key);
     return value ? Truncated(*value) : def;
 }
 
@@ -80,16 +112,21 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     FileReadResult file = ReadSmallFile(path_, kMaxFileBytes);
     if (file.status != FileReadStatus::Ok && file.status != FileReadStatus::Missing) {
         // What is there cannot be read whole, so rewriting it would lose it.
-        throw IniWriteError(path_);
+        FailWrite(section, key, value,
+                  file.status == FileReadStatus::TooLarge ? QStringLiteral("the file is too large")
+                                                          : QStringLiteral("what is there cannot be read as a file"));
     }
-    IniDocument document(std::move(file.bytes));
+    IniDocument document(WithUnsavedValues(std::move(file.bytes)));
     document.SetValue(section, key, value);
-    if (document.Bytes().size() > kMaxFileBytes) throw IniWriteError(path_);
-    if (!ReplaceFileAtomically(path_, document.Bytes(), 0666)) throw IniWriteError(path_);
+    if (document.Bytes().size() > kMaxFileBytes)
+        FailWrite(section, key, value, QStringLiteral("the file is too large"));
+    QString reason;
+    if (!ReplaceFileAtomically(path_, document.Bytes(), 0666, &reason)) FailWrite(section, key, value, reason);
+    unsaved_.clear();
 }
 
 int IniFile::ReadInteger(const QString& section, const QString& key, int def) const {
-    const std::optional<QString> value = ReadValue(path_, section, key);
+    const std::optional<QString> value = ReadValue(section, key);
     if (!value) return def;
     return ParseInteger(Truncated(*value)).value_or(def);
 }
@@ -107,7 +144,7 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value) 
 }
 
 std::optional<QDateTime> IniFile::ReadDateTime(const QString& section, const QString& key) const {
-    const std::optional<QString> value = ReadValue(path_, section, key);
+    const std::optional<QString> value = ReadValue(section, key);
     if (!value) return std::nullopt;
     return ParseLocaleDateTime(Truncated(*value), QLocale());
 }

@@ -4,12 +4,19 @@
 #include <QString>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 // Raised by every write that cannot reach the disk; what() is
-// "Unable to write to <path>".
+// "Unable to write to <path>", Reason() says why in the system's words.
 class IniWriteError : public std::runtime_error {
 public:
-    explicit IniWriteError(const QString& path);
+    IniWriteError(const QString& path, QString reason);
+    const QString& Reason() const { return reason_; }
+    // what() followed by the reason: the text a user is shown.
+    QString Description() const;
+
+private:
+    QString reason_;
 };
 
 // A private-profile style INI file, UTF-8. Section and key names match
@@ -17,7 +24,11 @@ public:
 // missing file, section or key gives the caller's default and creates
 // nothing. Every write reaches the disk at once and replaces the file
 // atomically, keeping every other line, comment and section untouched. A
-// write creates the file but never its folder.
+// write creates the file but never its folder, and goes through a symbolic
+// link only to a regular file of the user's own.
+//
+// A value whose write failed is kept in memory: reads see it, and the next
+// write that reaches the disk saves it too.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -36,8 +47,26 @@ public:
     QDateTime ReadDateTime(const QString& section, const QString& key, const QDateTime& def) const;
     void WriteDateTime(const QString& section, const QString& key, const QDateTime& value);
 
+    // Whether a value written is only in memory (its write failed).
+    bool HasUnsavedValues() const { return !unsaved_.empty(); }
+    // Removes the temporary files that writers of this file killed part-way
+    // left beside it (done after every failed write as well).
+    void RemoveStaleTemporaryFiles() const;
+
     static constexpr int MaxValueLength = 2047;
 
 private:
+    struct UnsavedValue {
+        QString section;
+        QString key;
+        QString value;
+    };
+    std::optional<QString> ReadValue(const QString& section, const QString& key) const;
+    QByteArray WithUnsavedValues(QByteArray bytes) const;
+    void KeepUnsaved(const QString& section, const QString& key, const QString& value);
+    [[noreturn]] void FailWrite(const QString& section, const QString& key, const QString& value,
+                                const QString& reason);
+
     QString path_;
+    std::vector<UnsavedValue> unsaved_;
 };

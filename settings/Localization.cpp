@@ -20,6 +20,7 @@
 #include "PanelTexts.h"
 #include "ProgramTexts.h"
 #include "RadioGroup.h"
+#include "SettingsNoticeTexts.h"
 #include "StatusTexts.h"
 
 namespace {
@@ -168,6 +169,21 @@ GentleChangeTexts ReadGentleChangeTexts(const IniFile& file, const QString& lang
         {"Fade.Label", &GentleChangeTexts::fadeLabel},         {"Fade.Off", &GentleChangeTexts::fadeOff},
         {"Fade.Seconds", &GentleChangeTexts::fadeSeconds},     {"Strength.Label", &GentleChangeTexts::strengthLabel},
         {"Strength.Value", &GentleChangeTexts::strengthValue},
+    };
+    for (const auto& entry : keys)
+        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
+    return texts;
+}
+
+SettingsNoticeTexts ReadSettingsNoticeTexts(const IniFile& file, const QString& language) {
+    SettingsNoticeTexts texts;
+    const struct {
+        const char* key;
+        QString SettingsNoticeTexts::*text;
+    } keys[] = {
+        {"Notice.SettingsCannotBeSaved", &SettingsNoticeTexts::cannotBeSaved},
+        {"Notice.ColorModeNotSaved", &SettingsNoticeTexts::colorModeNotSaved},
+        {"Notice.ChoiceNotSaved", &SettingsNoticeTexts::choiceNotSaved},
     };
     for (const auto& entry : keys)
         texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);

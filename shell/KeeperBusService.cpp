@@ -51,6 +51,7 @@ KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::TransitionMsChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::AdaptationStrengthChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::SettingsNotSavedChanged, this, &KeeperBusService::PublishChanges);
 }
 
 KeeperBusService::~KeeperBusService() {
@@ -89,7 +90,9 @@ QVariantMap KeeperBusService::Properties() const {
             {QStringLiteral("DisplayPresent"), status.displayPresent},
             {QStringLiteral("TransitionMs"), form_->LumenToneKeeperFrame1->TransitionMs()},
             {QStringLiteral("Strength"), form_->LumenToneKeeperFrame1->AdaptationStrength()},
-            {QStringLiteral("SensorFault"), status.sensorFault}};
+            {QStringLiteral("SensorFault"), status.sensorFault},
+
+            {QStringLiteral("SettingsNotSaved"), form_->LumenToneKeeperFrame1->SettingsNotSaved()}};
 }
 
 // Tells the bus only what changed since it was last told.
@@ -125,6 +128,7 @@ bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displ
 int KeeperBusAdaptor::TransitionMs() const { return form_->LumenToneKeeperFrame1->TransitionMs(); }
 int KeeperBusAdaptor::Strength() const { return form_->LumenToneKeeperFrame1->AdaptationStrength(); }
 bool KeeperBusAdaptor::SensorFault() const { return StatusOfForm(form_).sensorFault; }
+QString KeeperBusAdaptor::SettingsNotSaved() const { return form_->LumenToneKeeperFrame1->SettingsNotSaved(); }
 
 void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {
     // The error is the reply: Qt sends no empty one after it.

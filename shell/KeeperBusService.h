@@ -54,6 +54,7 @@ class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(int TransitionMs READ TransitionMs)
     Q_PROPERTY(int Strength READ Strength)
     Q_PROPERTY(bool SensorFault READ SensorFault)
+    Q_PROPERTY(QString SettingsNotSaved READ SettingsNotSaved)
 public:
     KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form);
 
@@ -66,6 +67,9 @@ public:
     int TransitionMs() const;
     int Strength() const;
     bool SensorFault() const;
+    // Why the choices in force (a mode just set, say) are not all saved for
+    // the next start; empty when they are.
+    QString SettingsNotSaved() const;
 
 public slots:
     void SetMode(const QString& mode, const QDBusMessage& call);

@@ -17,7 +17,6 @@
 #include <QShortcut>
 #include <QWindow>
 #include <cstdio>
-#include <thread>
 #include <unistd.h>
 
 #include "Dialogs.h"
@@ -31,6 +30,7 @@
 #include "SleepWatch.h"
 #include "StyleManager.h"
 #include "SystemCommandFilter.h"
+#include "TerminationSignals.h"
 #include "TrayToolTip.h"
 
 TLumenToneKeeperForm* LumenToneKeeperForm = nullptr;
@@ -210,7 +210,9 @@ void TLumenToneKeeperForm::ShowSplash(std::chrono::milliseconds splashTime) {
     LTKGreetingForm->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const auto rest = splashTime - std::chrono::milliseconds(shown.elapsed());
-    if (rest.count() > 0) std::this_thread::sleep_for(rest);
+    // A signal to end cuts the wait short, so that the program ends within a
+    // second at every moment of its start.
+    if (rest.count() > 0) SleepUnlessTerminationSignal(int(rest.count()));
 }
 
 void TLumenToneKeeperForm::GoHide() {
@@ -331,6 +333,7 @@ void TLumenToneKeeperForm::AutoMinizeTimerTimer(QObject* Sender) {
         return;
     }
     GoHide();
+    LumenToneKeeperFrame1->ShowStartUpNotices();
     LumenToneKeeperFrame1->AutoChangeColorStartTimerTimer(Sender);
 }
 

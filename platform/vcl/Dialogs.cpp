@@ -73,3 +73,26 @@ bool AskYesCancel(const QString& text) {
     return AnswerOf(QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes) ==
            QMessageBox::Yes;
 }
+
+NoticeBox::~NoticeBox() { delete box_.data(); }
+
+void NoticeBox::Show(const QString& text) {
+    auto* open = qobject_cast<QMessageBox*>(box_.data());
+    if (open && open->text() == text) return;
+    ReportOnStderr(text);
+    if (HookStore()) {
+        HookStore()(DialogKind::Notice, text);
+        return;
+    }
+    if (open) {
+        open->setText(text);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box_ = box;
+    box->show();
+    box->raise();
+    box->activateWindow();
+}

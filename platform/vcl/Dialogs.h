@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 // The application title (the caption of every message box). The program
@@ -8,7 +10,7 @@
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
-enum class DialogKind { Information, Error, Confirmation };
+enum class DialogKind { Information, Error, Confirmation, Notice };
 
 // Message boxes. Each call returns once the user has answered, but the box
 // is modal to nothing: the tray icon, its menu and the main window still
@@ -30,3 +32,26 @@ void ShowErrorMessage(const QString& text);
 // A Yes/Cancel question with the application title and no icon; true for
 // Yes.
 bool AskYesCancel(const QString& text);
+
+// A box that blocks nothing, for one kind of notice: Show opens it (warning
+// icon, application title, OK) and returns at once, so the colour work and
+// the event loop go on while it is up. While it is open a further Show only
+// puts the newer text in it: notices of one kind never stack. Each new text
+// also goes to stderr as one line. Under a dialog hook the hook gets the text
+// (DialogKind::Notice) instead and no box opens. An open box goes with the
+// object.
+class NoticeBox {
+public:
+    NoticeBox() = default;
+    ~NoticeBox();
+    NoticeBox(const NoticeBox&) = delete;
+    NoticeBox& operator=(const NoticeBox&) = delete;
+
+    void Show(const QString& text);
+    bool IsOpen() const { return !box_.isNull(); }
+    // The open box (for tests and screenshots); null when none is open.
+    QWidget* Box() const { return box_.data(); }
+
+private:
+    QPointer<QWidget> box_;
+};

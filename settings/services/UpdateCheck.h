@@ -17,7 +17,8 @@ public:
     virtual void AppendToInformationMemo(const QString& text) = 0;
     virtual QString InformationMemoLine(int index) const = 0;  // "" past the end
     virtual QString Message(int entry) const = 0;              // MessageTable entry 1..5
-    // "LastUpdateCheckTime"; raises IniWriteError when the file cannot be written.
+    // "LastUpdateCheckTime"; may raise IniWriteError when the file cannot be
+    // written (the control panel's host tells the user instead and goes on).
     virtual void WriteLastUpdateCheckTime(const QDateTime& now) = 0;
     virtual void ShowMessage(const QString& text) = 0;
     // The same box for a failure (no usable answer), which is also reported

@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +155,118 @@ TEST(ReplaceFile, WritesThroughASymbolicLinkAndKeepsTheLink) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Read(target), "new\n");
     EXPECT_THAT(folder.Names(), ElementsAre("link.ini", "real.ini"));
+}
+
+// Sets HOME for as long as it lives.
+class HomeAt {
+public:
+    explicit HomeAt(const std::string& home) {
+        if (const char* old = std::getenv("HOME")) old_ = old;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeAt() { ::setenv("HOME", old_.c_str(), 1); }
+
+private:
+    std::string old_ = "/";
+};
+
+TEST(ReplaceFile, OwnRegularFileFollowsOnlyLinksToTheWritersOwnFiles) {
+    // A settings file linked to a file of the system (or of another user)
+    // must not get the program's keys, least of all when root runs it.
+    Folder home;
+    Folder elsewhere;
+    const HomeAt at(home.File(""));
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::string target;  // created as a file with "old\n" unless a folder or missing is meant
+        enum { File, ForeignFile, FolderTarget, Missing } kind;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"own file in the home folder", home.File("dotfiles.ini"), Case::File, true},
+        // Root owns every system file: only its home folder counts as its own.
+        {"own file outside the home folder", elsewhere.File("system.conf"), Case::File, !root},
+        {"another user's file", home.File("theirs.ini"), Case::ForeignFile, false},
+        {"a folder", home.File("folder"), Case::FolderTarget, false},
+        {"nothing (dangling)", home.File("gone.ini"), Case::Missing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == Case::ForeignFile && !root) continue;  // only root can give a file away
+        const std::string link = home.File("UserSettings.ini");
+        fs::remove(link);
+        if (c.kind == Case::FolderTarget) fs::create_directory(c.target);
+        if (c.kind == Case::File || c.kind == Case::ForeignFile) Write(c.target, "old\n");
+        if (c.kind == Case::ForeignFile) {
+            ASSERT_EQ(::chown(c.target.c_str(), 65534, 65534), 0);
+        }
+        fs::create_symlink(c.target, link);
+
+        std::string error;
+        EXPECT_EQ(ltk::ReplaceFile(link, "new\n", 0666, &error, ltk::SystemFileCalls(), ltk::Durability::Flushed,
+                                   ltk::LinkTargets::OwnRegularFile),
+                  c.followed)
+            << error;
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
+        if (c.kind == Case::File || c.kind == Case::ForeignFile) {
+            EXPECT_EQ(Read(c.target), c.followed ? "new\n" : "old\n");
+        }
+        if (c.kind == Case::Missing) {
+            EXPECT_FALSE(fs::exists(c.target));
+        }
+        if (!c.followed) {
+            EXPECT_THAT(error, ::testing::HasSubstr("link"));
+        }
+    }
+    // Where any target is allowed, the link is followed wherever it leads.
+    fs::remove(home.File("UserSettings.ini"));
+    fs::create_symlink(elsewhere.File("system.conf"), home.File("UserSettings.ini"));
+    ASSERT_TRUE(ltk::ReplaceFile(home.File("UserSettings.ini"), "any\n", 0666));
+    EXPECT_EQ(Read(elsewhere.File("system.conf")), "any\n");
+}
+
+// A process id that ran and has ended.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(RemoveStaleTemporaries, RemovesOnlyTheLeftoversOfWritersThatNoLongerRun) {
+    Folder folder;
+    const std::string path = folder.File("UserSettings.ini");
+    Write(path, "kept\n");
+    const pid_t running = ::fork();
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string self = std::to_string(::getpid());
+    const std::string alive = std::to_string(running);
+    const std::vector<std::string> names = {
+        ".UserSettings.ini." + dead + ".77.0.tmp",   // killed part-way: goes
+        ".UserSettings.ini." + dead + ".77.12.tmp",  // another of that writer: goes
+        ".UserSettings.ini." + self + ".5.3.tmp",    // this process's own
+        ".UserSettings.ini." + alive + ".5.3.tmp",   // another writer still at work
+        ".Other.ini." + dead + ".77.0.tmp",          // beside another file
+        ".UserSettings.ini.notes.tmp",               // not of our naming
+        ".UserSettings.ini." + dead + ".77.tmp",     // not of our naming either
+        "UserSettings.ini." + dead + ".77.0.tmp",
+    };
+    for (const std::string& name : names) Write(folder.File(name), "half");
+
+    EXPECT_EQ(ltk::RemoveStaleTemporaries(path), 2);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+
+    std::vector<std::string> expected(names.begin() + 2, names.end());
+    expected.push_back("UserSettings.ini");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.Names(), expected);
+    EXPECT_EQ(Read(path), "kept\n");
 }
 
 TEST(ReplaceFile, KeepsTheModeOfAnExistingFileAndGivesANewOneTheUmaskedMode) {

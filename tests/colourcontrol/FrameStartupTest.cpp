@@ -1,5 +1,10 @@
 // Start-up of the control panel: display selection, identity, settings
 // folder, version stamp, readings, and the display check.
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <functional>
+
 #include "FrameTestFixture.h"
 
 namespace {
@@ -77,19 +82,67 @@ TEST_F(StartupTest, AnOtherVersionStampIsReplaced) {
     EXPECT_TRUE(settings.contains("ColorMode=81"));
 }
 
-TEST_F(StartupTest, AnUnwritableSettingsFolderStopsTheStartUpWithTheWriteError) {
-    QDir().mkpath(home + "/.config");
-    WriteFile(SettingsFolder(), "a file where the settings folder belongs");
-    try {
-        Start();
-        FAIL() << "the panel started";
-    } catch (const std::exception& error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()), "Unable to write to " + SettingsPath());
+// A settings place that cannot be written must not keep the display from
+// being kept: the start goes on with what could be read and says once, in
+// the start-up step, that choices cannot be saved.
+TEST_F(StartupTest, SettingsThatCannotBeWrittenAtStartAreToldOnceInTheStartUpStep) {
+    const QByteArray stored = QString("[CurrentUserSettings]\nVersionInfo=1\nColorMode=81\nAutoStartEnabled=1\n"
+                                      "[CurrentLanguageSettings]\nCurrentLanguage=日本語\n")
+                                  .toUtf8();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        int colorMode;  // in force after the start
+        bool japanese;  // the stored language could be read
+    };
+    const QString english = "Your choices cannot be saved: %1. Lumen Tone Keeper goes on with the settings it could "
+                            "read; what you choose now holds until it ends.";
+    const QString japanese = QString("選択内容を保存できません: %1。Lumen Tone Keeper "
+                                     "は読み込めた設定で動作を続けます。今行った選択は終了するまで有効です。");
+    const Case cases[] = {
+        {"a file where the folder belongs",
+         [&] {
+             QDir().mkpath(home + "/.config");
+             WriteFile(SettingsFolder(), "not a folder");
+         },
+         2, false},
+        {"a folder where the file belongs", [&] { QDir().mkpath(SettingsPath()); }, 2, false},
+        // A valid file that cannot be replaced: a link to a file that is not
+        // the user's own (for root: outside its home folder).
+        {"a valid file behind a link that is not followed",
+         [&] {
+             WriteFile(root.filePath("elsewhere.ini"), stored);
+             QDir().mkpath(SettingsFolder());
+             QFile::link(root.filePath("elsewhere.ini"), SettingsPath());
+         },
+         81, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.japanese && geteuid() != 0) continue;  // an ordinary user owns the link's target
+        QDir(home).removeRecursively();
+        dialogs.clear();
+        c.arrange();
+        const QByteArray before = ReadFile(root.filePath("elsewhere.ini"));
+
+        TLumenToneKeeperFrame& panel = Start();
+        EXPECT_TRUE(dialogs.empty()) << "a box before the event loop runs";
+        EXPECT_EQ(panel.ColorMode, c.colorMode);
+        EXPECT_TRUE(panel.AutoStartChecked);
+        EXPECT_TRUE(QFileInfo::exists(AutoStartPath())) << "start at login is still kept";
+        EXPECT_TRUE(panel.SettingsNotSaved().startsWith("Unable to write to " + SettingsPath() + " ("))
+            << panel.SettingsNotSaved().toStdString();
+
+        for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+        EXPECT_TRUE(dialogs.empty()) << "a box before the start-up step";
+        panel.ShowStartUpNotices();  // the main window's start-up step
+        panel.ShowStartUpNotices();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].first, DialogKind::Notice);
+        EXPECT_EQ(dialogs[0].second, (c.japanese ? japanese : english).arg(panel.SettingsNotSaved()));
+        EXPECT_EQ(ReadFile(root.filePath("elsewhere.ini")), before);
+        frame.reset();
     }
-    // The link was stopped again: a new panel starts cleanly.
-    EXPECT_EQ(MonitorEdid, nullptr);
-    QFile::remove(SettingsFolder());
-    EXPECT_NO_THROW(Start());
 }
 
 TEST_F(StartupTest, TheDisplayCheckShowsTheLanguagesMessage) {

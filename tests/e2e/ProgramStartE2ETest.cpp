@@ -102,7 +102,7 @@ TEST_F(ProgramE2ETest, NoVelkDisplayShowsTheMessageAndEndsOnceItIsClosed) {
     EXPECT_EQ(session->StateValue("MatrixWrites").toInt(), 0) << "a colour matrix went to a display of another maker";
 }
 
-TEST_F(ProgramE2ETest, StartUpErrorIsShownInTheErrorBoxAndTheProgramEnds) {
+TEST_F(ProgramE2ETest, SettingsThatCannotBeWrittenAreToldInABoxAndTheProgramRunsOn) {
     Begin(false, VelkDisplay);
     // A file where the settings folder should be: the settings cannot be written.
     QDir().mkpath(session->Path("home/.config"));
@@ -110,11 +110,14 @@ TEST_F(ProgramE2ETest, StartUpErrorIsShownInTheErrorBoxAndTheProgramEnds) {
     QProcess& program = session->StartProgram();
     QStringList boxes;
     ASSERT_TRUE(WaitFor([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
-    EXPECT_TRUE(session->Windows(MainTitle, false).isEmpty()) << "the main window was created";
+    EXPECT_TRUE(WaitFor([&] { return session->StartedUp(); }, 10s)) << "the display was not kept";
 
     session->Run("xdotool", {"windowfocus", "--sync", boxes.first()});
     session->Run("xdotool", {"key", "Return"});
-    ASSERT_TRUE(Ended(program, 20s));
+    ASSERT_TRUE(WaitFor([&] { return session->Windows(MessageBoxTitle, true).isEmpty(); }, 10s));
+    EXPECT_FALSE(Ended(program, 1s)) << "the program ended with the box";
+    program.terminate();
+    ASSERT_TRUE(Ended(program, 10s));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 }

@@ -257,7 +257,18 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(folder.Entries(), QStringList{"Settings.ini"});
 }
 
+// HOME for as long as it lives: where root's own files may lie.
+class HomeAt {
+public:
+    explicit HomeAt(const QString& home) : old_(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(home)); }
+    ~HomeAt() { qputenv("HOME", old_); }
+
+private:
+    QByteArray old_;
+};
+
 TEST_F(IniFileTest, WriteKeepsPermissionsAndFollowsSymbolicLinks) {
+    const HomeAt home(folder.Path());
     IniFile ini = FileWith("[S]\nk=1\n");
     ASSERT_EQ(chmod(QFile::encodeName(folder.Path("Settings.ini")).constData(), 0640), 0);
     ASSERT_TRUE(QFile::link(folder.Path("Settings.ini"), folder.Path("Link.ini")));
@@ -270,6 +281,67 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndFollowsSymbolicLinks) {
     ASSERT_EQ(stat(QFile::encodeName(folder.Path("Settings.ini")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(folder.Entries(), (QStringList{"Link.ini", "Settings.ini"}));
+}
+
+TEST_F(IniFileTest, AValueThatCouldNotBeWrittenIsKeptAndSavedByTheNextWriteThatLands) {
+    const QString path = folder.Write("Settings.ini", "[S]\nkept=1\n");
+    IniFile ini(path);
+    // A folder in the file's place: nothing can replace it.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    try {
+        ini.WriteInteger("S", "ColorMode", 81);
+        FAIL() << "no error raised";
+    } catch (const IniWriteError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to write to " + path);
+        EXPECT_FALSE(e.Reason().isEmpty());
+        EXPECT_TRUE(e.Description().startsWith(QString::fromUtf8(e.what()) + " (")) << e.Description().toStdString();
+    }
+    EXPECT_TRUE(ini.HasUnsavedValues());
+    EXPECT_EQ(ini.ReadInteger("s", "colormode", 2), 81);  // names still match without regard to case
+    EXPECT_THROW(ini.WriteInteger("S", "ColorMode", 161), IniWriteError);
+    EXPECT_EQ(ini.ReadInteger("S", "ColorMode", 2), 161);
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    ini.WriteString("Language", "CurrentLanguage", "English");
+    EXPECT_FALSE(ini.HasUnsavedValues());
+    EXPECT_EQ(Stored(), "[S]\nColorMode=161\n[Language]\nCurrentLanguage=English\n");
+}
+
+TEST_F(IniFileTest, ALinkThatDoesNotLeadToAFileOfTheUsersOwnIsNeverWritten) {
+    const HomeAt home(folder.Path("home"));
+    QDir().mkpath(folder.Path("home"));
+    struct Case {
+        const char* what;
+        QString target;
+        bool rootOnly;
+    };
+    const Case cases[] = {
+        {"dangling", folder.Path("home/missing.ini"), false},
+        // Root owns the system's files: one outside its home folder is not its settings file.
+        {"a system file", folder.Write("etc/system.conf", "[System]\nline=1\n"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rootOnly && geteuid() != 0) continue;
+        const QString link = folder.Path("home/UserSettings.ini");
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(c.target, link));
+        const QByteArray before = QFileInfo(c.target).isFile() ? folder.Read("etc/system.conf") : QByteArray();
+        IniFile ini(link);
+        try {
+            ini.WriteBool("CurrentUserSettings", "AutoStartEnabled", true);
+            FAIL() << "written through the link";
+        } catch (const IniWriteError& e) {
+            EXPECT_TRUE(e.Reason().contains("link")) << e.Reason().toStdString();
+        }
+        EXPECT_TRUE(ini.ReadBool("CurrentUserSettings", "AutoStartEnabled", false)) << "not kept in memory";
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        if (!before.isEmpty()) {
+            EXPECT_EQ(folder.Read("etc/system.conf"), before);
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder.Path("home/missing.ini")));
+    }
 }
 
 TEST_F(IniFileTest, PathThatIsNoFileReadsDefaultsAndRefusesWrites) {

@@ -1,11 +1,13 @@
 // A writer of UserSettings.ini killed (SIGKILL) at random moments, a few
-// hundred times: each time the file is whole, every key readable.
+// hundred times: each time the file is whole, every key readable; what the
+// killed writers left beside it goes at the next start.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -68,6 +70,21 @@ TEST(CrashDuringSettingsWriteTest, AKilledWriterAlwaysLeavesACompleteFile) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         ASSERT_EQ(file.readAll().count('\n'), 7) << "two section lines and five keys";
     }
+
+    // Killed mid-write, writers leave their temporary files behind; the
+    // program removes them at start (as it opens the file) and the settings
+    // stay as they are.
+    const QStringList leftovers =
+        QDir(dir.path()).entryList({".UserSettings.ini.*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+    std::printf("%lld of %d killed writers left a temporary file\n", qlonglong(leftovers.size()), kRuns);
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray settings = before.readAll();
+    IniFile(path).RemoveStaleTemporaryFiles();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"UserSettings.ini"});
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), settings);
 }
 
 }  // namespace

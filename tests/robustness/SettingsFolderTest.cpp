@@ -1,6 +1,7 @@
-// The program with a settings folder it cannot write to, at start and while
-// it runs: the error box names the file, nothing crashes, and the file keeps
-// every byte it had.
+// The program with a settings folder it cannot write to while it runs: the
+// box names the file, nothing crashes, the file keeps every byte it had, and
+// the choices made meanwhile are saved once it can be written again. (At
+// start: tests/e2e's UnsavedSettingsE2ETest.)
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
-#include "ProgramStart.h"
 #include "UnwritableFolder.h"
 
 namespace {
@@ -60,7 +60,7 @@ protected:
         qputenv("DDCHELPER_SIMULATION", root.filePath("display.sim").toUtf8());
 
         SetDialogHook([this](DialogKind kind, const QString& text) {
-            if (kind == DialogKind::Error) errors << text;
+            if (kind == DialogKind::Error || kind == DialogKind::Notice) errors << text;
             return false;
         });
     }
@@ -87,21 +87,6 @@ protected:
     QStringList errors;
 };
 
-TEST_F(SettingsFolderTest, AtStartTheErrorBoxNamesTheFileAndTheProgramEnds) {
-    UnwritableFolder locked(settingsFolder);
-    if (!locked.Works()) GTEST_SKIP() << "this file system lets the folder be written";
-
-    static char name[] = "LumenToneKeeperProject1";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    EXPECT_EQ(RunLumenToneKeeper(argc, argv), 0);
-
-    EXPECT_EQ(errors, QStringList{"Unable to write to " + settingsPath});
-    EXPECT_EQ(Contents(settingsPath), kStoredSettings);
-    locked.Release();
-    EXPECT_EQ(QDir(settingsFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"UserSettings.ini"});
-}
-
 TEST_F(SettingsFolderTest, LaterEachChoiceReportsTheFileAndTheProgramGoesOn) {
     static int argc = 1;
     static char name[] = "robustness";
@@ -124,21 +109,30 @@ TEST_F(SettingsFolderTest, LaterEachChoiceReportsTheFileAndTheProgramGoesOn) {
         languages->SetItemIndex(1);
         emit languages->activated(1);  // as a user's pick
         HandleEventsFor(300);
-        const QString message = "Unable to write to " + settingsPath;
-        // A mode that could not be stored is still in force, and the box says so.
-        const QString modeNotSaved =
-            "The chosen color mode is applied, but it could not be saved for the next start. " + message;
-        EXPECT_EQ(errors, (QStringList{modeNotSaved, modeNotSaved, message}));
+        const QString message = form.LumenToneKeeperFrame1->SettingsNotSaved();
+        EXPECT_TRUE(message.startsWith("Unable to write to " + settingsPath + " (")) << message.toStdString();
+        // A mode or language that could not be stored is still in force, and
+        // the box of its kind says so (under the hook a box is answered at
+        // once: repeats of one command's text come again).
+        errors.removeDuplicates();
+        EXPECT_EQ(errors,
+                  (QStringList{
+                      "The chosen color mode is applied, but it could not be saved for the next start. " + message,
+                      "已套用您的選擇，但無法儲存供下次啟動使用。" + message,
+                  }));
         EXPECT_EQ(form.LumenToneKeeperFrame1->ColorMode, 82);
         EXPECT_EQ(Contents(settingsPath), atStart);
 
-        // Writable again: the next choice is stored as usual.
+        // Writable again: the next choice is stored as usual, and so are the
+        // ones kept in memory meanwhile.
         locked.Release();
         errors.clear();
         form.Lux350D65MenuItem->trigger();
         HandleEventsFor(300);
         EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
         EXPECT_TRUE(Contents(settingsPath).contains("ColorMode=193"));
+        EXPECT_TRUE(Contents(settingsPath).contains(QString("CurrentLanguage=繁體中文").toUtf8()));
+        EXPECT_EQ(form.LumenToneKeeperFrame1->SettingsNotSaved(), "");
         EXPECT_EQ(QDir(settingsFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"UserSettings.ini"});
     }
     SetProcessMessagesHook(nullptr);

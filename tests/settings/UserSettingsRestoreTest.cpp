@@ -1,6 +1,7 @@
 // UserSettings.ini: defaults, the restoration of the stored mode and preset,
 // start at login, and the stored language.
 #include <QFileInfo>
+#include <functional>
 #include <sys/stat.h>
 
 #include "FrameTestFixture.h"
@@ -167,16 +168,30 @@ TEST_F(UserSettingsTest, AStoredNoRemovesTheEntryAtStartUp) {
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(UserSettingsTest, AnAutostartFolderThatCannotBeMadeUnticksTheBox) {
-    QDir().mkpath(home + "/.config");
-    WriteFile(home + "/.config/autostart", "not a folder");
-    TLumenToneKeeperFrame& panel = Start();
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].first, DialogKind::Error);
-    EXPECT_EQ(dialogs[0].second, "Unable to set auto start.");
-    EXPECT_FALSE(panel.AutoStartCheckBox->Checked());
-    EXPECT_FALSE(panel.AutoStartChecked);
-    EXPECT_TRUE(ReadSettings().contains("AutoStartEnabled=0"));
+TEST_F(UserSettingsTest, AStartAtLoginThatCannotBeSetUnticksTheBoxAndHoldsUpNoStart) {
+    const std::function<void()> arrangements[] = {
+        // The autostart folder cannot be made.
+        [&] { WriteFile(home + "/.config/autostart", "not a folder"); },
+        // It opens, but the entry cannot be written.
+        [&] { QDir().mkpath(AutoStartPath()); },
+    };
+    for (const auto& arrange : arrangements) {
+        QDir(home).removeRecursively();
+        QDir().mkpath(home + "/.config");
+        dialogs.clear();
+        arrange();
+        TLumenToneKeeperFrame& panel = Start();
+        // The box waits for the start-up step, so that it holds up no start.
+        EXPECT_TRUE(dialogs.empty());
+        panel.ShowStartUpNotices();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].first, DialogKind::Error);
+        EXPECT_EQ(dialogs[0].second, "Unable to set auto start.");
+        EXPECT_FALSE(panel.AutoStartCheckBox->Checked());
+        EXPECT_FALSE(panel.AutoStartChecked);
+        EXPECT_TRUE(ReadSettings().contains("AutoStartEnabled=0"));
+        frame.reset();
+    }
 }
 
 TEST_F(UserSettingsTest, AChosenLanguageReadsBackUnchanged) {

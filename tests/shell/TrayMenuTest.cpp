@@ -1,4 +1,7 @@
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "FormTestFixture.h"
@@ -85,7 +88,24 @@ TEST_F(FormTest, ClicksChangeNoCheckMarkOnlyThePopupDoes) {
     EXPECT_EQ(CheckedItems(*form), QStringList({"Lux64MenuItem", "Lux64D50MenuItem", "DisableMenuItem"}));
 }
 
+// The texts of the message boxes on the screen.
+QStringList OpenBoxes() {
+    QStringList texts;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) texts << box->text();
+    return texts;
+}
+
+QMessageBox* BoxOpen(const QString& text) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible() && box->text() == text) return box;
+    return nullptr;
+}
+
 TEST_F(FormTest, AFailedModeWriteLeavesTheChosenModeInForceAndSaysWhatWasNotSaved) {
+    // Real boxes (offscreen): whether one waits for its answer, and whether
+    // boxes stack, is what this is about.
+    SetDialogHook({});
     using Matrix = std::array<std::array<uint16_t, 3>, 3>;
     const Matrix neutral = {{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}};
     WriteSettings("[CurrentUserSettings]\nColorMode=97\n");
@@ -109,22 +129,28 @@ TEST_F(FormTest, AFailedModeWriteLeavesTheChosenModeInForceAndSaysWhatWasNotSave
     EXPECT_TRUE(form->DisableMenuItem->isChecked());
     EXPECT_FALSE(form->ManualChangeColorMenuItem->isChecked());
 
-    // The group's click ran twice for the one command: one box, after it.
-    QTest::qWait(100);
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].first, DialogKind::Error);
-    EXPECT_EQ(dialogs[0].second, "The chosen color mode is applied, but it could not be saved for the next start. "
-                                 "Unable to write to " +
-                                     SettingsPath());
+    // The group's click ran twice for the one command: one box, which held
+    // up nothing (the command has returned and the matrix went out).
+    const QString notSaved = "The chosen color mode is applied, but it could not be saved for the next start. "
+                             "Unable to write to " +
+                             SettingsPath() + " (what is there cannot be read as a file)";
+    ASSERT_EQ(OpenBoxes(), QStringList{notSaved});
 
-    // A preset: applied at once, both of its stores fail, one box again.
+    // A preset: applied at once, both of its stores fail, and the box that is
+    // still open is the only one.
     form->Lux64D50MenuItem->trigger();
     EXPECT_EQ(Panel().ColorMode, 97);
     EXPECT_EQ(LastMatrix(), manual);
     EXPECT_TRUE(Panel().Lux64CheckBox->Checked());
-    QTest::qWait(100);
-    ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[1], dialogs[0]);
+    EXPECT_EQ(OpenBoxes(), QStringList{notSaved});
+
+    // Once the user has closed it, the next failure opens one again.
+    BoxOpen(notSaved)->button(QMessageBox::Ok)->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(OpenBoxes().isEmpty());
+    form->DisableMenuItem->trigger();
+    EXPECT_EQ(OpenBoxes(), QStringList{notSaved});
+    EXPECT_TRUE(dialogs.empty());
 }
 
 TEST_F(FormTest, MenuShowsTheItemsOfItsTableWithPanelCaptions) {
