@@ -106,13 +106,8 @@ int RunModeCommand(const std::vector<std::string>& args) {
     const std::vector<std::string> words = Operands(args);
     if (words.size() != 1) return Fail("mode", "give one mode: auto, manual or disabled", kBadInput);
     const std::string& word = words[0];
-    QString mode;
-    if (word == "auto" || word == "automatic")
-        mode = QStringLiteral("automatic");
-    else if (word == "manual" || word == "disabled")
-        mode = QString::fromStdString(word);
-    else
-        return Fail("mode", "unknown mode '" + word + "': use auto, manual or disabled", kBadInput);
+    const QString mode = KeeperBus::ModeNamed(QString::fromStdString(word));
+    if (mode.isEmpty()) return Fail("mode", "unknown mode '" + word + "': use auto, manual or disabled", kBadInput);
     return CallRunningProgram("mode", QStringLiteral("SetMode"), {mode});
 }
 

@@ -123,9 +123,14 @@ TEST(LtkctlConventions, TopLevelHelpListsEveryCommandAndOption) {
     const LtkctlRun none = RunWithoutProgram({});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, r.out);
-    const LtkctlRun unknown = RunWithoutProgram({"colour"});
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err.rfind("ltkctl: unknown command 'colour'\n", 0), 0u) << unknown.err;
+    for (const auto& [word, says] : {std::pair{"colour", "ltkctl: unknown command 'colour'\n"},
+                                     std::pair{"--bogus", "ltkctl: unknown option '--bogus'\n"},
+                                     std::pair{"-x", "ltkctl: unknown option '-x'\n"}}) {
+        const LtkctlRun unknown = RunWithoutProgram({word});
+        EXPECT_EQ(unknown.status, 2) << word;
+        EXPECT_EQ(unknown.err.rfind(says, 0), 0u) << unknown.err;
+        EXPECT_EQ(unknown.out, "") << word;
+    }
 }
 
 // What bash offers for the last of `words` with the completion file installed
