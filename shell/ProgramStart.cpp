@@ -22,8 +22,8 @@
 
 namespace {
 
-// A second start ends well within the splash time of the first; one that
-// comes while the first is still building its window waits for it that long.
+// A running copy answers a second start at once; one still building its
+// window (the splash alone takes 2.5 s) is waited for this long.
 constexpr int SecondStartCallBound = 8000;
 
 // The window search sees X11 windows only. Where this program's windows are

@@ -377,6 +377,24 @@ TEST_F(KeeperBusE2ETest, OneCopyPerSessionBusWhateverDisplayServerEachIsOn) {
     }
 }
 
+// Started at the same moment, neither finds the other's window yet: the
+// session bus name decides, and the copy that did not get it ends.
+TEST_F(KeeperBusE2ETest, TwoCopiesStartedTogetherLeaveOneRunning) {
+    Begin();
+    QProcess& one = session->StartProgram();
+    QProcess& other = session->StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return one.waitForFinished(50) || other.waitForFinished(50); }, StartUpLimit))
+        << "both copies run";
+    QProcess& ended = one.state() == QProcess::NotRunning ? one : other;
+    QProcess& running = &ended == &one ? other : one;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+    EXPECT_EQ(session->Windows(MainTitle, false).size(), 1);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_EQ(session->StateValue("InstallDriverCalls", "Simulation"), "1") << "both started the monitor link";
+}
+
 TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
     Begin();
     QProcess& program = StartProgramOnTheBus();
