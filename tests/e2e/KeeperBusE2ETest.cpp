@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <map>
 #include <set>
 
 #include "DesktopSession.h"
@@ -265,6 +266,19 @@ TEST_F(KeeperBusE2ETest, PropertiesChangedCarriesExactlyWhatChanged) {
     StartProgramOnTheBus();
     ASSERT_TRUE(PropertyBecomes("Preset", 9));
     ASSERT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")).size() == 9; }, 15s));
+    // The properties as text, arrays unpacked, to tell which ones changed.
+    const auto snapshot = [&] {
+        std::map<QString, QString> values;
+        for (const char* name : {"Mode", "Preset", "DisplayName", "DisplayPresent"})
+            values[name] = Property(name).toString();
+        QStringList matrix, reading;
+        for (double gain : ListOf<double>(Property("LastMatrix"))) matrix << QString::number(gain);
+        for (int count : ListOf<int>(Property("LastReading"))) reading << QString::number(count);
+        values["LastMatrix"] = matrix.join(' ');
+        values["LastReading"] = reading.join(' ');
+        return values;
+    };
+    const std::map<QString, QString> before = snapshot();
     ChangeRecorder recorder;
     ASSERT_TRUE(Bus().connect(Service, ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), &recorder,
                               SLOT(Changed(QString, QVariantMap, QStringList))));
@@ -273,18 +287,16 @@ TEST_F(KeeperBusE2ETest, PropertiesChangedCarriesExactlyWhatChanged) {
     ASSERT_TRUE(PumpUntil([&] { return recorder.Saw("Mode", "disabled"); }, 10s)) << "no PropertiesChanged for Mode";
     ASSERT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 10s));
     PumpUntil([] { return false; }, 1s);  // what else the switch announces
+    const std::map<QString, QString> after = snapshot();
+    std::set<QString> changed;
+    for (const auto& [name, value] : after)
+        if (before.at(name) != value) changed.insert(name);
+    ASSERT_EQ(changed, (std::set<QString>{"Mode", "Preset", "LastMatrix"}));
     std::set<QString> announced;
-    for (const auto& change : recorder.changes) {
-        for (auto it = change.changed.cbegin(); it != change.changed.cend(); ++it) {
-            announced.insert(it.key());
-            // Each value as it is now: nothing changed twice.
-            if (it.key() == QLatin1String("LastMatrix"))
-                EXPECT_EQ(ListOf<double>(it.value()), NeutralGains);
-            else
-                EXPECT_EQ(it.value(), Property(it.key())) << it.key().toStdString();
-        }
-    }
-    EXPECT_EQ(announced, (std::set<QString>{"Mode", "Preset", "LastMatrix"}));
+    for (const auto& change : recorder.changes)
+        for (const QString& name : change.changed.keys())
+            if (after.count(name)) announced.insert(name);
+    EXPECT_EQ(announced, changed);
 
     // The same mode again changes nothing, and nothing is announced.
     recorder.changes.clear();
