@@ -28,8 +28,12 @@ LtkctlRun RunWithoutProgram(const std::vector<std::string>& words, const std::st
 std::string StateOf(const std::string& simulation) { return ReadText(simulation + ".state"); }
 
 TEST(LtkctlWithoutProgram, CommandsOfTheProgramSayItIsNotRunning) {
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"status"}, {"mode", "auto"}, {"mode", "disabled"}, {"preset", "3"}, {"show"}}) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"status"},
+                                                  {"mode", "auto"},
+                                                  {"mode", "disabled"},
+                                                  {"preset", "1"},
+                                                  {"preset", "9"},
+                                                  {"show"}}) {
         const LtkctlRun r = RunWithoutProgram(words);
         EXPECT_EQ(r.status, 3) << words[0];
         EXPECT_EQ(r.out, "") << words[0];
@@ -62,6 +66,9 @@ TEST(LtkctlWithoutProgram, BrightnessAndNeutralGoToTheDisplayDirectly) {
     LtkctlRun r = RunWithoutProgram({"brightness", "200"}, sim);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(StateOf(sim).find("VCP10=200\n"), std::string::npos) << StateOf(sim);
+    r = RunWithoutProgram({"brightness", "255"}, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(StateOf(sim).find("VCP10=255\n"), std::string::npos) << StateOf(sim);
     r = RunWithoutProgram({"brightness", "--", "0"}, sim);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(StateOf(sim).find("VCP10=0\n"), std::string::npos) << StateOf(sim);
