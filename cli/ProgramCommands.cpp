@@ -120,13 +120,8 @@ int RunModeCommand(const std::vector<std::string>& args) {
     const std::vector<std::string> words = Operands(args);
     if (words.size() != 1) return Fail("mode", "give one mode: auto, manual or disabled", kBadInput);
     const std::string& word = words[0];
-    QString mode;
-    if (word == "auto" || word == "automatic")
-        mode = QStringLiteral("automatic");
-    else if (word == "manual" || word == "disabled")
-        mode = QString::fromStdString(word);
-    else
-        return Fail("mode", "unknown mode '" + word + "': use auto, manual or disabled", kBadInput);
+    const QString mode = KeeperBus::ModeNamed(QString::fromStdString(word));
+    if (mode.isEmpty()) return Fail("mode", "unknown mode '" + word + "': use auto, manual or disabled", kBadInput);
     return CallRunningProgram("mode", QStringLiteral("SetMode"), {mode}, Choice::Stored);
 }
 
@@ -191,7 +186,7 @@ int RunTransitionCommand(const std::vector<std::string>& args) {
     if (words.size() != 1) return Fail("transition", "give one fade time in milliseconds, " + limits, kBadInput);
     const std::optional<int> ms = WholeNumberIn(words[0], range.low, range.high);
     if (!ms) return Fail("transition", "'" + words[0] + "' is not a fade time (" + limits + " ms)", kBadInput);
-    return CallRunningProgram("transition", QStringLiteral("SetTransition"), {*ms});
+    return CallRunningProgram("transition", QStringLiteral("SetTransition"), {*ms}, Choice::Stored);
 }
 
 int RunStrengthCommand(const std::vector<std::string>& args) {
@@ -201,5 +196,5 @@ int RunStrengthCommand(const std::vector<std::string>& args) {
     if (words.size() != 1) return Fail("strength", "give one strength in percent, " + limits, kBadInput);
     const std::optional<int> percent = WholeNumberIn(words[0], range.low, range.high);
     if (!percent) return Fail("strength", "'" + words[0] + "' is not a strength (" + limits + " percent)", kBadInput);
-    return CallRunningProgram("strength", QStringLiteral("SetStrength"), {*percent});
+    return CallRunningProgram("strength", QStringLiteral("SetStrength"), {*percent}, Choice::Stored);
 }

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         }
         return c.run(args);
     }
-    std::fprintf(stderr, "ltkctl: unknown command '%s'\n", name.c_str());
+    std::fprintf(stderr, "ltkctl: unknown %s '%s'\n", name.starts_with('-') ? "option" : "command", name.c_str());
     PrintUsage(stderr);
     return kBadInput;
 }

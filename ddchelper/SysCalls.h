@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // The system calls the i2c-dev backend makes, behind one seam so tests can
 // make them fail (EIO, EBUSY, short reads) without a bus. Every call returns
@@ -27,3 +28,12 @@ public:
 
 // The real calls.
 SysCalls& SystemCalls();
+
+// ioctl(2) as the real calls make it: the request and its one argument (an
+// address, or the address of the request's structure); the result, or -1
+// with errno set.
+using IoctlEntry = int (*)(int fd, unsigned long request, unsigned long argument);
+// The real calls with their ioctls made through `ioctl` in place of the
+// kernel's, so a test sees the requests and structures of <linux/i2c-dev.h>
+// exactly as the kernel would.
+std::unique_ptr<SysCalls> SystemCallsThrough(IoctlEntry ioctl);

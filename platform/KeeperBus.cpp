@@ -2,6 +2,34 @@
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace {
+
+// How often a second start asks a copy that is still starting.
+constexpr int ShowWindowRetryMs = 100;
+
+}  // namespace
+
+QString KeeperBus::ModeNamed(const QString& word) {
+    if (word == QLatin1String("auto")) return QStringLiteral("automatic");
+    for (const char* name : {"automatic", "manual", "disabled"})
+        if (word == QLatin1String(name)) return word;
+    return {};
+}
+
+KeeperNameClaim ClaimKeeperName() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return KeeperNameClaim::NoSessionBus;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        KeeperBus::Service, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) return KeeperNameClaim::NoSessionBus;
+    return reply.value() == QDBusConnectionInterface::ServiceRegistered ? KeeperNameClaim::Claimed
+                                                                        : KeeperNameClaim::HeldByAnother;
+}
 
 RunningKeeper::RunningKeeper() : bus_(QDBusConnection::sessionBus()) {}
 
@@ -14,6 +42,20 @@ QDBusMessage RunningKeeper::Call(const QString& method, const QVariantList& argu
         QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path, KeeperBus::Interface, method);
     call.setArguments(arguments);
     return bus_.call(call, QDBus::Block, timeoutMs);
+}
+
+bool RunningKeeper::ShowWindow(int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QDBusMessage reply =
+            Call(QStringLiteral("ShowWindow"), {}, int(qMax<qint64>(1, deadline.remainingTime())));
+        if (reply.type() == QDBusMessage::ReplyMessage) return true;
+        const QDBusError::ErrorType error = QDBusError(reply).type();
+        const bool stillStarting = error == QDBusError::UnknownObject || error == QDBusError::UnknownInterface ||
+                                   error == QDBusError::UnknownMethod;
+        if (!stillStarting || deadline.remainingTime() < ShowWindowRetryMs) return false;
+        QThread::msleep(ShowWindowRetryMs);
+    }
 }
 
 QVariantMap RunningKeeper::Properties(QString* error) const {

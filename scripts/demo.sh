@@ -2,9 +2,6 @@
 # Fresh Debian 12 machine -> the program running on the simulated Velk display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
 
 usage() {
   cat <<'EOF'
@@ -43,6 +40,11 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+
+# Only now: --help and a mistyped option install and build nothing.
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)"
 
 bin="$PWD/build/bin"
 helper="$PWD/build/tests/ltk_x11_helper"

@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 
 echo "== code style (.clang-format)"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 export QT_QPA_PLATFORM=offscreen
 
 echo "== normal build"

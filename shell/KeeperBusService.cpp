@@ -160,9 +160,9 @@ void KeeperBusAdaptor::Run(const QDBusMessage& call, Action action) {
 
 void KeeperBusAdaptor::SetMode(const QString& mode, const QDBusMessage& call) {
     if (!CallerIsOurUser(call)) return;
-    const std::optional<ColorModeKind> kind = ColorModeFromName(mode);
+    const std::optional<ColorModeKind> kind = ColorModeFromName(KeeperBus::ModeNamed(mode));
     if (!kind) {
-        Fail(call, kInvalidArgs, QStringLiteral("unknown mode '%1': use automatic, manual or disabled").arg(mode));
+        Fail(call, kInvalidArgs, QStringLiteral("unknown mode '%1': use auto, manual or disabled").arg(mode));
         return;
     }
     Run(call, [&] {
@@ -211,6 +211,12 @@ void KeeperBusAdaptor::SetBrightness(int brightness, const QDBusMessage& call) {
 
 void KeeperBusAdaptor::ShowWindow(const QDBusMessage& call) {
     if (!CallerIsOurUser(call)) return;
+    // Qt hands a slot that takes only the message every call of its name,
+    // whatever its arguments.
+    if (!call.arguments().isEmpty()) {
+        Fail(call, kInvalidArgs, QStringLiteral("ShowWindow takes no arguments"));
+        return;
+    }
     Run(call, [&] { form_->LumenToneKeeperCTrayIconRestore(form_); });
 }
 

@@ -22,8 +22,9 @@
 
 namespace {
 
-// A second start ends well within the splash time of the first.
-constexpr int SecondStartCallBound = 2000;
+// A running copy answers a second start at once; one still building its
+// window (the splash alone takes 2.5 s) is waited for this long.
+constexpr int SecondStartCallBound = 8000;
 
 // The window search sees X11 windows only. Where this program's windows are
 // not X11 windows (a Wayland session, no X server at all) a per-desktop lock
@@ -59,7 +60,7 @@ void ShowRunningCopysWindow(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> ownApplication;
     if (!QCoreApplication::instance()) ownApplication = std::make_unique<QCoreApplication>(argc, argv);
     const RunningKeeper running;
-    if (running.Running()) running.Call(QStringLiteral("ShowWindow"), {}, SecondStartCallBound);
+    if (running.Running()) running.ShowWindow(SecondStartCallBound);
 }
 
 void ShowStartError(const QString& message) {
@@ -88,6 +89,12 @@ int RunLumenToneKeeper(int argc, char** argv) {
         previousMessageHandler = qInstallMessageHandler(&EndOnPlatformFailure);
         QApplication application(argc, argv);
         qInstallMessageHandler(previousMessageHandler);
+        // One copy per session bus, whatever display server each copy is on
+        // (a Wayland-native copy's windows are not seen by the X11 search).
+        if (ClaimKeeperName() == KeeperNameClaim::HeldByAnother) {
+            ShowRunningCopysWindow(argc, argv);
+            return 0;
+        }
         const auto stallMeter = EventStallMeter::FromEnvironment();
         const std::unique_ptr<DesktopLock> lock = HoldDesktopLockUnlessX11();
         if (!lock) {

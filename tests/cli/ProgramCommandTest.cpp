@@ -31,7 +31,8 @@ TEST(LtkctlWithoutProgram, CommandsOfTheProgramSayItIsNotRunning) {
     for (const std::vector<std::string>& words : {std::vector<std::string>{"status"},
                                                   {"mode", "auto"},
                                                   {"mode", "disabled"},
-                                                  {"preset", "3"},
+                                                  {"preset", "1"},
+                                                  {"preset", "9"},
                                                   {"show"},
                                                   {"transition", "3000"},
                                                   {"strength", "50"}}) {
@@ -81,6 +82,9 @@ TEST(LtkctlWithoutProgram, BrightnessAndNeutralGoToTheDisplayDirectly) {
     LtkctlRun r = RunWithoutProgram({"brightness", "200"}, sim);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(StateOf(sim).find("VCP10=200\n"), std::string::npos) << StateOf(sim);
+    r = RunWithoutProgram({"brightness", "255"}, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(StateOf(sim).find("VCP10=255\n"), std::string::npos) << StateOf(sim);
     r = RunWithoutProgram({"brightness", "--", "0"}, sim);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(StateOf(sim).find("VCP10=0\n"), std::string::npos) << StateOf(sim);
@@ -143,9 +147,14 @@ TEST(LtkctlConventions, TopLevelHelpListsEveryCommandAndOption) {
     const LtkctlRun none = RunWithoutProgram({});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, r.out);
-    const LtkctlRun unknown = RunWithoutProgram({"colour"});
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err.rfind("ltkctl: unknown command 'colour'\n", 0), 0u) << unknown.err;
+    for (const auto& [word, says] : {std::pair{"colour", "ltkctl: unknown command 'colour'\n"},
+                                     std::pair{"--bogus", "ltkctl: unknown option '--bogus'\n"},
+                                     std::pair{"-x", "ltkctl: unknown option '-x'\n"}}) {
+        const LtkctlRun unknown = RunWithoutProgram({word});
+        EXPECT_EQ(unknown.status, 2) << word;
+        EXPECT_EQ(unknown.err.rfind(says, 0), 0u) << unknown.err;
+        EXPECT_EQ(unknown.out, "") << word;
+    }
 }
 
 // What bash offers for the last of `words` with the completion file installed

@@ -10,7 +10,7 @@
 
 static int failures = 0;
 
-static void check(int ok, const char *what) {
+static void check(int ok, const char* what) {
     if (!ok) {
         fprintf(stderr, "FAILED: %s\n", what);
         ++failures;
@@ -23,7 +23,7 @@ int main(void) {
     if (!mkdtemp(folder)) return 2;
     snprintf(sim, sizeof sim, "%s/sim.ini", folder);
     snprintf(state, sizeof state, "%s.state", sim);
-    FILE *f = fopen(sim, "w");
+    FILE* f = fopen(sim, "w");
     if (!f) return 2;
     fputs("[Display0]\nMonitorName=Velk VX27\nSensor=4660 2 3 4\n", f);
     fclose(f);

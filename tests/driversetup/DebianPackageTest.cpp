@@ -141,6 +141,9 @@ TEST_F(DebianPackage, FollowsPolicyInstallsItsFilesAndPurgesToNothing) {
     ASSERT_EQ(depends.exitStatus, 0) << depends.err;
     for (const char* runtime : {"libqt6widgets6", "libqt6network6", "libqt6gui6", "qt6-qpa-plugins", "libxcb1", "udev"})
         EXPECT_THAT(depends.out, HasSubstr(runtime));
+    const ProgramResult recommends = RunProgram({"dpkg-deb", "--field", package_, "Recommends"}, {}, work_.path());
+    ASSERT_EQ(recommends.exitStatus, 0) << recommends.err;
+    EXPECT_EQ(recommends.out, "qt6-wayland\n");
 
     const ProgramResult install = Dpkg({"--install", package_});
     ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;

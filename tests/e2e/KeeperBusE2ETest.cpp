@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <map>
+#include <set>
 
 #include "DesktopSession.h"
 #include "QtTestPrinters.h"
@@ -109,7 +111,16 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit))
             << "the program took no name on the session bus";
         EXPECT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+        // The name is taken before the window exists; the object comes with it.
+        EXPECT_TRUE(PumpUntil([&] { return ObjectAnswers(); }, StartUpLimit)) << "no object on the bus";
         return program;
+    }
+
+    bool ObjectAnswers() const {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(Service, ObjectPath, PropertiesInterface, QStringLiteral("Get"));
+        call << Interface << QStringLiteral("Mode");
+        return Bus().call(call, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
     }
 
     QDBusMessage Call(const QString& method, const QVariantList& arguments = {}) const {
@@ -180,7 +191,8 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
     EXPECT_TRUE(PumpUntil([&] { return recorder.Saw("Mode", "manual") && recorder.Saw("Preset", 9); }, 10s))
         << "no PropertiesChanged for the preset";
 
-    ASSERT_EQ(Call("SetMode", {QStringLiteral("automatic")}).type(), QDBusMessage::ReplyMessage);
+    // The word ltkctl takes for it.
+    ASSERT_EQ(Call("SetMode", {QStringLiteral("auto")}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(PropertyBecomes("Mode", "automatic"));
     EXPECT_EQ(Property("Preset").toInt(), 0) << "no preset is in force in the automatic mode";
     EXPECT_EQ(StoredColorMode(), "192") << "the preset code is kept";
@@ -194,8 +206,10 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
         10s))
         << "no PropertiesChanged for the reading";
 
-    ASSERT_EQ(Call("SetBrightness", {200}).type(), QDBusMessage::ReplyMessage);
-    EXPECT_EQ(session->StateValue("VCP10"), "200");
+    for (const int brightness : {200, 255, 0}) {
+        ASSERT_EQ(Call("SetBrightness", {brightness}).type(), QDBusMessage::ReplyMessage) << brightness;
+        EXPECT_EQ(session->StateValue("VCP10"), QString::number(brightness));
+    }
 
     ASSERT_EQ(Call("SetMode", {QStringLiteral("disabled")}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(PropertyBecomes("Mode", "disabled"));
@@ -235,6 +249,7 @@ TEST_F(KeeperBusE2ETest, BadArgumentsGetAnErrorNamingTheCauseAndChangeNothing) {
         {"SetPreset", -1, InvalidArgs, "preset -1"},
         {"SetBrightness", 256, InvalidArgs, "brightness 256 is outside 0 to 255"},
         {"SetBrightness", -1, InvalidArgs, "brightness -1"},
+        {"ShowWindow", QStringLiteral("now"), InvalidArgs, "takes no arguments"},
         {"SetPreset", QStringLiteral("3"), {}, ""},  // a string where a number belongs
         {"SetMode", 1, {}, ""},
     };
@@ -253,6 +268,50 @@ TEST_F(KeeperBusE2ETest, BadArgumentsGetAnErrorNamingTheCauseAndChangeNothing) {
     EXPECT_EQ(Property("Preset").toInt(), 5);
     EXPECT_EQ(session->ReadFile(session->SettingsFile()), settings);
     EXPECT_EQ(session->StateValue("Messages"), messages) << "the display received something";
+}
+
+TEST_F(KeeperBusE2ETest, PropertiesChangedCarriesExactlyWhatChanged) {
+    Begin("[CurrentUserSettings]\nColorMode=193\n");  // manual, 350 lux under D65
+    StartProgramOnTheBus();
+    ASSERT_TRUE(PropertyBecomes("Preset", 9));
+    ASSERT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")).size() == 9; }, 15s));
+    // The properties as text, arrays unpacked, to tell which ones changed.
+    const auto snapshot = [&] {
+        std::map<QString, QString> values;
+        for (const char* name : {"Mode", "Preset", "DisplayName", "DisplayPresent"})
+            values[name] = Property(name).toString();
+        QStringList matrix, reading;
+        for (double gain : ListOf<double>(Property("LastMatrix"))) matrix << QString::number(gain);
+        for (int count : ListOf<int>(Property("LastReading"))) reading << QString::number(count);
+        values["LastMatrix"] = matrix.join(' ');
+        values["LastReading"] = reading.join(' ');
+        return values;
+    };
+    const std::map<QString, QString> before = snapshot();
+    ChangeRecorder recorder;
+    ASSERT_TRUE(Bus().connect(Service, ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), &recorder,
+                              SLOT(Changed(QString, QVariantMap, QStringList))));
+
+    ASSERT_EQ(Call("SetMode", {QStringLiteral("disabled")}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Saw("Mode", "disabled"); }, 10s)) << "no PropertiesChanged for Mode";
+    ASSERT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 10s));
+    PumpUntil([] { return false; }, 1s);  // what else the switch announces
+    const std::map<QString, QString> after = snapshot();
+    std::set<QString> changed;
+    for (const auto& [name, value] : after)
+        if (before.at(name) != value) changed.insert(name);
+    ASSERT_EQ(changed, (std::set<QString>{"Mode", "Preset", "LastMatrix"}));
+    std::set<QString> announced;
+    for (const auto& change : recorder.changes)
+        for (const QString& name : change.changed.keys())
+            if (after.count(name)) announced.insert(name);
+    EXPECT_EQ(announced, changed);
+
+    // The same mode again changes nothing, and nothing is announced.
+    recorder.changes.clear();
+    ASSERT_EQ(Call("SetMode", {QStringLiteral("disabled")}).type(), QDBusMessage::ReplyMessage);
+    PumpUntil([] { return false; }, 1500ms);
+    EXPECT_TRUE(recorder.changes.empty()) << recorder.changes.front().changed.keys().join(' ').toStdString();
 }
 
 TEST_F(KeeperBusE2ETest, ShowWindowAndASecondStartShowTheHiddenWindow) {
@@ -277,6 +336,86 @@ TEST_F(KeeperBusE2ETest, ShowWindowAndASecondStartShowTheHiddenWindow) {
     }
 }
 
+// A copy whose windows the X11 search cannot see (as a Wayland-native one's)
+// and one on the X server (as an XWayland one), on one session bus: which
+// ever starts second ends with status 0 and shows the first copy's window,
+// without starting the monitor link. Qt's offscreen platform stands in for
+// Wayland; without $DISPLAY that copy cannot see X windows either.
+TEST_F(KeeperBusE2ETest, OneCopyPerSessionBusWhateverDisplayServerEachIsOn) {
+    struct Case {
+        const char* what;
+        const char* firstPlatform;
+        const char* secondPlatform;
+        bool secondSeesX;
+    };
+    for (const Case& c :
+         {Case{"non-X copy first", "offscreen", "xcb", true}, Case{"X copy first", "xcb", "offscreen", false}}) {
+        SCOPED_TRACE(c.what);
+        Begin();
+        const QString display = session->Display();
+        session->SetEnvironment("QT_QPA_PLATFORM", c.firstPlatform);
+        QProcess& first = session->StartProgram();
+        ASSERT_TRUE(PumpUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit));
+        ASSERT_TRUE(WaitFor([&] { return session->StateValue("MatrixWrites").toInt() >= 1; }, StartUpLimit));
+        const bool firstOnX = std::string(c.firstPlatform) == "xcb";
+        if (firstOnX) {
+            ASSERT_TRUE(session->Windows(MainTitle, true).isEmpty()) << "hidden in the tray at first";
+        }
+        const QString linkStarts = session->StateValue("InstallDriverCalls", "Simulation");
+
+        // Every ShowWindow on the bus, as the bus carries it.
+        const auto monitor =
+            session->Start(QStringLiteral("dbus-monitor"),
+                           {"--address", session->SessionBusAddress(),
+                            "type='method_call',interface='com.velk.LumenToneKeeper1',member='ShowWindow'"});
+        ASSERT_TRUE(monitor->waitForReadyRead(10000)) << "dbus-monitor did not start";
+        QByteArray monitored = monitor->readAllStandardOutput();
+
+        session->SetEnvironment("QT_QPA_PLATFORM", c.secondPlatform);
+        session->SetEnvironment("DISPLAY", c.secondSeesX ? display : QString());
+        QProcess& second = session->StartProgram();
+        session->SetEnvironment("DISPLAY", display);  // for the test's own X clients
+        ASSERT_TRUE(second.waitForFinished(30000)) << "both copies run";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                monitor->waitForReadyRead(100);
+                monitored += monitor->readAllStandardOutput();
+                return monitored.contains("member=ShowWindow");
+            },
+            10s))
+            << "the second start did not ask the first to show its window";
+        if (firstOnX) {
+            EXPECT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s))
+                << "the running copy's window was not shown";
+        }
+        EXPECT_LE(session->Windows(MainTitle, false).size(), 1) << "a second main window";
+        EXPECT_EQ(session->StateValue("InstallDriverCalls", "Simulation"), linkStarts) << "the second started the link";
+        EXPECT_EQ(first.state(), QProcess::Running);
+        StopProgram(*monitor);
+        TearDown();
+    }
+}
+
+// Started at the same moment, neither finds the other's window yet: the
+// session bus name decides, and the copy that did not get it ends.
+TEST_F(KeeperBusE2ETest, TwoCopiesStartedTogetherLeaveOneRunning) {
+    Begin();
+    QProcess& one = session->StartProgram();
+    QProcess& other = session->StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return one.waitForFinished(50) || other.waitForFinished(50); }, StartUpLimit))
+        << "both copies run";
+    QProcess& ended = one.state() == QProcess::NotRunning ? one : other;
+    QProcess& running = &ended == &one ? other : one;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+    EXPECT_EQ(session->Windows(MainTitle, false).size(), 1);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_EQ(session->StateValue("InstallDriverCalls", "Simulation"), "1") << "both started the monitor link";
+}
+
 TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
     Begin();
     QProcess& program = StartProgramOnTheBus();
@@ -293,6 +432,13 @@ TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
     std::tie(status, out) = RunLtkctl({"status"});
     EXPECT_TRUE(out.startsWith("mode: manual\npreset: 4\n")) << out.toStdString();
     EXPECT_EQ(RunLtkctl({"preset", "10"}).first, 2);
+    EXPECT_EQ(RunLtkctl({"preset", "9"}).first, 0);
+    EXPECT_TRUE(PropertyBecomes("Preset", 9));
+    EXPECT_EQ(RunLtkctl({"brightness", "255"}).first, 0);
+    EXPECT_EQ(session->StateValue("VCP10"), "255");
+    EXPECT_EQ(RunLtkctl({"brightness", "256"}).first, 2);
+    EXPECT_EQ(RunLtkctl({"mode", "bright"}).first, 2);
+    EXPECT_EQ(session->StateValue("VCP10"), "255");
 
     EXPECT_EQ(RunLtkctl({"mode", "auto"}).first, 0);
     EXPECT_TRUE(PropertyBecomes("Mode", "automatic"));
@@ -302,6 +448,15 @@ TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
 
     EXPECT_EQ(RunLtkctl({"show"}).first, 0);
     EXPECT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s));
+
+    // Refused by the program: the display does not take the value.
+    session->WriteFile(session->SimulationFile(), VelkDisplay + "StopAnsweringAfter=0\n");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return RunLtkctl({"brightness", "10"}).first == 1;
+        },
+        20s))
+        << "a brightness the display did not take is status 1";
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));

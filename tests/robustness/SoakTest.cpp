@@ -13,17 +13,6 @@
 
 #include "WholeProgram.h"
 
-// Under AddressSanitizer freed memory is held back on purpose, so the
-// program's resident size says nothing about leaks there (LeakSanitizer
-// does); the growth is only reported.
-#if defined(__SANITIZE_ADDRESS__)
-#define LTK_MEMORY_IS_INSTRUMENTED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LTK_MEMORY_IS_INSTRUMENTED 1
-#endif
-#endif
-
 namespace {
 
 constexpr qint64 kLogBound = 1024 * 1024;
@@ -127,9 +116,7 @@ TEST(SoakTest, FollowsRandomLightWithoutGrowingOrWritingAWrongMatrix) {
     std::printf("soak: %d s, %zu light changes, rss %lld KiB warm, %lld KiB at the end, growth %lld KiB\n", seconds,
                 changes.size(), static_cast<long long>(warm->second), static_cast<long long>(rss.back().second),
                 static_cast<long long>(growth));
-#ifndef LTK_MEMORY_IS_INSTRUMENTED
     EXPECT_LE(growth, 1024) << "resident memory grew";
-#endif
 
     // The library log keeps its bound.
     EXPECT_LE(QFileInfo(program.LogPath()).size(), kLogBound);

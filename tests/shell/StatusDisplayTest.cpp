@@ -118,6 +118,30 @@ TEST(TrayToolTipText, ASensorFaultShowsInTheAutomaticModeInEachLanguage) {
     EXPECT_FALSE(TrayToolTipText(status, StatusTexts(), now).contains(StatusTexts().sensorFault));
 }
 
+TEST(TrayToolTipText, TheAgeTurnsToMinutesAtExactlyOneMinute) {
+    // Texts with nothing but the count, so the line names the text chosen.
+    StatusTexts texts;
+    texts.matrixJustNow = QStringLiteral("now");
+    texts.matrixMinutesAgo = QStringLiteral("%1 min");
+    texts.matrixHoursAgo = QStringLiteral("%1 h");
+    const auto now = std::chrono::steady_clock::now();
+    ProgramStatus status;
+    status.mode = ColorModeKind::Automatic;
+    struct Case {
+        std::chrono::milliseconds age;
+        const char* lastLine;
+        std::chrono::milliseconds changesIn;
+    };
+    for (const Case& c : {Case{59999ms, "now", 1ms}, Case{60s, "1 min", 60s}, Case{60001ms, "1 min", 59999ms},
+                          Case{119999ms, "1 min", 1ms}, Case{120s, "2 min", 60s}, Case{59min + 59999ms, "59 min", 1ms},
+                          Case{60min, "1 h", 60s}}) {
+        SCOPED_TRACE(c.age.count());
+        status.matrixSentAt = now - c.age;
+        EXPECT_EQ(TrayToolTipText(status, texts, now).split(u'\n').back(), QString::fromLatin1(c.lastLine));
+        EXPECT_EQ(TrayToolTipChangesIn(status, now), c.changesIn);
+    }
+}
+
 class StatusDisplayTest : public FormTest {
 protected:
     void SetUp() override {
