@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "GainScale.h"
 #include "IniFile.h"
+#include "KeptDisplayRules.h"
 #include "LinkClock.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
@@ -21,13 +22,6 @@ namespace {
 
 // Automatic loop.
 constexpr uint32_t kTurnWait = 500;
-constexpr int32_t kLowLightWhite = 10;
-constexpr int kFurtherLowLightReads = 4;
-constexpr uint32_t kFurtherReadWait = 300;
-constexpr int32_t kDarkCount = 1;
-constexpr int64_t kChangePercent = 5;
-constexpr int32_t kDebounceChanged = 256;
-constexpr int32_t kDebounceDue = 259;
 
 // Gain computation.
 constexpr int kDefaultAmbientLevel = 500;
@@ -60,12 +54,6 @@ private:
     SensorReading& reference_;
 };
 
-bool ChannelChanged(int32_t current, int32_t reference) {
-    if (reference <= kDarkCount) return true;
-    const int64_t percent = std::llabs(int64_t(current) - reference) * 100 / reference;
-    return percent > kChangePercent;
-}
-
 }  // namespace
 
 void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender) {
@@ -74,13 +62,16 @@ void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender) {
     PresenceTimer->SetEnabled(true);
     switch (ModeOf(ColorMode)) {
     case 0:
+        KeepFurtherDisplaysIn(ColorModeKind::Automatic);
         AutoColorMode(Sender);
         break;
     case 1:
         ManulColorMode(Sender);
+        KeepFurtherDisplaysIn(ColorModeKind::Manual);
         break;
     default:
         DisableColorMode();
+        KeepFurtherDisplaysIn(ColorModeKind::Disabled);
         break;
     }
 }
@@ -110,25 +101,9 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender) {
 }
 
 int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
-    const int32_t status = ReadAmbientSensor(AmbientReading);
-    if (status >= 0 && AmbientReading.white < kLowLightWhite) {
-        // A further read that fails adds nothing and ends the averaging: the
-        // mean is over the reads that completed, the first one included, and
-        // the turn stands on that first reading.
-        SensorReading sum = AmbientReading;
-        int32_t completed = 1;
-        for (int n = 0; n < kFurtherLowLightReads && ModeOf(ColorMode) == 0; ++n) {
-            PumpedDelay(kFurtherReadWait);
-            SensorReading further;
-            if (ReadAmbientSensor(further) < 0) break;
-            sum.red += further.red;
-            sum.green += further.green;
-            sum.blue += further.blue;
-            sum.white += further.white;
-            ++completed;
-        }
-        AmbientReading = {sum.red / completed, sum.green / completed, sum.blue / completed, sum.white / completed};
-    }
+    const int32_t status = ReadWithLowLightAveraging(
+        AmbientReading, [](SensorReading& reading) { return ReadAmbientSensor(reading); },
+        [](uint32_t ms) { PumpedDelay(ms); }, [this] { return ModeOf(ColorMode) == 0; });
     GivenRLabeledEdit->SetText(QString::number(AmbientReading.red));
     GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
     GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
@@ -139,27 +114,7 @@ int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
 }
 
 int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold() {
-    const int32_t current[4] = {AmbientReading.red, AmbientReading.green, AmbientReading.blue, AmbientReading.white};
-    const int32_t reference[4] = {ReferenceReading.red, ReferenceReading.green, ReferenceReading.blue,
-                                  ReferenceReading.white};
-    for (int32_t count : current)
-        if (count <= kDarkCount) return 0;
-
-    bool changed = false;
-    for (int channel = 0; channel < 4 && !changed; ++channel)
-        changed = ChannelChanged(current[channel], reference[channel]);
-
-    if (changed) {
-        DebounceCounter = kDebounceChanged;
-        ReferenceReading = AmbientReading;
-    } else if (DebounceCounter >= kDebounceChanged) {
-        ++DebounceCounter;
-    }
-    if (DebounceCounter >= kDebounceDue) {
-        DebounceCounter = 0;
-        return 1;
-    }
-    return 0;
+    return LightChangeDue(AmbientReading, ReferenceReading, DebounceCounter) ? 1 : 0;
 }
 
 void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender) {
@@ -253,6 +208,7 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender) {
         PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
 
     ManulColorMode(Sender);
+    KeepFurtherDisplaysIn(ColorModeKind::Manual);
     StoreColorMode();
 }
 
@@ -317,13 +273,10 @@ int32_t TLumenToneKeeperFrame::SendBrightness() {
 }
 
 int32_t TLumenToneKeeperFrame::SetBrightness(int value) {
+    furtherDisplays_->SetBrightness(value);
     // The bar's own change handler would send it too, but only on a change
     // of position: a script setting the value it already has still sends.
-    const TNotifyEvent change = BrightnessTrackBar->OnChange;
-    BrightnessTrackBar->OnChange = nullptr;
-    BrightnessTrackBar->SetPosition(value);
-    BrightnessTrackBar->OnChange = change;
-    return SendBrightness();
+    return SetBrightnessOf(0, value);
 }
 
 void TLumenToneKeeperFrame::LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex,

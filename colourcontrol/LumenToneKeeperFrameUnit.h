@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "AmbientAdaptation.h"
 #include "Button.h"
@@ -12,8 +13,10 @@
 #include "ComboBox.h"
 #include "ComponentList.h"
 #include "DisplayPresence.h"
+#include "FurtherDisplays.h"
 #include "Image.h"
 #include "IniFile.h"
+#include "KeptDisplayRules.h"
 #include "Label.h"
 #include "LabeledEdit.h"
 #include "Memo.h"
@@ -29,10 +32,8 @@
 // Program-wide state of the colour mode control (one control panel exists).
 // 1 while AutoColorMode runs.
 extern int32_t AutoLoopDepth;
-// Debounce state: 0 settled, 256..258 counting steady turns after a change,
-// 259 and more due (the value at program start).
+// Debounce state of the first display (KeptDisplayRules.h).
 extern int32_t DebounceCounter;
-constexpr int32_t DebounceCounterAtStart = 259;
 
 // The folder of Language.ini and of the helper library's log: the program's
 // folder (ProgramFolder()). Tests point it at a folder of their own.
@@ -184,8 +185,20 @@ public:
     const QString& CurrentLanguage() const { return currentLanguage_; }
     const StatusTexts& CurrentStatusTexts() const { return statusTexts_; }
     // Sets the hidden brightness bar to `value` (0 to 255) and sends it as its
-    // change does; the write's status (0 sent).
+    // change does; the write's status (0 sent). Every further kept display
+    // gets it too, from its own thread.
     int32_t SetBrightness(int value);
+    // The brightness of kept display `display` alone (0 the first): the
+    // first's write status; for a further display 0 when it is handed to its
+    // thread while the display answers, else -1.
+    int32_t SetBrightnessOf(size_t display, int value);
+
+    // Every kept display: first the one the panel's own loop keeps (its
+    // identity, readings and matrices are the panel's values), then each
+    // further Velk display, kept on a thread of its own.
+    std::vector<KeptDisplayStatus> KeptDisplays() const;
+    const KeptDisplayIdentity& FirstDisplayIdentity() const { return firstIdentity_; }
+    FurtherDisplays& Further() { return *furtherDisplays_; }
 
 signals:
     // Emitted once on each change of DisplayPresent().
@@ -197,6 +210,8 @@ signals:
     void MatrixSent(const GainMatrix& gains);
     // ColorMode took a new value (mode or preset).
     void ColorModeChanged(int32_t colorMode);
+    // The list of kept displays or the status of a further one changed.
+    void KeptDisplaysChanged();
     void LanguageChanged(const QString& language);
 
 private:
@@ -236,6 +251,15 @@ private:
     void ResendCurrentMode();
 
     DisplayPresence presence_;
+
+    // Further displays: found after the first in an enumeration, kept in
+    // the mode the panel started last (none before the first mode start).
+    std::vector<KeptDisplayIdentity> FindFurtherDisplays(const TMonitorTable& table) const;
+    void ScanForFurtherDisplays();
+    void KeepFurtherDisplaysIn(ColorModeKind kind);
+    KeptDisplayIdentity firstIdentity_;
+    FurtherDisplays* furtherDisplays_ = nullptr;
+    std::optional<KeptDisplayMode> furtherMode_;
     // Whether a matrix was ever sent (the automatic mode resends Gains only then).
     bool matrixSent_ = false;
     // Whether the program set a brightness: sent again with the matrix.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "DisplayChannel.h"
 #include "GainScale.h"
 #include "MonitorChannel.h"
 
@@ -30,15 +31,25 @@ uint16_t MatrixEntryCount(double entry, double scale) {
     return static_cast<uint16_t>(rounded);
 }
 
+void EncodeVcpSet(uint8_t vcpCode, uint16_t value, uint8_t* message) {
+    message[0] = kSetVcpFeature;
+    message[1] = vcpCode;
+    message[2] = static_cast<uint8_t>(value >> 8);
+    message[3] = static_cast<uint8_t>(value & 0xFF);
+}
+
 }  // namespace
 
 int32_t SendVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
     if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
-    MessageBuffer[0] = kSetVcpFeature;
-    MessageBuffer[1] = vcpCode;
-    MessageBuffer[2] = static_cast<uint8_t>(value >> 8);
-    MessageBuffer[3] = static_cast<uint8_t>(value & 0xFF);
+    EncodeVcpSet(vcpCode, value, MessageBuffer);
     return DisplayWrite(skip, handle, MessageBuffer, kSetVcpLength);
+}
+
+int32_t SendVcpFeature(DisplayChannel& channel, uint8_t vcpCode, uint16_t value) {
+    if (channel.Buffer() == nullptr) return 0;
+    EncodeVcpSet(vcpCode, value, channel.Buffer());
+    return channel.Write(kSetVcpLength);
 }
 
 int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
@@ -56,30 +67,44 @@ int32_t SensorCountFromReply(const uint8_t* reply) {
     return count == 0 ? 1 : count;
 }
 
-int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white) {
-    if (MessageBuffer == nullptr) return -1;  // link not started: no reading
-    int32_t* const places[SensorChannelCount] = {red, green, blue, white};
+namespace {
+
+int32_t ReadSensorChannels(DisplayChannel& link, int32_t* const (&places)[SensorChannelCount]) {
+    uint8_t* const buffer = link.Buffer();
+    if (buffer == nullptr) return -1;  // link not started: no reading
     int retries = 0;
     for (int channel = 0; channel < SensorChannelCount;) {
         uint8_t query[SensorQueryLength];
         EncodeSensorQuery(static_cast<uint8_t>(channel), query);
-        std::memcpy(MessageBuffer, query, sizeof query);
-        ReplyLength = SensorReplyLength;
-        if (TransferWriteRead(MessageBuffer, SensorQueryLength, &ReplyLength) != 0) {
+        std::memcpy(buffer, query, sizeof query);
+        link.ReplyLength() = SensorReplyLength;
+        if (link.WriteRead(SensorQueryLength) != 0) {
             // The query of the last retry is still sent, and its reply counts.
             if (retries == kSensorRetryLimit) return -1;
-            PumpedDelay(kSensorRetryPause);
+            link.Pause(kSensorRetryPause);
             ++retries;
             continue;
         }
-        if (places[channel] != nullptr) *places[channel] = SensorCountFromReply(MessageBuffer);
+        if (places[channel] != nullptr) *places[channel] = SensorCountFromReply(buffer);
         ++channel;
     }
     return 0;
 }
 
+}  // namespace
+
+int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white) {
+    int32_t* const places[SensorChannelCount] = {red, green, blue, white};
+    return ReadSensorChannels(SelectedDisplayChannel(), places);
+}
+
 int32_t ReadAmbientSensor(SensorReading& reading) {
     return ReadAmbientSensor(&reading.red, &reading.green, &reading.blue, &reading.white);
+}
+
+int32_t ReadAmbientSensor(DisplayChannel& channel, SensorReading& reading) {
+    int32_t* const places[SensorChannelCount] = {&reading.red, &reading.green, &reading.blue, &reading.white};
+    return ReadSensorChannels(channel, places);
 }
 
 void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale,
@@ -97,11 +122,16 @@ void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double 
 }
 
 int32_t SendColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {
-    if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
+    return SendColorMatrix(SelectedDisplayChannel(), rows, scale);
+}
+
+int32_t SendColorMatrix(DisplayChannel& channel, const std::array<std::array<double, 3>, 3>& rows, double scale) {
+    uint8_t* const buffer = channel.Buffer();
+    if (buffer == nullptr) return 0;  // link not started: nothing to carry it
     uint8_t message[ColorMatrixMessageLength];
     EncodeColorMatrix(rows, scale, message);
-    std::memcpy(MessageBuffer, message, sizeof message);
-    return TransferWrite(MessageBuffer, ColorMatrixMessageLength);
+    std::memcpy(buffer, message, sizeof message);
+    return channel.Write(ColorMatrixMessageLength);
 }
 
 int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {

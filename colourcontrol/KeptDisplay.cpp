@@ -1,0 +1,127 @@
+#include "KeptDisplay.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "GainScale.h"
+#include "VendorCommands.h"
+
+namespace {
+
+constexpr uint32_t kTurnWait = 500;
+constexpr uint8_t kProbeChannel = 3;  // white: any channel's query is answered
+
+}  // namespace
+
+KeptDisplay::KeptDisplay(int32_t handle, LinkClock& clock, Events events, const std::atomic<bool>& stopping)
+    : channel_(handle, clock), clock_(clock), events_(std::move(events)), stopping_(stopping),
+      presence_(true, clock.TickCount()) {}
+
+void KeptDisplay::Apply(const KeptDisplayMode& mode) {
+    // Leaving the automatic mode forgets the reference, as the end of the
+    // first display's loop does: the next automatic run starts with a change.
+    if (modeApplied_ && mode_.kind == ColorModeKind::Automatic && mode.kind != ColorModeKind::Automatic)
+        reference_ = {0, 0, 0, 0};
+    mode_ = mode;
+    modeApplied_ = true;
+    if (mode.kind == ColorModeKind::Automatic) return;  // its turns follow the light
+    gains_ = mode.matrix;
+    SendGains();
+}
+
+int32_t KeptDisplay::SetBrightness(int value) {
+    brightness_ = value;
+    const int32_t status = SendVcpFeature(channel_, BrightnessVcpCode, uint16_t(value));
+    NotePresence(status == 0);
+    return status;
+}
+
+void KeptDisplay::Moved(int32_t handle) {
+    channel_.SetHandle(handle);
+    presence_.RequestCheck(clock_.TickCount() - DisplayPresence::CheckSettle);
+}
+
+void KeptDisplay::RequestCheck() { presence_.RequestCheck(clock_.TickCount()); }
+
+void KeptDisplay::Turn() {
+    if (!modeApplied_) return;
+    if (mode_.kind != ColorModeKind::Automatic) {
+        Look();
+        return;
+    }
+    if (!presence_.Present() || presence_.CheckDue(clock_.TickCount())) {
+        // Missing: the turn keeps its pause and writes nothing until the
+        // display answers a look (taken at the probe pace).
+        Look();
+        return;
+    }
+    const int32_t status = ReadWithLowLightAveraging(
+        reading_, [this](SensorReading& reading) { return ReadAmbientSensor(channel_, reading); },
+        [this](uint32_t ms) { clock_.Sleep(ms); }, [this] { return !stopping_ && !LinkTrafficStopped(); });
+    NotePresence(status >= 0);
+    // A failed reading neither counts as a steady turn nor detects a change.
+    if (status < 0) return;
+    events_.readingTaken(reading_);
+    if (LightChangeDue(reading_, reference_, debounceCounter_)) {
+        gains_ = ComputeGainMatrix(reading_.red, reading_.green, reading_.blue, mode_.whiteLevel, reading_.white);
+        SendGains();
+    }
+}
+
+uint32_t KeptDisplay::NextTurnIn() const {
+    if (modeApplied_ && mode_.kind == ColorModeKind::Automatic) return kTurnWait;
+    return std::max<uint32_t>(presence_.NextLookIn(clock_.TickCount()), 1);
+}
+
+void KeptDisplay::Look() {
+    const uint32_t now = clock_.TickCount();
+    if (!presence_.LookDue(now)) return;
+    const bool afresh = presence_.StartLook(now);
+    const bool answered = Probe();
+    const bool returned = answered && !presence_.Present();
+    NotePresence(answered);
+    if (!answered) {
+        if (afresh) events_.lookForIt();
+        return;
+    }
+    // A fresh look (re-plug, hot-plug, resume) may find a display that lost
+    // its matrix without ever being missed.
+    if (returned || afresh) Resend();
+}
+
+bool KeptDisplay::Probe() {
+    uint8_t query[SensorQueryLength];
+    EncodeSensorQuery(kProbeChannel, query);
+    std::memcpy(channel_.Buffer(), query, sizeof query);
+    channel_.ReplyLength() = SensorReplyLength;
+    return channel_.WriteRead(SensorQueryLength) == 0;
+}
+
+// What the display showed before it went: the last matrix of the automatic
+// mode (or, before the first one, a computation from the next complete
+// reading), the mode's matrix otherwise; and the brightness, if set.
+void KeptDisplay::Resend() {
+    if (mode_.kind == ColorModeKind::Automatic) {
+        if (matrixSent_)
+            SendGains();
+        else
+            debounceCounter_ = DebounceCounterAtStart;
+    } else {
+        gains_ = mode_.matrix;
+        SendGains();
+    }
+    if (brightness_) SetBrightness(*brightness_);
+}
+
+void KeptDisplay::SendGains() {
+    matrixSent_ = true;
+    const int32_t status = SendColorMatrix(channel_, gains_, ltk::GainOfOne);
+    NotePresence(status == 0);
+    if (status == 0) events_.matrixSent(gains_);
+}
+
+void KeptDisplay::NotePresence(bool answered) {
+    // At the end of the program the link refuses every transfer: no absence.
+    if (LinkTrafficStopped()) return;
+    if (presence_.Note(answered, clock_.TickCount())) events_.presenceChanged(answered);
+}
