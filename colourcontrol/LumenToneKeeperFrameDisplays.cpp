@@ -15,7 +15,6 @@
 
 namespace {
 
-const char kSupportedNamePrefix[] = "Velk";
 constexpr int kDefaultWhiteLevel = 300;
 
 }  // namespace
@@ -31,8 +30,7 @@ std::vector<KeptDisplayIdentity> TLumenToneKeeperFrame::FindFurtherDisplays(cons
         if (table.handles[i] == first) continue;
         std::memset(edid.data, 0, size_t(edid.length));
         ReadMonitorEdid(0, table.handles[i], edid.data);
-        if (EdidMonitorName(edid).rfind(kSupportedNamePrefix, 0) == 0)
-            found.push_back(IdentityOfDisplay(edid, table.handles[i]));
+        if (IsSupportedMonitorName(EdidMonitorName(edid))) found.push_back(IdentityOfDisplay(edid, table.handles[i]));
     }
     return found;
 }

@@ -164,10 +164,12 @@ int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t cou
     }
     for (int32_t i = 0; i < count; ++i) {
         ReadMonitorEdid(0, handles[i], edid->data);
-        if (EdidMonitorName(*edid).rfind(kSupportedNamePrefix, 0) == 0) return i;
+        if (IsSupportedMonitorName(EdidMonitorName(*edid))) return i;
     }
     return -1;
 }
+
+bool IsSupportedMonitorName(const std::string& name) { return name.rfind(kSupportedNamePrefix, 0) == 0; }
 
 int32_t TransferWrite(uint8_t* bytes, uint8_t length) {
     int32_t handle;

@@ -35,6 +35,9 @@ int32_t EnumerateDisplays(int32_t* handles);
 int32_t EnumerateDisplaysAgain(int32_t* handles);
 int32_t ReadMonitorEdid(int32_t skip, int32_t handle, uint8_t* buffer);
 int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t count, TEDID* edid);
+// Whether an EDID monitor name is one of the displays the program keeps: it
+// begins with "Velk" (exact case).
+bool IsSupportedMonitorName(const std::string& name);
 int32_t TransferWrite(uint8_t* bytes, uint8_t length);
 int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length);

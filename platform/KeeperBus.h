@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -13,6 +16,25 @@ inline const QString Path = QStringLiteral("/LumenToneKeeper");
 inline const QString Interface = QStringLiteral("com.velk.LumenToneKeeper1");
 }  // namespace KeeperBus
 
+// One kept display as the property Displays carries it, D-Bus type
+// (sssbaiad): name, serial number, where it is connected, whether it
+// answers, its last complete reading (R G B W, empty when none) and its last
+// matrix (rows one after another, empty when none).
+struct KeeperBusDisplay {
+    QString name;
+    QString serialNumber;
+    QString where;
+    bool present = false;
+    QList<int> reading;
+    QList<double> matrix;
+    bool operator==(const KeeperBusDisplay&) const = default;
+};
+Q_DECLARE_METATYPE(KeeperBusDisplay)
+QDBusArgument& operator<<(QDBusArgument& argument, const KeeperBusDisplay& display);
+const QDBusArgument& operator>>(const QDBusArgument& argument, KeeperBusDisplay& display);
+// Registers the display's D-Bus type (once is enough; again costs nothing).
+void RegisterKeeperBusTypes();
+
 // A caller of the running program (ltkctl, a second start). Needs a Qt
 // application object. Running() is false without a session bus or when no
 // copy owns the service name.
@@ -23,8 +45,8 @@ public:
     // The method's reply, or an error message (a D-Bus error or none at all
     // within `timeoutMs`).
     QDBusMessage Call(const QString& method, const QVariantList& arguments = {}, int timeoutMs = 5000) const;
-    // Every property of the interface, arrays as QList<int> or QList<double>;
-    // empty with `error` set on failure.
+    // Every property of the interface, arrays as QList<int> or QList<double>,
+    // the displays as QList<KeeperBusDisplay>; empty with `error` set on failure.
     QVariantMap Properties(QString* error) const;
 
 private:
