@@ -2,7 +2,11 @@
 // further one on a thread of its own (FurtherDisplays). The panel finds them,
 // hands them the mode it starts, the brightness, and looks for them again
 // when the displays change.
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 
 #include "DDCHelper.h"
@@ -18,6 +22,66 @@ namespace {
 constexpr int kDefaultWhiteLevel = 300;
 
 }  // namespace
+
+void TLumenToneKeeperFrame::CreateKeptDisplaysPicker() {
+    KeptDisplaysLabel = new QLabel(ColorModePanel);
+    KeptDisplaysLabel->setObjectName(QStringLiteral("KeptDisplaysLabel"));
+    KeptDisplaysLabel->setGeometry(24, 196, 240, 20);
+    KeptDisplaysComboBox = new QComboBox(ColorModePanel);
+    KeptDisplaysComboBox->setObjectName(QStringLiteral("KeptDisplaysComboBox"));
+    KeptDisplaysComboBox->setGeometry(24, 218, 240, 26);
+    // The label names the list for screen readers and gives it a mnemonic.
+    KeptDisplaysLabel->setBuddy(KeptDisplaysComboBox);
+    KeptDisplaysLabel->setVisible(false);
+    KeptDisplaysComboBox->setVisible(false);
+    KeptReadingLabeledEdit = new TLabeledEdit(DebugTabSheet);
+    KeptReadingLabeledEdit->setObjectName(QStringLiteral("KeptReadingLabeledEdit"));
+    KeptReadingLabeledEdit->setGeometry(10, 290, 85, 42);
+    KeptReadingLabeledEdit->EditLabel()->setText(QStringLiteral("R G B W"));
+    KeptReadingLabeledEdit->SetReadOnly(true);
+    connect(KeptDisplaysComboBox, &QComboBox::currentIndexChanged, this, [this] { ShowPickedDisplay(); });
+    connect(this, &TLumenToneKeeperFrame::KeptDisplaysChanged, this, &TLumenToneKeeperFrame::ShowKeptDisplays);
+    connect(this, &TLumenToneKeeperFrame::ReadingTaken, this, &TLumenToneKeeperFrame::ShowPickedDisplay);
+    connect(this, &TLumenToneKeeperFrame::LanguageChanged, this, &TLumenToneKeeperFrame::ShowKeptDisplays);
+}
+
+void TLumenToneKeeperFrame::ShowKeptDisplays() {
+    const std::vector<KeptDisplayStatus> displays = KeptDisplays();
+    QStringList items;
+    for (const KeptDisplayStatus& display : displays)
+        items << QStringLiteral("%1 (%2)").arg(display.identity.name, display.identity.serialNumber);
+    const bool several = displays.size() > 1;
+    KeptDisplaysLabel->setText(statusTexts_.keptDisplays);
+    QStringList shown;
+    for (int i = 0; i < KeptDisplaysComboBox->count(); ++i) shown << KeptDisplaysComboBox->itemText(i);
+    if (shown != items) {
+        const int picked = std::max(KeptDisplaysComboBox->currentIndex(), 0);
+        const QSignalBlocker quiet(KeptDisplaysComboBox);
+        KeptDisplaysComboBox->clear();
+        KeptDisplaysComboBox->addItems(items);
+        KeptDisplaysComboBox->setCurrentIndex(picked < int(items.size()) ? picked : 0);
+    }
+    KeptDisplaysLabel->setVisible(several);
+    KeptDisplaysComboBox->setVisible(several);
+    ShowPickedDisplay();
+}
+
+void TLumenToneKeeperFrame::ShowPickedDisplay() {
+    const std::vector<KeptDisplayStatus> displays = KeptDisplays();
+    const int picked = KeptDisplaysComboBox->currentIndex();
+    const KeptDisplayStatus* shown =
+        picked > 0 && size_t(picked) < displays.size() ? &displays[size_t(picked)] : nullptr;
+    const KeptDisplayIdentity& identity = shown ? shown->identity : firstIdentity_;
+    ManufactureLabeledEdit->SetText(identity.manufacturer);
+    ProductCodeLabeledEdit->SetText(identity.productCode);
+    MonitorNameLabeledEdit->SetText(identity.name);
+    SerialNumberLabeledEdit->SetText(identity.serialNumber);
+    const std::optional<SensorReading>& reading = shown ? shown->reading : lastCompleteReading_;
+    KeptReadingLabeledEdit->SetText(
+        reading
+            ? QStringLiteral("%1 %2 %3 %4").arg(reading->red).arg(reading->green).arg(reading->blue).arg(reading->white)
+            : QString());
+}
 
 // The Velk displays after the selected one (those before it are of other
 // makers: the selection read them).

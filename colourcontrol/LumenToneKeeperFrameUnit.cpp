@@ -94,10 +94,7 @@ void TLumenToneKeeperFrame::ShowDisplayIdentity() {
     const int32_t selected = MonitorTable.selected;
     firstIdentity_ = IdentityOfDisplay(
         *MonitorEdid, selected >= 0 && selected < MonitorTableSlots ? MonitorTable.handles[selected] : -1);
-    ManufactureLabeledEdit->SetText(firstIdentity_.manufacturer);
-    ProductCodeLabeledEdit->SetText(firstIdentity_.productCode);
-    MonitorNameLabeledEdit->SetText(firstIdentity_.name);
-    SerialNumberLabeledEdit->SetText(firstIdentity_.serialNumber);
+    ShowKeptDisplays();
 }
 
 TLumenToneKeeperFrame::~TLumenToneKeeperFrame() {

@@ -29,6 +29,9 @@
 #include "Timer.h"
 #include "TrackBar.h"
 
+class QComboBox;
+class QLabel;
+
 // Program-wide state of the colour mode control (one control panel exists).
 // 1 while AutoColorMode runs.
 extern int32_t AutoLoopDepth;
@@ -112,6 +115,12 @@ public:
     // Looks at the display in manual and disabled mode (PresenceTimerTimer);
     // runs from the first mode start on. Not a designed component.
     TTimer* PresenceTimer = nullptr;
+    // With several displays kept: which they are, and the one whose identity
+    // and last reading the diagnostics page shows (the first at start). Not
+    // designed components; hidden while one display is kept.
+    QLabel* KeptDisplaysLabel = nullptr;
+    QComboBox* KeptDisplaysComboBox = nullptr;
+    TLabeledEdit* KeptReadingLabeledEdit = nullptr;
 
     std::unique_ptr<IniFile> UserSettingsIniFile;
     std::unique_ptr<IniFile> LanguageIniFile;
@@ -232,6 +241,11 @@ private:
     void CreateColorModeTab();
     void CreateDiagnosticsPage();
     void CreateSystemTab();
+    void CreateKeptDisplaysPicker();
+    // The picker's items and the diagnostics page's identity and reading of
+    // the display picked.
+    void ShowKeptDisplays();
+    void ShowPickedDisplay();
     void BindDesignEvents();
     void StartUp();
     TNotifyEvent Handler(void (TLumenToneKeeperFrame::*member)(QObject*));

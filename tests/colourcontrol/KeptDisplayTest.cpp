@@ -3,6 +3,8 @@
 // its own handle, and the list of further displays across enumerations.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <atomic>
 #include <optional>
@@ -10,10 +12,12 @@
 
 #include "DDCHelper.h"
 #include "FakeDisplayBus.h"
+#include "FrameTestFixture.h"
 #include "FurtherDisplays.h"
 #include "GainScale.h"
 #include "KeptDisplay.h"
 #include "MonitorChannel.h"
+#include "ProgramStatus.h"
 #include "TestApplication.h"
 
 namespace {
@@ -227,6 +231,49 @@ TEST(FurtherDisplaysTest, EnumerationsKeepMoveAddAndDropDisplays) {
     EXPECT_EQ(handles(), (std::vector<int32_t>{103, 104}));
     EXPECT_TRUE(bus.matrices.empty());
     EXPECT_EQ(bus.sensorQueries, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class KeptDisplayPickerTest : public FrameTest {};
+
+TEST_F(KeptDisplayPickerTest, TheWindowListsTheKeptDisplaysAndShowsThePickedOnesIdentity) {
+    Start();
+    EXPECT_FALSE(frame->KeptDisplaysComboBox->isVisibleTo(frame.get())) << "one display: nothing new to pick";
+    frame.reset();
+
+    FakeDisplay other;
+    other.name = "DELL U2720Q";
+    other.manufacturer = "DEL";
+    FakeDisplay second;
+    second.name = "Velk VX24";
+    second.serial = "SN0002";
+    bus.displays = {FakeDisplay{}, other, second};
+    TLumenToneKeeperFrame& panel = Start();
+    QComboBox* picker = panel.KeptDisplaysComboBox;
+    ASSERT_TRUE(picker->isVisibleTo(&panel));
+    ASSERT_EQ(picker->count(), 2) << "the other maker's display is not kept";
+    EXPECT_EQ(picker->itemText(0).toStdString(), "Velk LTK27 (SN0001)");
+    EXPECT_EQ(picker->itemText(1).toStdString(), "Velk VX24 (SN0002)");
+    EXPECT_EQ(picker->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_NE(accessible, nullptr);
+    // A screen reader names the list by its label ("Displays kept:").
+    bool labelled = false;
+    for (const auto& [other, relation] : accessible->relations(QAccessible::Label | QAccessible::Labelled))
+        labelled = labelled || other->object() == panel.KeptDisplaysLabel;
+    EXPECT_TRUE(labelled);
+    EXPECT_EQ(panel.KeptDisplaysLabel->text().toStdString(), "Displays kept:");
+
+    picker->setCurrentIndex(1);
+    EXPECT_EQ(panel.MonitorNameLabeledEdit->Text(), "Velk VX24");
+    EXPECT_EQ(panel.SerialNumberLabeledEdit->Text(), "SN0002");
+    EXPECT_EQ(StatusOf(panel).displayName, "Velk LTK27") << "the bus still describes the first display";
+    picker->setCurrentIndex(0);
+    EXPECT_EQ(panel.MonitorNameLabeledEdit->Text(), "Velk LTK27");
+    EXPECT_TRUE(bus.matrices.empty()) << "nothing is written before a mode starts";
 }
 
 }  // namespace
