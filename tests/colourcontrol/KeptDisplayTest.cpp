@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <atomic>
 #include <optional>
@@ -237,9 +238,9 @@ TEST(FurtherDisplaysTest, EnumerationsKeepMoveAddAndDropDisplays) {
 
 namespace {
 
-class KeptDisplayPickerTest : public FrameTest {};
+class SeveralDisplaysPanelTest : public FrameTest {};
 
-TEST_F(KeptDisplayPickerTest, TheWindowListsTheKeptDisplaysAndShowsThePickedOnesIdentity) {
+TEST_F(SeveralDisplaysPanelTest, TheWindowListsTheKeptDisplaysAndShowsThePickedOnesIdentity) {
     Start();
     EXPECT_FALSE(frame->KeptDisplaysComboBox->isVisibleTo(frame.get())) << "one display: nothing new to pick";
     frame.reset();
@@ -274,6 +275,26 @@ TEST_F(KeptDisplayPickerTest, TheWindowListsTheKeptDisplaysAndShowsThePickedOnes
     picker->setCurrentIndex(0);
     EXPECT_EQ(panel.MonitorNameLabeledEdit->Text(), "Velk LTK27");
     EXPECT_TRUE(bus.matrices.empty()) << "nothing is written before a mode starts";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SeveralDisplaysPanelTest, AVelkDisplayPluggedInWhileRunningIsKeptOnceTheDisplaysChange) {
+    TLumenToneKeeperFrame& panel = Start();
+    ASSERT_EQ(panel.KeptDisplays().size(), 1u);
+    FakeDisplay second;
+    second.name = "Velk VX24";
+    second.serial = "SN0002";
+    bus.displays.push_back(second);
+    panel.DisplaysChanged();  // what udev tells of a hot-plug
+    QElapsedTimer waited;
+    waited.start();
+    while (panel.KeptDisplays().size() < 2 && waited.elapsed() < 10000) QTest::qWait(20);
+    ASSERT_EQ(panel.KeptDisplays().size(), 2u);
+    EXPECT_EQ(panel.KeptDisplays()[1].identity.serialNumber, "SN0002");
+    EXPECT_EQ(panel.KeptDisplays()[0].identity.serialNumber, "SN0001");
 }
 
 }  // namespace
