@@ -131,7 +131,7 @@ void FurtherDisplays::Start(const KeptDisplayIdentity& identity, const std::opti
 }
 
 void FurtherDisplays::Update(const std::vector<KeptDisplayIdentity>& found, const std::optional<KeptDisplayMode>& mode,
-                             uint32_t now) {
+                             uint32_t now, int32_t firstHandle) {
     std::vector<bool> matched(found.size(), false);
     std::vector<bool> placed(kept_.size(), false);
     // The same handle is the same display on the same bus.
@@ -162,16 +162,17 @@ void FurtherDisplays::Update(const std::vector<KeptDisplayIdentity>& found, cons
             kept.seen = true;
             continue;
         }
+        const bool nowFirst = statuses_[k].identity.handle == firstHandle;
         if (kept.seen) {
             kept.seen = false;
             kept.unseenSince = now;
         }
-        if (now - kept.unseenSince < GoneAfter) continue;
+        if (!nowFirst && now - kept.unseenSince < GoneAfter) continue;
         const QString name = statuses_[k].identity.name;
         kept_.erase(kept_.begin() + std::ptrdiff_t(k));
         statuses_.erase(statuses_.begin() + std::ptrdiff_t(k));
         changed = true;
-        emit DisplayLeft(name);
+        if (!nowFirst) emit DisplayLeft(name);
     }
     for (size_t f = 0; f < found.size(); ++f) {
         if (matched[f]) continue;

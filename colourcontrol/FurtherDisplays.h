@@ -67,8 +67,10 @@ public:
     // The further Velk displays an enumeration found (`now` on the link
     // clock): new ones are kept from now on in `mode`, moved ones told their
     // new handle, and one missing from enumerations for GoneAfter leaves.
-    void Update(const std::vector<KeptDisplayIdentity>& found, const std::optional<KeptDisplayMode>& mode,
-                uint32_t now);
+    // One that became the first display (`firstHandle`) leaves quietly: the
+    // panel's loop keeps it now.
+    void Update(const std::vector<KeptDisplayIdentity>& found, const std::optional<KeptDisplayMode>& mode, uint32_t now,
+                int32_t firstHandle = -1);
     void Apply(const KeptDisplayMode& mode);
     // Every further display, or the one at `index` (0 the first further).
     void SetBrightness(int value);

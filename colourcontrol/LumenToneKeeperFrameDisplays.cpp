@@ -110,7 +110,8 @@ void TLumenToneKeeperFrame::ScanForFurtherDisplays() {
     if (MonitorTable.selected >= 0)
         for (int32_t i = 0; i < table.count; ++i)
             if (table.handles[i] == MonitorTable.handles[MonitorTable.selected]) table.selected = i;
-    furtherDisplays_->Update(FindFurtherDisplays(table), furtherMode_, CurrentLinkClock().TickCount());
+    furtherDisplays_->Update(FindFurtherDisplays(table), furtherMode_, CurrentLinkClock().TickCount(),
+                             table.selected >= 0 ? table.handles[table.selected] : -1);
 }
 
 void TLumenToneKeeperFrame::KeepFurtherDisplaysIn(ColorModeKind kind) {

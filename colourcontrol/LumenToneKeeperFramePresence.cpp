@@ -107,7 +107,8 @@ bool TLumenToneKeeperFrame::SelectDisplayAgain() {
     TEDID edid(DDCHELPER_EDID_SIZE);
     table.selected = SelectSupportedMonitor(0, table.handles, table.count, &edid);
     MonitorTable = table;
-    furtherDisplays_->Update(FindFurtherDisplays(table), furtherMode_, Now());
+    furtherDisplays_->Update(FindFurtherDisplays(table), furtherMode_, Now(),
+                             table.selected >= 0 ? table.handles[table.selected] : -1);
     if (table.selected < 0) return false;
     const bool sameIdentity = std::memcmp(edid.data, MonitorEdid->data, size_t(DDCHELPER_EDID_SIZE)) == 0;
     std::memcpy(MonitorEdid->data, edid.data, size_t(DDCHELPER_EDID_SIZE));

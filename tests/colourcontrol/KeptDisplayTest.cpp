@@ -230,6 +230,11 @@ TEST(FurtherDisplaysTest, EnumerationsKeepMoveAddAndDropDisplays) {
     // A new one plugged in is kept.
     displays.Update({Found(103, "SN1"), Found(104, "SN9")}, std::nullopt, 4000 + FurtherDisplays::GoneAfter);
     EXPECT_EQ(handles(), (std::vector<int32_t>{103, 104}));
+    // 103 became the first display (the first one is gone): the panel's loop
+    // keeps it now; it leaves this list without a notice.
+    displays.Update({Found(104, "SN9")}, std::nullopt, 5000 + FurtherDisplays::GoneAfter, 103);
+    EXPECT_EQ(handles(), (std::vector<int32_t>{104}));
+    EXPECT_EQ(left.count(), 1);
     EXPECT_TRUE(bus.matrices.empty());
     EXPECT_EQ(bus.sensorQueries, 0);
 }
