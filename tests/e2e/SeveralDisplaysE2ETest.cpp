@@ -3,6 +3,10 @@
 // its own sensor, and one going away holds up no other.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
@@ -10,6 +14,7 @@
 #include <memory>
 
 #include "DesktopSession.h"
+#include "KeeperBus.h"
 #include "TestApplication.h"
 
 namespace {
@@ -34,9 +39,37 @@ QByteArray Section(const QString& name, const QByteArray& identity, const Light&
            QByteArray::number(light.white) + "\n" + extra;
 }
 
+// The Displays property each time PropertiesChanged announces it.
+class DisplaysRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QList<KeeperBusDisplay>> announced;
+public slots:
+    void Changed(const QString& interface, const QVariantMap& changed, const QStringList&) {
+        if (interface != KeeperBus::Interface || !changed.contains(QStringLiteral("Displays"))) return;
+        const QVariant value = changed.value(QStringLiteral("Displays"));
+        announced.push_back(qdbus_cast<QList<KeeperBusDisplay>>(value.value<QDBusArgument>()));
+    }
+};
+
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limit.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 class SeveralDisplaysTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { EnsureTestApplication(ApplicationKind::Core); }
+    static void SetUpTestSuite() {
+        EnsureTestApplication(ApplicationKind::Core);
+        RegisterKeeperBusTypes();
+    }
+    void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("several-displays-test")); }
 
     // Both Velk displays in the automatic mode, the program started once both
     // show their first matrix.
@@ -110,11 +143,29 @@ TEST_F(SeveralDisplaysTest, EachVelkDisplayFollowsItsOwnSensorAndTheOtherMakersI
     EXPECT_TRUE(status.contains("display 2: Velk VX24\nserial: SN0002\n")) << status.toStdString();
     EXPECT_TRUE(status.contains("reading: 1000 900 800 500\n")) << status.toStdString();
 
-    // A light change on the second display re-writes that one only.
+    // A light change on the second display re-writes that one only, and the
+    // bus announces its new reading and matrix in Displays.
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(session->SessionBusAddress(), QStringLiteral("several-displays-test"));
+    DisplaysRecorder recorder;
+    ASSERT_TRUE(bus.connect(KeeperBus::Service, KeeperBus::Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                            QStringLiteral("PropertiesChanged"), &recorder,
+                            SLOT(Changed(QString, QVariantMap, QStringList))));
     const int firstWrites = MatrixWrites(First);
     secondLight = LightC;
     Desk();
     EXPECT_TRUE(WaitFor([&] { return Matrix(Second) == MatrixFor(LightC); }, 15s)) << Matrix(Second).toStdString();
+    const QList<int> readingC{LightC.red, LightC.green, LightC.blue, LightC.white};
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            for (const QList<KeeperBusDisplay>& displays : recorder.announced)
+                if (displays.size() == 2 && displays[1].reading == readingC && displays[1].matrix.size() == 9 &&
+                    displays[1].serialNumber == "SN0002" && displays[1].present && displays[0].name == "Velk VX27")
+                    return true;
+            return false;
+        },
+        10s))
+        << recorder.announced.size() << " announcements of Displays";
     QThread::sleep(2);
     EXPECT_EQ(MatrixWrites(First), firstWrites);
     EXPECT_EQ(Matrix(First), MatrixFor(LightA));
@@ -168,3 +219,5 @@ TEST_F(SeveralDisplaysTest, OneSwitchedOffOrRepluggedHoldsUpNeitherAndGetsItsMat
 }
 
 }  // namespace
+
+#include "SeveralDisplaysE2ETest.moc"
