@@ -241,7 +241,10 @@ uint32_t PumpedDelay(uint32_t ms) {
 }
 
 std::string DisplayLocation(int32_t handle) {
-    char text[24];
+    const DdcApi& ddc = CurrentDdcApi();
+    char text[256];
+    if (ddc.GetDisplayLocation != nullptr && ddc.GetDisplayLocation(handle, text, int32_t(sizeof text)) == 0)
+        return text;
     std::snprintf(text, sizeof text, "handle 0x%08X", static_cast<unsigned>(handle));
     return text;
 }

@@ -48,8 +48,8 @@ int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t l
 int32_t ExchangeWithDisplay(LinkClock& clock, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 uint32_t PumpedDelay(uint32_t ms);
 
-// Where the display of `handle` is connected, as far as the helper library
-// lets the link tell: its handle, which stays while it stays on its bus.
+// Where the display of `handle` is connected: its bus or simulated section,
+// as the helper library tells it; its handle when the library cannot tell.
 std::string DisplayLocation(int32_t handle);
 
 // The program is ending (Exit, a termination signal, the end of the session):

@@ -139,8 +139,8 @@ TEST_F(SeveralDisplaysTest, EachVelkDisplayFollowsItsOwnSensorAndTheOtherMakersI
     EXPECT_EQ(session->StateValue(QStringLiteral("Messages"), Other).toInt(), 0) << "another maker's display";
 
     const QByteArray status = Ltkctl({QStringLiteral("status")});
-    EXPECT_TRUE(status.contains("display 1: Velk VX27\nserial: SN0001\n")) << status.toStdString();
-    EXPECT_TRUE(status.contains("display 2: Velk VX24\nserial: SN0002\n")) << status.toStdString();
+    EXPECT_TRUE(status.contains("display 1: Velk VX27\nserial: SN0001\nwhere: Display0\n")) << status.toStdString();
+    EXPECT_TRUE(status.contains("display 2: Velk VX24\nserial: SN0002\nwhere: Display2\n")) << status.toStdString();
     EXPECT_TRUE(status.contains("reading: 1000 900 800 500\n")) << status.toStdString();
 
     // A light change on the second display re-writes that one only, and the
