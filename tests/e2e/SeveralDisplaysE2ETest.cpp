@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 #include "DesktopSession.h"
@@ -72,11 +73,12 @@ protected:
     void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("several-displays-test")); }
 
     // Both Velk displays in the automatic mode, the program started once both
-    // show their first matrix.
-    void Begin() {
+    // show their first matrix; `beforeStart` runs on the desktop first.
+    void Begin(const std::function<void()>& beforeStart = {}) {
         session = std::make_unique<DesktopSession>(true);
         ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
         ASSERT_TRUE(session->StartSessionBus()) << "no dbus-daemon for the test desktop";
+        if (beforeStart) beforeStart();
         Desk();
         QDir().mkpath(QFileInfo(session->SettingsFile()).path());
         session->WriteFile(session->SettingsFile(), "[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n");
@@ -215,6 +217,31 @@ TEST_F(SeveralDisplaysTest, OneSwitchedOffOrRepluggedHoldsUpNeitherAndGetsItsMat
                         ReturnLimit))
         << "the second display holds " << Matrix(Second).toStdString();
     EXPECT_EQ(Matrix(First), MatrixFor(LightC));
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+TEST_F(SeveralDisplaysTest, OneUnpluggedForGoodLeavesTheListWithOneNoticeNamingIt) {
+    std::unique_ptr<QProcess> server;
+    Begin([&] {
+        server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
+                                {session->Path(QStringLiteral("notices.txt"))});
+        ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
+    });
+    const auto lines = [&] {
+        return QString::fromUtf8(session->ReadFile(session->Path(QStringLiteral("notices.txt"))))
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const auto count = [&](const char* text) { return lines().filter(QString::fromUtf8(text)).size(); };
+    secondExtra = "Unplugged=1\n";
+    Desk();
+    EXPECT_TRUE(WaitFor([&] { return count("Velk VX24 was unplugged and is no longer kept.") == 1; }, 30s))
+        << lines().join(u'\n').toStdString();
+    EXPECT_EQ(count("Velk VX24 stopped answering."), 1) << lines().join(u'\n').toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !Ltkctl({QStringLiteral("status")}).contains("display 2:"); }, 5s));
+    QThread::sleep(6);
+    EXPECT_EQ(count("unplugged"), 1) << "one notice, not one per look";
+    EXPECT_EQ(count("Velk VX27"), 0) << "nothing said of the display that stayed";
+    EXPECT_EQ(Matrix(First), MatrixFor(LightA));
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
