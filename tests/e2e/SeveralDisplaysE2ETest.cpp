@@ -120,11 +120,13 @@ protected:
         return values.join(u' ');
     }
 
-    QByteArray Ltkctl(const QStringList& arguments) const {
+    QByteArray Ltkctl(const QStringList& arguments, int* status = nullptr, QByteArray* error = nullptr) const {
         QProcess ltkctl;
         ltkctl.setProcessEnvironment(session->Environment());
         ltkctl.start(QStringLiteral(LTK_BIN_DIR "/ltkctl"), arguments);
         ltkctl.waitForFinished(20000);
+        if (status) *status = ltkctl.exitCode();
+        if (error) *error = ltkctl.readAllStandardError();
         return ltkctl.readAllStandardOutput();
     }
 
@@ -184,6 +186,12 @@ TEST_F(SeveralDisplaysTest, EachVelkDisplayFollowsItsOwnSensorAndTheOtherMakersI
         },
         10s));
     EXPECT_EQ(session->StateValue(QStringLiteral("Messages"), Other).toInt(), 0);
+    int exit = 0;
+    QByteArray refused;
+    Ltkctl({QStringLiteral("brightness"), QStringLiteral("40"), QStringLiteral("--display"), QStringLiteral("3")},
+           &exit, &refused);
+    EXPECT_EQ(exit, 2);
+    EXPECT_TRUE(refused.contains("display 3 is outside 1 to 2")) << refused.toStdString();
 
     // One mode for all: disabled writes the neutral matrix to each.
     Ltkctl({QStringLiteral("mode"), QStringLiteral("disabled")});
