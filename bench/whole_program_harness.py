@@ -45,6 +45,20 @@ def main_thread_cpu_seconds(pid):
         return int(f.read().split()[0]) / 1e9
 
 
+def threads_cpu_seconds(pid):
+    """Run time of every thread the process has now, to the nanosecond
+    (/proc/PID/task/*/schedstat): a display kept on a thread of its own
+    counts, which the 10 ms ticks of /proc/PID/stat barely see."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # the thread ended meanwhile
+    return total / 1e9
+
+
 def status(pid):
     values = {}
     with open(f"/proc/{pid}/status") as f:
@@ -66,12 +80,13 @@ class Sample:
     voluntary: int  # of the main thread (/proc/PID/status is the main thread's)
     rss_kib: int
     hwm_kib: int
+    threads_cpu: float = 0.0  # threads_cpu_seconds
 
 
 def sample(pid):
     st = status(pid)
     return Sample(time.monotonic(), cpu_seconds(pid), main_thread_cpu_seconds(pid), int(st["voluntary_ctxt_switches"]),
-                  kib(st["VmRSS"]), kib(st["VmHWM"]))
+                  kib(st["VmRSS"]), kib(st["VmHWM"]), threads_cpu_seconds(pid))
 
 
 # --- the library's log ------------------------------------------------------
@@ -85,6 +100,8 @@ class LogEntry:
     op: str
     data: list = field(default_factory=list)
     ok: bool = True
+    handle: str = "-"
+    detail: str = ""  # the bracketed part as written (an enumeration names the display there)
 
     def is_sensor_query(self, channel=None):
         d = self.data
@@ -95,14 +112,15 @@ class LogEntry:
         return self.op == "DDCCIWrite" and len(self.data) == 23 and self.data[:5] == [0x03, 0xFE, 0x08, 0x00, 0x05]
 
 
-def parse_log(path):
+def parse_log(path, handle=None):
+    """The log's entries; with `handle`, only that handle's."""
     entries = []
     if not os.path.exists(path):
         return entries
     with open(path, errors="replace") as f:
         for line in f:
             m = LOG_LINE.match(line)
-            if not m:
+            if not m or (handle is not None and m.group(3) != handle):
                 continue
             stamp = datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()
             data = []
@@ -111,8 +129,20 @@ def parse_log(path):
                     data = [int(b, 16) for b in m.group(4).split() if b != "..."]
                 except ValueError:
                     data = []
-            entries.append(LogEntry(stamp, m.group(2), data, m.group(5) == "0"))
+            entries.append(LogEntry(stamp, m.group(2), data, m.group(5) == "0", m.group(3), m.group(4) or ""))
     return entries
+
+
+def display_handles(path):
+    """{display index: handle} as the library's enumerations gave them out
+    (the simulated display's name is its section, Display<N>); the last
+    enumeration of a display wins."""
+    handles = {}
+    for e in parse_log(path):
+        m = re.match(r"Display(\d+)", e.detail)
+        if e.op in ("EnumGetFirst", "EnumGetNext") and e.ok and m:
+            handles[int(m.group(1))] = e.handle
+    return handles
 
 
 def read_ini(path):
@@ -174,11 +204,15 @@ def stop_process(proc, grace=5.0):
 class ProgramRun:
     """The shipped files copied into a private program folder, fresh HOME/XDG
     folders (so the library's log IIC_Log.txt is this run's own) and a
-    simulation file; UserSettings.ini selects the automatic mode."""
+    simulation file; UserSettings.ini selects the automatic mode (or
+    `color_mode`) and holds the further `settings` lines."""
 
     SENSOR = (1436, 1249, 677, 254)
 
-    def __init__(self, build_dir, keep=False, tray=True, color_mode=0):
+    # The second display's room light differs from the first's in every channel.
+    SENSORS = [SENSOR, (1000, 1000, 1000, 800)]
+
+    def __init__(self, build_dir, keep=False, tray=True, color_mode=0, displays=1, settings=""):
         self.root = tempfile.mkdtemp(prefix="ltk-whole-program-")
         self.keep = keep
         self.bin_dir = os.path.join(build_dir, "bin")
@@ -194,13 +228,14 @@ class ProgramRun:
         self.settings_dir = os.path.join(self.home, ".config", "lumen-tone-keeper")
         os.makedirs(self.settings_dir)
         with open(os.path.join(self.settings_dir, "UserSettings.ini"), "w") as f:
-            f.write("[CurrentUserSettings]\nColorMode=%d\nAutoStartEnabled=0\n" % color_mode)
+            f.write("[CurrentUserSettings]\nColorMode=%d\nAutoStartEnabled=0\n%s" % (color_mode, settings))
         # The simulated display rewrites its state file after every message;
         # in memory (tmpfs) that costs it no waits for the disk. Its share is
         # reported apart either way.
         self.memory_root = (tempfile.mkdtemp(prefix="ltk-whole-program-", dir="/dev/shm")
                             if os.access("/dev/shm", os.W_OK) else None)
         self.simulation = os.path.join(self.memory_root or self.root, "display.sim")
+        self.displays = displays
         self.write_simulation(self.SENSOR)
         self.stall_log = os.path.join(self.root, "stall.txt")
         self.log = os.path.join(self.home, ".local", "state", "lumen-tone-keeper", "IIC_Log.txt")
@@ -234,15 +269,18 @@ class ProgramRun:
     def write_simulation(self, sensor, faults=""):
         text = ("[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=2701\nSerialNumber=SN0001\n"
                 "Sensor=%d %d %d %d\n" % tuple(sensor)) + faults
+        for n in range(1, self.displays):
+            text += ("[Display%d]\nMonitorName=Velk VX24\nManufacturer=VLK\nProductCode=2401\nSerialNumber=SN%04d\n"
+                     "Sensor=%d %d %d %d\n" % ((n, n + 1) + tuple(self.SENSORS[n % len(self.SENSORS)])))
         temp = self.simulation + ".new"
         with open(temp, "w") as f:
             f.write(text)
         os.replace(temp, self.simulation)
 
-    def set_light(self, sensor):
+    def set_light(self, sensor, display=0):
         """The light changes the way a user changes it: ltkctl sim set-light."""
         subprocess.run([os.path.join(self.program_dir, "ltkctl"), "sim", "set-light"] + [str(v) for v in sensor]
-                       + ["--file", self.simulation], check=True, stdout=subprocess.DEVNULL)
+                       + ["--display", str(display), "--file", self.simulation], check=True, stdout=subprocess.DEVNULL)
 
     def start(self, stall_meter=True):
         env = self.environment(self.home)
@@ -262,8 +300,8 @@ class ProgramRun:
                                      stdout=open(os.path.join(self.root, "peer.out"), "w"), stderr=subprocess.STDOUT)
         return self.peer.pid
 
-    def state(self):
-        return read_ini(self.simulation + ".state").get("Display0", {})
+    def state(self, display=0):
+        return read_ini(self.simulation + ".state").get("Display%d" % display, {})
 
     def simulation_cost(self):
         """(processor seconds, waits) the simulated display spent in the
@@ -272,8 +310,8 @@ class ProgramRun:
         section = read_ini(self.simulation + ".state").get("Simulation", {})
         return int(section.get("BusCpuMicroseconds", "0") or 0) / 1e6, int(section.get("BusWaits", "0") or 0)
 
-    def matrix_writes(self):
-        return int(self.state().get("MatrixWrites", "0") or 0)
+    def matrix_writes(self, display=0):
+        return int(self.state(display).get("MatrixWrites", "0") or 0)
 
     def stall_lines(self):
         try:

@@ -18,3 +18,5 @@ int RunPresetCommand(const std::vector<std::string>& args);
 int RunBrightnessCommand(const std::vector<std::string>& args);
 int RunNeutralCommand(const std::vector<std::string>& args);
 int RunShowCommand(const std::vector<std::string>& args);
+int RunTransitionCommand(const std::vector<std::string>& args);
+int RunStrengthCommand(const std::vector<std::string>& args);

@@ -1,6 +1,6 @@
-// ltkctl status | mode | preset | brightness | show | neutral: the running
-// tray program over the session bus; brightness and neutral reach the
-// display directly when the program is not running.
+// ltkctl status | mode | preset | brightness | show | neutral | transition |
+// strength: the running tray program over the session bus; brightness and
+// neutral reach the display directly when the program is not running.
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QVariant>
@@ -12,6 +12,7 @@
 #include "CommandWords.h"
 #include "Commands.h"
 #include "GainScale.h"
+#include "GentleChangeLimits.h"
 #include "KeeperBus.h"
 #include "MonitorChannel.h"
 #include "Numbers.h"
@@ -221,4 +222,24 @@ int RunNeutralCommand(const std::vector<std::string>& args) {
     if (SendColorMatrix(neutral, ltk::GainOfOne) != 0)
         return Fail("neutral", "the display did not take the matrix (it does not answer)", kNoResult);
     return kDone;
+}
+
+int RunTransitionCommand(const std::vector<std::string>& args) {
+    const ltk::SettingRange& range = ltk::TransitionMsRange;
+    const std::string limits = std::to_string(range.low) + " to " + std::to_string(range.high);
+    const std::vector<std::string> words = Operands(args);
+    if (words.size() != 1) return Fail("transition", "give one fade time in milliseconds, " + limits, kBadInput);
+    const std::optional<int> ms = WholeNumberIn(words[0], range.low, range.high);
+    if (!ms) return Fail("transition", "'" + words[0] + "' is not a fade time (" + limits + " ms)", kBadInput);
+    return CallRunningProgram("transition", QStringLiteral("SetTransition"), {*ms});
+}
+
+int RunStrengthCommand(const std::vector<std::string>& args) {
+    const ltk::SettingRange& range = ltk::AdaptationStrengthRange;
+    const std::string limits = std::to_string(range.low) + " to " + std::to_string(range.high);
+    const std::vector<std::string> words = Operands(args);
+    if (words.size() != 1) return Fail("strength", "give one strength in percent, " + limits, kBadInput);
+    const std::optional<int> percent = WholeNumberIn(words[0], range.low, range.high);
+    if (!percent) return Fail("strength", "'" + words[0] + "' is not a strength (" + limits + " percent)", kBadInput);
+    return CallRunningProgram("strength", QStringLiteral("SetStrength"), {*percent});
 }

@@ -25,6 +25,8 @@ constexpr Command kCommands[] = {
      "set the brightness of every kept display, or of display K (VCP 0x10, 0 to 255)"},
     {"neutral", RunNeutralCommand, "neutral", "send the neutral colour matrix (undo a tint)"},
     {"show", RunShowCommand, "show", "show the running program's window"},
+    {"transition", RunTransitionCommand, "transition MS", "fade each new colour in over MS milliseconds (0 to 10000)"},
+    {"strength", RunStrengthCommand, "strength PERCENT", "how strongly the automatic mode follows the room (0 to 100)"},
     {"list", RunListCommand, "list", "displays found, and which ones would be kept"},
     {"edid", RunEdidCommand, "edid FILE", "decode an EDID file (raw binary or hex text)"},
     {"sensor", RunSensorCommand, "sensor", "one ambient light reading: R G B W"},
@@ -34,7 +36,7 @@ constexpr Command kCommands[] = {
 
 constexpr const char* kExitStatus = "Exit status: 0 done, 1 no result (no complete reading, no Velk display, the\n"
                                     "display did not answer), 2 bad arguments or unreadable input, 3 Lumen Tone\n"
-                                    "Keeper is not running (mode, preset, show, status).\n";
+                                    "Keeper is not running (mode, preset, show, status, transition, strength).\n";
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out, "usage: ltkctl COMMAND [ARGS]\n       ltkctl --help | --version\n\ncommands:\n");
@@ -47,8 +49,9 @@ void PrintUsage(std::FILE* out) {
                  "  --display N       sim: the display's section in the simulation file (0, 1, ...)\n"
                  "  --file PATH       sim: the simulation file (default: $DDCHELPER_SIMULATION)\n"
                  "  --                end of the options: the words after it are arguments\n"
-                 "\nmode, preset, show and status go through the running tray program;\n"
-                 "brightness and neutral too when it runs, and the display directly when it does not.\n\n%s",
+                 "\nmode, preset, show, status, transition and strength go through the running tray\n"
+                 "program; brightness and neutral too when it runs, and the display directly when it\n"
+                 "does not.\n\n%s",
                  kExitStatus);
 }
 

@@ -131,6 +131,8 @@ void TLumenToneKeeperFrame::CreateControls() {
     PresenceTimer->setObjectName(QStringLiteral("PresenceTimer"));
     PresenceTimer->SetInterval(1000);
     PresenceTimer->SetEnabled(false);
+
+    CreateGentleChangeControls();
 }
 
 // The "Color Mode" tab: the mode choice on the left, one page per mode on

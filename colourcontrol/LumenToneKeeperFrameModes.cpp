@@ -96,14 +96,14 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender) {
             }
         }
         TStyleManager::TrySetStyle(VelkStyleName, true);
-        PumpedDelay(kTurnWait);
+        FadingDelay(kTurnWait);
     }
 }
 
 int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
     const int32_t status = ReadWithLowLightAveraging(
         AmbientReading, [](SensorReading& reading) { return ReadAmbientSensor(reading); },
-        [](uint32_t ms) { PumpedDelay(ms); }, [this] { return ModeOf(ColorMode) == 0; });
+        [this](uint32_t ms) { FadingDelay(ms); }, [this] { return ModeOf(ColorMode) == 0; });
     GivenRLabeledEdit->SetText(QString::number(AmbientReading.red));
     GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
     GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
@@ -134,17 +134,9 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender) {
 
 int TLumenToneKeeperFrame::SetRGBGainButtonClick() {
     matrixSent_ = true;
-    // The write's status only feeds what the program tells about the
-    // display; the handler itself reports nothing, as WriteColorMatrix.
-    const int32_t status = SendColorMatrix(*Gains, ltk::GainOfOne);
-    if (MonitorTable.selected >= 0) {
-        NoteDisplayAnswer(status == 0);
-        if (status == 0) {
-            lastMatrixSent_ = *Gains;
-            lastMatrixSentAt_ = std::chrono::steady_clock::now();
-            emit MatrixSent(*Gains);
-        }
-    }
+    // Only the automatic mode's adaptation has a strength; presets and the
+    // neutral matrix go as they are.
+    AimAtMatrix(ModeOf(ColorMode) == 0 ? BlendTowardNeutral(*Gains, adaptationStrength_) : *Gains);
     return 0;
 }
 

@@ -120,6 +120,8 @@ bool TLumenToneKeeperFrame::SelectDisplayAgain() {
 // reading), manual mode the preset, disabled mode the neutral matrix; and the
 // brightness, if the program set one.
 void TLumenToneKeeperFrame::ResendCurrentMode() {
+    // The display may show anything now: no fade from what it showed before.
+    fade_.Forget();
     switch (ColorMode & 0xF) {
     case 0:
         if (matrixSent_)

@@ -75,6 +75,7 @@ void TLumenToneKeeperFrame::StartUp() {
 
         UpdateInterfaceByPreviousLanguage(this);
         UpdateUserSettingsByPreviousSettings(this);
+        RestoreGentleChangeSettings();
 
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
@@ -85,6 +86,7 @@ void TLumenToneKeeperFrame::StartUp() {
         AutoChangeColorStartTimer->SetEnabled(false);
         PresenceTimer->SetEnabled(false);
         if (furtherDisplays_) furtherDisplays_->Stop();
+        FadeTimer->SetEnabled(false);
         StopMonitorLink();
         throw;
     }
@@ -102,6 +104,7 @@ TLumenToneKeeperFrame::~TLumenToneKeeperFrame() {
     PresenceTimer->SetEnabled(false);
     // The further displays' threads end before the link they use.
     furtherDisplays_->Stop();
+    FadeTimer->SetEnabled(false);
     Gains.reset();
     StopMonitorLink();
     UserSettingsIniFile.reset();
@@ -178,6 +181,7 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     UseQtTranslationsOf(Language);
     currentLanguage_ = Language;
     statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
+    LocalizeGentleChangeControls(Language);
     emit LanguageChanged(Language);
 }
 

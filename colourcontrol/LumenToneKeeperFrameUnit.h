@@ -14,11 +14,13 @@
 #include "ComponentList.h"
 #include "DisplayPresence.h"
 #include "FurtherDisplays.h"
+#include "GentleChangeTexts.h"
 #include "Image.h"
 #include "IniFile.h"
 #include "KeptDisplayRules.h"
 #include "Label.h"
 #include "LabeledEdit.h"
+#include "MatrixFade.h"
 #include "Memo.h"
 #include "PageControl.h"
 #include "Panel.h"
@@ -31,6 +33,7 @@
 
 class QComboBox;
 class QLabel;
+class QSlider;
 
 // Program-wide state of the colour mode control (one control panel exists).
 // 1 while AutoColorMode runs.
@@ -121,6 +124,14 @@ public:
     QLabel* KeptDisplaysLabel = nullptr;
     QComboBox* KeptDisplaysComboBox = nullptr;
     TLabeledEdit* KeptReadingLabeledEdit = nullptr;
+    // Writes the next step of a fade when it is due (FadeTimerTimer). Not a
+    // designed component, nor are the fade time and strength controls.
+    TTimer* FadeTimer = nullptr;
+    QLabel* FadeTimeLabel = nullptr;
+    QComboBox* FadeTimeComboBox = nullptr;
+    QLabel* StrengthLabel = nullptr;
+    QSlider* StrengthSlider = nullptr;
+    QLabel* StrengthValueLabel = nullptr;
 
     std::unique_ptr<IniFile> UserSettingsIniFile;
     std::unique_ptr<IniFile> LanguageIniFile;
@@ -209,6 +220,16 @@ public:
     const KeptDisplayIdentity& FirstDisplayIdentity() const { return firstIdentity_; }
     FurtherDisplays& Further() { return *furtherDisplays_; }
 
+    // Gentle changes: the fade time of every matrix after the first one
+    // (milliseconds, 0 jumps) and how much of the automatic adaptation the
+    // display gets (percent). A value out of range changes and stores
+    // nothing (false); otherwise it is stored and applied at once.
+    int TransitionMs() const { return transitionMs_; }
+    int AdaptationStrength() const { return adaptationStrength_; }
+    bool SetTransitionMs(int ms);
+    bool SetAdaptationStrength(int percent);
+    void FadeTimerTimer(QObject* Sender);
+
 signals:
     // Emitted once on each change of DisplayPresent().
     void DisplayPresenceChanged(bool present);
@@ -222,6 +243,8 @@ signals:
     // The list of kept displays or the status of a further one changed.
     void KeptDisplaysChanged();
     void LanguageChanged(const QString& language);
+    void TransitionMsChanged(int ms);
+    void AdaptationStrengthChanged(int percent);
 
 private:
     // A transfer to the selected display went through or failed.
@@ -283,4 +306,27 @@ private:
     void ReportColorModeNotSaved(int32_t waitDepth, int delayMs);
 
     QString colorModeNotSaved_;  // the box still to be shown for a failed store
+
+    // Gentle changes (LumenToneKeeperFrameFades): every matrix a mode writes
+    // is aimed at through fade_, whose due steps go out from the loop's waits
+    // and from FadeTimer, never inside another transfer.
+    void CreateGentleChangeControls();
+    void RestoreGentleChangeSettings();
+    void LocalizeGentleChangeControls(const QString& language);
+    void ShowGentleChangeSettings();
+    void FadeTimeComboBoxChange();
+    void StrengthSliderChange();
+    void AimAtMatrix(const GainMatrix& target);
+    void WriteDueFadeStep();
+    void ScheduleFadeStep();
+    // PumpedDelay(ms) for the automatic loop: due steps go out inside it.
+    void FadingDelay(uint32_t ms);
+
+    MatrixFade fade_{0};  // paced by the link once the panel starts up
+    int transitionMs_ = 0;
+    int adaptationStrength_ = 100;
+    // PumpedDelayDepth inside the automatic loop's own wait (FadingDelay),
+    // where the timer may write; -1 outside it.
+    int32_t fadingWaitDepth_ = -1;
+    GentleChangeTexts gentleChangeTexts_;
 };

@@ -1,17 +1,27 @@
-// The exported C entry points of libDDCHelper.so. Each one holds the library
-// lock, and no exception leaves it: anything unexpected becomes
-// DDCHELPER_ERR_INTERNAL.
+// The exported C entry points of libDDCHelper.so. No exception leaves them:
+// anything unexpected becomes DDCHELPER_ERR_INTERNAL. Calls share the
+// session; only InitDDCHelper and DeinitDDCHelper have it to themselves
+// (they wait for the calls in progress), so calls on different displays go
+// on side by side and the session keeps them apart.
 #include "DDCHelper.h"
 
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 #include "BackendFactory.h"
 #include "HelperSession.h"
 
 namespace {
 
-std::mutex& LibraryLock() {
+std::shared_mutex& SessionLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
+// The setup tool's calls without a session each make a backend; they share
+// the driver loader, so they come one at a time.
+std::mutex& SessionlessLock() {
     static std::mutex lock;
     return lock;
 }
@@ -21,19 +31,31 @@ std::unique_ptr<HelperSession>& Session() {
     return session;
 }
 
-template <typename Call>
+template <typename Lock, typename Call>
 int32_t Guarded(Call call) noexcept {
     try {
-        std::lock_guard<std::mutex> hold(LibraryLock());
+        Lock hold(SessionLock());
         return call();
     } catch (...) {
         return DDCHELPER_ERR_INTERNAL;
     }
 }
 
+// Init and Deinit: the session changes.
+template <typename Call>
+int32_t Exclusive(Call call) noexcept {
+    return Guarded<std::unique_lock<std::shared_mutex>>(call);
+}
+
+// Every other call: the session stays as it is.
+template <typename Call>
+int32_t Shared(Call call) noexcept {
+    return Guarded<std::shared_lock<std::shared_mutex>>(call);
+}
+
 template <typename Call>
 int32_t WithSession(Call call) noexcept {
-    return Guarded([&]() -> int32_t {
+    return Shared([&]() -> int32_t {
         if (!Session()) return DDCHELPER_ERR_NOT_INITIALISED;
         return call(*Session());
     });
@@ -44,7 +66,7 @@ int32_t WithSession(Call call) noexcept {
 extern "C" {
 
 DDCHELPER_API int32_t InitDDCHelper(void) {
-    return Guarded([] {
+    return Exclusive([] {
         Session().reset();  // a second Init starts afresh
         Session() = std::make_unique<HelperSession>(MakeBackendFromEnvironment());
         return DDCHELPER_OK;
@@ -86,21 +108,23 @@ DDCHELPER_API int32_t GetDisplayLocation(int32_t handle, char* buffer, int32_t s
 // The setup tool calls these two without InitDDCHelper: they then work on a
 // backend made for the call.
 DDCHELPER_API int32_t InstallDriver(int32_t flags, int32_t mode) {
-    return Guarded([&] {
+    return Shared([&] {
         if (Session()) return Session()->InstallDriver(flags, mode);
+        std::lock_guard<std::mutex> hold(SessionlessLock());
         return MakeBackendFromEnvironment()->InstallDriver(flags, mode);
     });
 }
 
 DDCHELPER_API int32_t UninstallDriver(void) {
-    return Guarded([] {
+    return Shared([] {
         if (Session()) return Session()->UninstallDriver();
+        std::lock_guard<std::mutex> hold(SessionlessLock());
         return MakeBackendFromEnvironment()->UninstallDriver();
     });
 }
 
 DDCHELPER_API int32_t DeinitDDCHelper(void) {
-    return Guarded([] {
+    return Exclusive([] {
         Session().reset();
         return DDCHELPER_OK;
     });

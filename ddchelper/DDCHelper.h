@@ -1,7 +1,11 @@
 /* libDDCHelper: DDC/CI access to the displays, over Linux i2c-dev or a
  * simulated Velk display (when DDCHELPER_SIMULATION names a simulation file at
  * InitDDCHelper). Every entry point returns 0 for success. Handles are opaque
- * 32-bit values. Calls are expected one at a time, from one thread. */
+ * 32-bit values. Any thread may call: calls on handles of different
+ * displays proceed side by side, calls on one display one after the other.
+ * InitDDCHelper and DeinitDDCHelper wait for the calls in progress; the
+ * enumeration (EnumGetFirst, then EnumGetNext) has one cursor, so one thread
+ * at a time enumerates. */
 #ifndef DDCHELPER_H
 #define DDCHELPER_H
 

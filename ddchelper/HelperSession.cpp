@@ -102,12 +102,14 @@ int32_t HelperSession::EnableLog(const char* path, int32_t enable) {
 }
 
 int32_t HelperSession::SetLibraryOption(int32_t option, int32_t value) {
+    std::lock_guard<std::mutex> hold(tableLock_);
     options_[option] = value;
     Log("SetLibraryOption", 0, std::to_string(option) + " = " + std::to_string(value), DDCHELPER_OK);
     return DDCHELPER_OK;
 }
 
 std::optional<int32_t> HelperSession::LibraryOption(int32_t option) const {
+    std::lock_guard<std::mutex> hold(tableLock_);
     const auto it = options_.find(option);
     if (it == options_.end()) return std::nullopt;
     return it->second;
@@ -131,6 +133,7 @@ std::optional<std::string> HelperSession::DisplayOf(int32_t handle) const {
 // where it is connected, also once it is gone.
 int32_t HelperSession::DisplayLocation(int32_t handle, char* buffer, int32_t size) const {
     if (buffer == nullptr || size < 1) return DDCHELPER_ERR_ARGUMENT;
+    std::lock_guard<std::mutex> hold(tableLock_);
     for (const auto& [display, h] : handles_) {
         if (h != handle) continue;
         const size_t length = std::min(display.size(), size_t(size) - 1);
@@ -143,14 +146,19 @@ int32_t HelperSession::DisplayLocation(int32_t handle, char* buffer, int32_t siz
 
 int32_t HelperSession::EnumGetFirst(int32_t* handle) {
     if (!handle) return DDCHELPER_ERR_ARGUMENT;
+    // Scanned without the table: a scan may probe buses, and transfers on
+    // the displays found before go on meanwhile.
+    const std::vector<std::string> displays = backend_->Enumerate();
+    std::lock_guard<std::mutex> hold(tableLock_);
     scan_.clear();
-    for (const std::string& display : backend_->Enumerate()) scan_.push_back(HandleFor(display));
+    for (const std::string& display : displays) scan_.push_back(HandleFor(display));
     next_ = 0;
     return NextDisplay("EnumGetFirst", handle);
 }
 
 int32_t HelperSession::EnumGetNext(int32_t* handle) {
     if (!handle) return DDCHELPER_ERR_ARGUMENT;
+    std::lock_guard<std::mutex> hold(tableLock_);
     return NextDisplay("EnumGetNext", handle);
 }
 
@@ -164,28 +172,33 @@ int32_t HelperSession::NextDisplay(const char* operation, int32_t* handle) {
     return DDCHELPER_OK;
 }
 
-Bus* HelperSession::BusOf(int32_t handle, std::optional<std::string>* display, int32_t* result) {
-    *display = DisplayOf(handle);
-    Bus* bus = *display ? backend_->Open(**display) : nullptr;
-    *result = !*display ? DDCHELPER_ERR_BAD_HANDLE : !bus ? DDCHELPER_ERR_GONE : DDCHELPER_OK;
+BusLease HelperSession::BusOf(int32_t handle, int32_t* result) {
+    std::optional<std::string> display;
+    {
+        std::lock_guard<std::mutex> hold(tableLock_);
+        display = DisplayOf(handle);
+    }
+    if (!display) {
+        *result = DDCHELPER_ERR_BAD_HANDLE;
+        return {};
+    }
+    BusLease bus = backend_->Open(*display);
+    *result = bus ? DDCHELPER_OK : DDCHELPER_ERR_GONE;
     return bus;
 }
 
-int32_t HelperSession::TransferResult(int error, const std::string& display) {
+int32_t HelperSession::TransferResult(int error, BusLease& bus) {
     if (error != -ENODEV) return DDCHELPER_ERR_BUS;
-    backend_->Forget(display);
+    bus.Close();
     return DDCHELPER_ERR_GONE;
 }
 
 int32_t HelperSession::ReadEdid(int32_t handle, uint8_t* buffer) {
     int32_t result = DDCHELPER_ERR_ARGUMENT;
     std::array<uint8_t, EdidReadSize> edid{};
-    if (buffer) {
-        std::optional<std::string> display;
-        Bus* bus = BusOf(handle, &display, &result);
-        if (bus) result = ReadEdidBlocks(*bus, edid);
-        if (result == DDCHELPER_OK) std::copy(edid.begin(), edid.end(), buffer);
-    }
+    BusLease bus = buffer ? BusOf(handle, &result) : BusLease();
+    if (bus) result = ReadEdidBlocks(*bus, edid);
+    if (buffer && result == DDCHELPER_OK) std::copy(edid.begin(), edid.end(), buffer);
     Log("ReadEDID", handle, result == DDCHELPER_OK ? ltk::HexBytes(std::span(edid).first(16)) + " ..." : "", result);
     return result;
 }
@@ -196,12 +209,11 @@ int32_t HelperSession::Write(int32_t handle, const uint8_t* body, uint8_t length
         return DDCHELPER_ERR_ARGUMENT;
     }
     const std::span<const uint8_t> message(body, length);
-    std::optional<std::string> display;
     int32_t result;
-    Bus* bus = BusOf(handle, &display, &result);
+    BusLease bus = BusOf(handle, &result);
     if (bus) {
         const int error = bus->Write(ddcci::DdcCiAddress, ddcci::EncodeHostMessage(message));
-        if (error < 0) result = TransferResult(error, *display);
+        if (error < 0) result = TransferResult(error, bus);
     }
     Log("DDCCIWrite", handle, ltk::HexBytes(message), result);
     return result;
@@ -212,15 +224,14 @@ int32_t HelperSession::Read(int32_t handle, uint8_t* buffer, uint8_t* length) {
         Log("DDCCIRead", handle, {}, DDCHELPER_ERR_ARGUMENT);
         return DDCHELPER_ERR_ARGUMENT;
     }
-    std::optional<std::string> display;
     int32_t result;
-    Bus* bus = BusOf(handle, &display, &result);
+    BusLease bus = BusOf(handle, &result);
     std::vector<uint8_t> raw(ReplyReadSize);
     size_t frameLength = 0;
     if (bus) {
         const int n = bus->Read(ddcci::DdcCiAddress, raw);
         if (n < 0) {
-            result = TransferResult(n, *display);
+            result = TransferResult(n, bus);
             raw.clear();
         } else {
             raw.resize(std::min(raw.size(), static_cast<size_t>(n)));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,12 @@
 
 // Everything between InitDDCHelper and DeinitDDCHelper: the display backend,
 // the handles given out, the log and the options. Each operation returns a
-// DDCHELPER_* code and matches one C entry point.
+// DDCHELPER_* code and matches one C entry point. Operations may come from
+// several threads at once: transfers on different displays go on side by
+// side, those on one display one after the other, each logged while it
+// holds the display's bus (so a handle's lines keep the wire's order). The
+// enumeration has one cursor: EnumGetFirst and its EnumGetNext calls belong
+// to one thread at a time.
 class HelperSession {
 public:
     explicit HelperSession(std::unique_ptr<DisplayBackend> backend, size_t logRotateAt = TrafficLog::DefaultRotateAt);
@@ -42,15 +48,16 @@ private:
     int32_t NextDisplay(const char* operation, int32_t* handle);
     // The display of a handle from the last scan; nullopt for any other value.
     std::optional<std::string> DisplayOf(int32_t handle) const;
-    // The bus of a handle's display and the code for a call that cannot
-    // reach it (bad handle, or the bus is gone).
-    Bus* BusOf(int32_t handle, std::optional<std::string>* display, int32_t* result);
+    // The bus of a handle's display, held until the lease goes, and the code
+    // for a call that cannot reach it (bad handle, or the bus is gone).
+    BusLease BusOf(int32_t handle, int32_t* result);
     // A transfer's -errno as a result code; a vanished bus is let go.
-    int32_t TransferResult(int error, const std::string& display);
+    static int32_t TransferResult(int error, BusLease& bus);
     void Log(const char* operation, int32_t handle, const std::string& detail, int32_t result);
 
     std::unique_ptr<DisplayBackend> backend_;
     TrafficLog log_;
+    mutable std::mutex tableLock_;  // guards the members below; never held across a transfer
     std::map<int32_t, int32_t> options_;
     std::map<std::string, int32_t> handles_;  // stays across scans
     std::vector<int32_t> scan_;               // handles of the last scan, in order

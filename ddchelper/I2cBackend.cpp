@@ -2,27 +2,54 @@
 
 #include <algorithm>
 
-std::vector<std::string> I2cBackend::Enumerate() {
-    std::vector<std::string> buses = DiscoverDisplayBuses(roots_, sys_);
-    // A node that is gone (display unplugged, module unloaded) is closed.
-    for (auto it = open_.begin(); it != open_.end();) {
-        const bool present = std::find(buses.begin(), buses.end(), it->first) != buses.end();
-        it = present ? std::next(it) : open_.erase(it);
+std::shared_ptr<BusSlot> I2cBackend::SlotOf(const std::string& node) {
+    std::lock_guard<std::mutex> hold(slotsLock_);
+    auto& slot = slots_[node];
+    if (!slot) slot = std::make_shared<BusSlot>();
+    return slot;
+}
+
+void I2cBackend::CloseAllBut(const std::vector<std::string>* keep) {
+    std::lock_guard<std::mutex> hold(slotsLock_);
+    for (const auto& [node, slot] : slots_) {
+        if (!keep || std::find(keep->begin(), keep->end(), node) == keep->end()) slot->CloseWhenFree();
     }
+}
+
+std::vector<std::string> I2cBackend::Enumerate() {
+    const std::vector<std::string> buses =
+        DiscoverDisplayBuses(roots_, [this](const std::string& node) { return ProbeEdid(node); });
+    // A node that is gone (display unplugged, module unloaded), or a probed
+    // one without a display, is closed.
+    CloseAllBut(&buses);
     return buses;
 }
 
-Bus* I2cBackend::Open(const std::string& display) {
-    auto it = open_.find(display);
-    if (it != open_.end()) return it->second.get();
-    auto bus = LinuxI2cBus::Open(sys_, display, nullptr);
-    if (!bus) return nullptr;
-    return open_.emplace(display, std::move(bus)).first->second.get();
+void I2cBackend::OpenInto(BusLease& bus, const std::string& node) {
+    if (bus.Held() && !bus) bus.Put(LinuxI2cBus::Open(sys_, node, nullptr));
 }
 
-int32_t I2cBackend::InstallDriver(int32_t, int32_t) { return driver_.Install(); }
+bool I2cBackend::ProbeEdid(const std::string& node) {
+    BusLease bus(SlotOf(node), std::try_to_lock);
+    if (!bus.Held()) return true;  // a transfer holds it: a display in use
+    OpenInto(bus, node);
+    return bus && BusHasEdid(*bus);
+}
+
+BusLease I2cBackend::Open(const std::string& display) {
+    BusLease bus(SlotOf(display));
+    OpenInto(bus, display);
+    if (!bus) return {};
+    return bus;
+}
+
+int32_t I2cBackend::InstallDriver(int32_t, int32_t) {
+    std::lock_guard<std::mutex> hold(driverLock_);
+    return driver_.Install();
+}
 
 int32_t I2cBackend::UninstallDriver() {
-    open_.clear();  // an open node would keep the module busy
+    CloseAllBut(nullptr);  // an open node would keep the module busy
+    std::lock_guard<std::mutex> hold(driverLock_);
     return driver_.Uninstall();
 }

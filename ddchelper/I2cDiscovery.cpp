@@ -11,7 +11,6 @@
 #include "AdapterPolicy.h"
 #include "DdcFraming.h"
 #include "EdidReader.h"
-#include "LinuxI2cBus.h"
 
 namespace fs = std::filesystem;
 
@@ -75,15 +74,6 @@ std::vector<std::string> ConnectorBuses(const DiscoveryRoots& roots) {
     return buses;
 }
 
-bool HasEdid(SysCalls& sys, const std::string& node) {
-    auto bus = LinuxI2cBus::Open(sys, node, nullptr);
-    if (!bus) return false;
-    const uint8_t offset = 0;
-    if (bus->Write(ddcci::EdidAddress, std::span(&offset, 1)) < 0) return false;
-    std::array<uint8_t, 8> header{};
-    return bus->Read(ddcci::EdidAddress, header) == static_cast<int>(header.size()) && HasEdidHeader(header);
-}
-
 std::string FirstLine(const fs::path& file) {
     std::ifstream in(file);
     std::string line;
@@ -116,12 +106,12 @@ bool MayProbe(const DiscoveryRoots& roots, const std::string& adapter) {
     return ClassifyAdapter(FirstLine(folder / "name"), ParentClass(folder)).probe;
 }
 
-std::vector<std::string> ProbedBuses(const DiscoveryRoots& roots, SysCalls& sys) {
+std::vector<std::string> ProbedBuses(const DiscoveryRoots& roots, const EdidProbe& hasEdid) {
     std::vector<std::string> buses;
     for (const std::string& name : SortedEntries(roots.dev)) {
         if (!IsAdapterName(name) || !MayProbe(roots, name)) continue;
         const std::string node = (fs::path(roots.dev) / name).string();
-        if (HasEdid(sys, node)) buses.push_back(node);
+        if (hasEdid(node)) buses.push_back(node);
     }
     return buses;
 }
@@ -154,8 +144,15 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a.size() - i < b.size() - j;
 }
 
-std::vector<std::string> DiscoverDisplayBuses(const DiscoveryRoots& roots, SysCalls& sys) {
+bool BusHasEdid(Bus& bus) {
+    const uint8_t offset = 0;
+    if (bus.Write(ddcci::EdidAddress, std::span(&offset, 1)) < 0) return false;
+    std::array<uint8_t, 8> header{};
+    return bus.Read(ddcci::EdidAddress, header) == static_cast<int>(header.size()) && HasEdidHeader(header);
+}
+
+std::vector<std::string> DiscoverDisplayBuses(const DiscoveryRoots& roots, const EdidProbe& hasEdid) {
     std::vector<std::string> buses = ConnectorBuses(roots);
-    if (buses.empty()) buses = ProbedBuses(roots, sys);
+    if (buses.empty()) buses = ProbedBuses(roots, hasEdid);
     return buses;
 }

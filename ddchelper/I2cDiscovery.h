@@ -1,9 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "SysCalls.h"
+#include "Bus.h"
 
 // Where discovery looks; tests point both at a fake tree.
 struct DiscoveryRoots {
@@ -19,7 +20,13 @@ struct DiscoveryRoots {
 // failing that, every <dev>/i2c-* that has an EDID at 0x50 among the
 // adapters that ClassifyAdapter admits (by <sysfs>/bus/i2c/devices/i2c-N/name
 // and the PCI class of the device above it); no other adapter is touched.
-std::vector<std::string> DiscoverDisplayBuses(const DiscoveryRoots& roots, SysCalls& sys);
+// `hasEdid` probes one node (the caller owns the node's bus and its lock);
+// it is called only in the second case.
+using EdidProbe = std::function<bool(const std::string& node)>;
+std::vector<std::string> DiscoverDisplayBuses(const DiscoveryRoots& roots, const EdidProbe& hasEdid);
+
+// An EDID header at 0x50 of the bus.
+bool BusHasEdid(Bus& bus);
 
 // "a2" < "a10": numbers inside names compare by value.
 bool NaturalLess(const std::string& a, const std::string& b);

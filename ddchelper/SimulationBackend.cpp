@@ -129,12 +129,11 @@ void SimulationBackend::Refresh() {
         }
     }
     displays_ = std::move(displays);
-    for (auto it = buses_.begin(); it != buses_.end();)
-        it = displays_.count(it->first) ? std::next(it) : buses_.erase(it);
     if (reset) SaveState();
 }
 
 std::vector<std::string> SimulationBackend::Enumerate() {
+    const std::lock_guard<std::mutex> hold(lock_);
     const BusCpuAccount account(*this);
     Refresh();
     std::vector<std::string> keys;
@@ -143,19 +142,27 @@ std::vector<std::string> SimulationBackend::Enumerate() {
     return keys;
 }
 
-Bus* SimulationBackend::Open(const std::string& display) {
-    // Every transfer opens its display, which looks at the file for changes.
-    const BusCpuAccount account(*this);
-    Refresh();
-    // A name from before a re-plug (another port) or of an unplugged display
-    // finds no bus, as a /dev/i2c-N that is gone.
+BusLease SimulationBackend::Open(const std::string& display) {
     const auto index = DisplayIndexOfBusName(display);
-    const auto it = index ? displays_.find(*index) : displays_.end();
-    if (it == displays_.end() || it->second.Config().unplugged || DisplayBusName(it->second.Config()) != display)
-        return nullptr;
-    auto& bus = buses_[*index];
-    if (!bus) bus = std::make_unique<DisplayBus>(*this, *index);
-    return bus.get();
+    std::shared_ptr<BusSlot> slot;
+    {
+        // Every transfer opens its display, which looks at the file for changes.
+        const std::lock_guard<std::mutex> hold(lock_);
+        const BusCpuAccount account(*this);
+        Refresh();
+        // A name from before a re-plug (another port) or of an unplugged
+        // display finds no bus, as a /dev/i2c-N that is gone.
+        const auto it = index ? displays_.find(*index) : displays_.end();
+        if (it == displays_.end() || it->second.Config().unplugged || DisplayBusName(it->second.Config()) != display)
+            return {};
+        slot = slots_[*index];
+        if (!slot) slot = slots_[*index] = std::make_shared<BusSlot>();
+    }
+    // Waited for without the lock: the other displays go on meanwhile. A
+    // display unplugged in between finds its bus gone at the transfer.
+    BusLease bus(std::move(slot));
+    if (!bus) bus.Put(std::make_unique<DisplayBus>(*this, *index));
+    return bus;
 }
 
 void SimulationBackend::ReloadStateIfChanged() {
@@ -185,6 +192,7 @@ void SimulationBackend::SaveState() {
 }
 
 int SimulationBackend::BusWrite(int index, uint8_t address, std::span<const uint8_t> bytes) {
+    const std::lock_guard<std::mutex> hold(lock_);
     auto it = displays_.find(index);
     if (it == displays_.end() || it->second.Config().unplugged) return -ENODEV;
     const BusCpuAccount account(*this);
@@ -197,6 +205,7 @@ int SimulationBackend::BusWrite(int index, uint8_t address, std::span<const uint
 }
 
 int SimulationBackend::BusRead(int index, uint8_t address, std::span<uint8_t> buffer) {
+    const std::lock_guard<std::mutex> hold(lock_);
     auto it = displays_.find(index);
     if (it == displays_.end() || it->second.Config().unplugged) return -ENODEV;
     const BusCpuAccount account(*this);
@@ -204,6 +213,7 @@ int SimulationBackend::BusRead(int index, uint8_t address, std::span<uint8_t> bu
 }
 
 int32_t SimulationBackend::InstallDriver(int32_t, int32_t) {
+    const std::lock_guard<std::mutex> hold(lock_);
     ReloadStateIfChanged();
     ++state_.installDriverCalls;
     SaveState();
@@ -211,6 +221,7 @@ int32_t SimulationBackend::InstallDriver(int32_t, int32_t) {
 }
 
 int32_t SimulationBackend::UninstallDriver() {
+    const std::lock_guard<std::mutex> hold(lock_);
     ReloadStateIfChanged();
     ++state_.uninstallDriverCalls;
     SaveState();

@@ -37,10 +37,11 @@ int OpenForAppend(const std::string& path, int extraFlags) {
 
 }  // namespace
 
-TrafficLog::~TrafficLog() { Close(); }
+TrafficLog::~TrafficLog() { CloseLocked(); }
 
 void TrafficLog::Open(const std::string& path) {
-    Close();
+    std::lock_guard<std::mutex> hold(lock_);
+    CloseLocked();
     const int fd = OpenForAppend(path, 0);
     if (fd < 0) return;
     struct stat st {};
@@ -54,6 +55,16 @@ void TrafficLog::Open(const std::string& path) {
 }
 
 void TrafficLog::Close() {
+    std::lock_guard<std::mutex> hold(lock_);
+    CloseLocked();
+}
+
+bool TrafficLog::IsOpen() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return fd_ >= 0;
+}
+
+void TrafficLog::CloseLocked() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     size_ = 0;
@@ -68,6 +79,7 @@ void TrafficLog::Rotate() {
 }
 
 void TrafficLog::Write(std::string_view text) {
+    std::lock_guard<std::mutex> hold(lock_);
     if (fd_ < 0) return;
     const std::string line = Timestamp() + " " + std::string(text) + "\n";
     if (size_ > 0 && size_ + line.size() > rotateAt_) {

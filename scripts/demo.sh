@@ -8,7 +8,7 @@ cmake --build build -j "$(nproc)"
 
 usage() {
   cat <<'EOF'
-usage: bash scripts/demo.sh [--keep] [--xvfb] [--shots DIR] [--language NAME]
+usage: bash scripts/demo.sh [--keep] [--xvfb] [--shots DIR] [--language NAME] [--displays 2]
 
 Starts the tray program on a simulated Velk display with fresh settings in
 automatic mode, changes the simulated room light a few times and shows what
@@ -20,18 +20,23 @@ the display receives. Ends by itself after about a minute.
   --language NAME
                the interface language: English, 繁體中文, 简体中文 or 日本語
                (screenshots then end in -en, -tc, -sc or -ja)
+  --displays 2 two simulated Velk displays, each in a room light of its own;
+               every matrix printed names the display it reached
 EOF
 }
 
 keep=0
 force_xvfb=0
 language=""
+displays=1
 shots="$PWD/build/demo-screenshots"
 while [ $# -gt 0 ]; do
   case "$1" in
     --keep) keep=1 ;;
     --xvfb) force_xvfb=1 ;;
     --language) shift; language="${1:?--language needs a name}" ;;
+    --displays) shift; displays="${1:?--displays needs 1 or 2}"
+                case "$displays" in 1|2) ;; *) usage >&2; exit 2 ;; esac ;;
     --shots) shift; shots="$(mkdir -p "${1:?--shots needs a folder}" && cd "$1" && pwd)" ;;
     -h|--help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
@@ -102,6 +107,16 @@ ProductCode=1234
 SerialNumber=SN0001
 Sensor=1436 1249 677 254
 EOF
+if [ "$displays" = 2 ]; then
+  cat >> "$sim" <<'EOF'
+[Display1]
+MonitorName=Velk VX24
+Manufacturer=VLK
+ProductCode=1235
+SerialNumber=SN0002
+Sensor=700 760 820 400
+EOF
+fi
 home="$work/home"
 settings="$home/.config/lumen-tone-keeper"
 mkdir -p "$settings" "$work/run"
@@ -122,19 +137,28 @@ if [ "$own_desktop" = 1 ]; then
 fi
 ltkctl() { env "${program_env[@]}" "$bin/ltkctl" "$@"; }
 
-# --- what the display receives ---
+# --- what the displays receive ---
 state="$sim.state"
-last_writes=0
-state_value() { sed -n "s/^$1=//p" "$state" 2>/dev/null | head -n1; }
+last_writes=(0 0)
+names=("Velk VX27" "Velk VX24")
+state_value() {  # display key: the key's value in the display's section of the state file
+  awk -v section="[Display$1]" -v key="$2" '
+    /^\[/ { inside = ($0 == section); next }
+    inside && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }' "$state" 2>/dev/null
+}
 show_received() {
-  local writes matrix
-  writes=$(state_value MatrixWrites); writes=${writes:-0}
-  if [ "$writes" != "$last_writes" ]; then
-    matrix=$(state_value Matrix)
-    # Wire order, column by column: the gains of red, green and blue per output channel.
-    say "display received colour matrix #$writes: $(echo "$matrix" | awk '{printf "[%s %s %s] [%s %s %s] [%s %s %s]", $1,$2,$3,$4,$5,$6,$7,$8,$9}')"
-    last_writes=$writes
-  fi
+  local d writes matrix who
+  for d in $(seq 0 $(( displays - 1 ))); do
+    writes=$(state_value "$d" MatrixWrites); writes=${writes:-0}
+    if [ "$writes" != "${last_writes[$d]}" ]; then
+      matrix=$(state_value "$d" Matrix)
+      who="display"
+      [ "$displays" = 1 ] || who="display $d (${names[$d]})"
+      # Wire order, column by column: the gains of red, green and blue per output channel.
+      say "$who received colour matrix #$writes: $(echo "$matrix" | awk '{printf "[%s %s %s] [%s %s %s] [%s %s %s]", $1,$2,$3,$4,$5,$6,$7,$8,$9}')"
+      last_writes[$d]=$writes
+    fi
+  done
 }
 watch_for() {  # seconds
   local until_ms=$(( $(date +%s%3N) + $1 * 1000 ))
@@ -144,18 +168,27 @@ watch_for() {  # seconds
     sleep 0.25
   done
 }
-watch_for_matrix() {  # seconds at most: until the display has received one more matrix
-  local before=$last_writes until_ms=$(( $(date +%s%3N) + $1 * 1000 ))
-  while [ "$last_writes" = "$before" ] && [ "$(date +%s%3N)" -lt "$until_ms" ]; do
+watch_for_matrix() {  # seconds at most: until every display has received one more matrix
+  local before=("${last_writes[@]}") until_ms=$(( $(date +%s%3N) + $1 * 1000 )) d waiting
+  while :; do
     show_received
+    waiting=""
+    for d in $(seq 0 $(( displays - 1 ))); do
+      [ "${last_writes[$d]}" != "${before[$d]}" ] || waiting+=" $d"
+    done
+    [ -n "$waiting" ] && [ "$(date +%s%3N)" -lt "$until_ms" ] || break
     kill -0 "$program_pid" 2>/dev/null || { say "the program has ended"; return 1; }
     sleep 0.25
   done
-  [ "$last_writes" != "$before" ] || say "no new matrix within $1 s"
+  if [ -n "$waiting" ]; then
+    if [ "$displays" = 1 ]; then say "no new matrix within $1 s"; else say "no new matrix within $1 s on display$waiting"; fi
+  fi
 }
-set_light() {
-  say "room light -> R G B W = $1 $2 $3 $4  ($5)"
-  ltkctl sim set-light "$1" "$2" "$3" "$4" --file "$sim" >/dev/null
+set_light() {  # R G B W description [display]
+  local d=${6:-0} where=""
+  [ "$displays" = 1 ] || where=" of display $d (${names[$d]})"
+  say "room light$where -> R G B W = $1 $2 $3 $4  ($5)"
+  ltkctl sim set-light "$1" "$2" "$3" "$4" --display "$d" --file "$sim" >/dev/null
 }
 
 # --- screenshots (of the private desktop only: nothing of yours is captured) ---
@@ -193,6 +226,7 @@ say "splash gone; the program sits in the notification area in automatic mode"
 watch_for_matrix 15 || exit 1
 watch_for 2 || exit 1
 set_light 1800 1300 500 120 "warm lamp light in the evening"
+[ "$displays" = 1 ] || set_light 1000 1050 1100 2500 "daylight from the window beside it" 1
 watch_for_matrix 20 || exit 1
 
 if [ "$own_desktop" = 1 ] && icon_at=$(tray_icon_position); then
@@ -218,15 +252,18 @@ if [ "$own_desktop" = 1 ] && icon_at=$(tray_icon_position); then
 fi
 
 set_light 1000 1050 1100 2500 "bright daylight"
+[ "$displays" = 1 ] || set_light 300 280 240 8 "the blind drawn: each reading averaged over five" 1
 watch_for_matrix 20 || exit 1
 watch_for 2 || exit 1
 set_light 300 280 240 8 "a dark room: each reading averaged over five"
+[ "$displays" = 1 ] || set_light 1800 1300 500 120 "a lamp switched on" 1
 watch_for_matrix 35 || exit 1
 watch_for 1 || exit 1
 
 if [ "$keep" = 1 ]; then
   say "running on; change the light yourself, e.g.:"
   echo "    DDCHELPER_SIMULATION=$sim $bin/ltkctl sim set-light 1436 1249 677 254"
+  [ "$displays" = 1 ] || echo "    DDCHELPER_SIMULATION=$sim $bin/ltkctl sim set-light 700 760 820 400 --display 1"
   say "press Ctrl+C to end"
   while kill -0 "$program_pid" 2>/dev/null; do show_received; sleep 0.5; done
 else

@@ -11,6 +11,7 @@
 #include "Button.h"
 #include "CheckBox.h"
 #include "ComponentList.h"
+#include "GentleChangeTexts.h"
 #include "IniFile.h"
 #include "Label.h"
 #include "LabeledEdit.h"
@@ -154,6 +155,21 @@ StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
         {"Notice.NamedDisplayBack", &StatusTexts::namedDisplayBack},
         {"Notice.DisplayLeft", &StatusTexts::displayLeft},
         {"Status.KeptDisplays", &StatusTexts::keptDisplays},
+    };
+    for (const auto& entry : keys)
+        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
+    return texts;
+}
+
+GentleChangeTexts ReadGentleChangeTexts(const IniFile& file, const QString& language) {
+    GentleChangeTexts texts;
+    const struct {
+        const char* key;
+        QString GentleChangeTexts::*text;
+    } keys[] = {
+        {"Fade.Label", &GentleChangeTexts::fadeLabel},         {"Fade.Off", &GentleChangeTexts::fadeOff},
+        {"Fade.Seconds", &GentleChangeTexts::fadeSeconds},     {"Strength.Label", &GentleChangeTexts::strengthLabel},
+        {"Strength.Value", &GentleChangeTexts::strengthValue},
     };
     for (const auto& entry : keys)
         texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "AtomicFile.h"
+#include "GentleChangeLimits.h"
 #include "IniFile.h"
 #include "ProgramPaths.h"
 #include "ProgramTexts.h"
@@ -12,6 +13,11 @@
 namespace {
 // As much as the INI layer itself reads of a settings file.
 constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
+
+int ReadInRange(const IniFile& file, const QString& key, const ltk::SettingRange& range) {
+    const int value = file.ReadInteger(UserSettings::UserSection, key, range.fallback);
+    return range.Contains(value) ? value : range.fallback;
+}
 }  // namespace
 
 namespace UserSettings {
@@ -41,6 +47,18 @@ void WriteCurrentLanguage(IniFile& file, const QString& language) {
 
 void WriteLastUpdateCheckTime(IniFile& file, const QDateTime& when) {
     file.WriteDateTime(UserSection, LastUpdateCheckTimeKey, when);
+}
+
+int ReadTransitionMs(const IniFile& file) { return ReadInRange(file, TransitionMsKey, ltk::TransitionMsRange); }
+
+void WriteTransitionMs(IniFile& file, int ms) { file.WriteInteger(UserSection, TransitionMsKey, ms); }
+
+int ReadAdaptationStrength(const IniFile& file) {
+    return ReadInRange(file, AdaptationStrengthKey, ltk::AdaptationStrengthRange);
+}
+
+void WriteAdaptationStrength(IniFile& file, int percent) {
+    file.WriteInteger(UserSection, AdaptationStrengthKey, percent);
 }
 
 }  // namespace UserSettings

@@ -36,6 +36,17 @@ void WriteAutoStartEnabled(IniFile& file, bool enabled);
 QString ReadCurrentLanguage(const IniFile& file);
 void WriteCurrentLanguage(IniFile& file, const QString& language);
 void WriteLastUpdateCheckTime(IniFile& file, const QDateTime& when);
+
+// The fade time of a new matrix (milliseconds) and the strength of the
+// automatic adaptation (percent), in "CurrentUserSettings"; their ranges and
+// defaults in GentleChangeLimits.h. A value out of its range, or not a whole
+// number, reads as the default and is left in the file as it is.
+inline const QString TransitionMsKey = QStringLiteral("TransitionMs");
+inline const QString AdaptationStrengthKey = QStringLiteral("AdaptationStrength");
+int ReadTransitionMs(const IniFile& file);
+void WriteTransitionMs(IniFile& file, int ms);
+int ReadAdaptationStrength(const IniFile& file);
+void WriteAdaptationStrength(IniFile& file, int percent);
 }  // namespace UserSettings
 
 // The settings folder: $XDG_CONFIG_HOME/lumen-tone-keeper.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "GentleChangeLimits.h"
 #include "KeeperBus.h"
 #include "LumenToneKeeperFormUnit.h"
 #include "ProgramStatus.h"
@@ -70,6 +71,8 @@ KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::KeptDisplaysChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::TransitionMsChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::AdaptationStrengthChanged, this, &KeeperBusService::PublishChanges);
 }
 
 KeeperBusService::~KeeperBusService() {
@@ -99,7 +102,9 @@ QVariantMap KeeperBusService::Properties() const {
             {QStringLiteral("LastReading"), QVariant::fromValue(ReadingList(status.reading))},
             {QStringLiteral("LastMatrix"), QVariant::fromValue(MatrixList(status.matrix))},
             {QStringLiteral("DisplayPresent"), status.displayPresent},
-            {QStringLiteral("Displays"), QVariant::fromValue(DisplayList(status))}};
+            {QStringLiteral("Displays"), QVariant::fromValue(DisplayList(status))},
+            {QStringLiteral("TransitionMs"), form_->LumenToneKeeperFrame1->TransitionMs()},
+            {QStringLiteral("Strength"), form_->LumenToneKeeperFrame1->AdaptationStrength()}};
 }
 
 // Tells the bus only what changed since it was last told.
@@ -133,6 +138,8 @@ QList<double> KeeperBusAdaptor::LastMatrix() const {
 }
 bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displayPresent; }
 QList<KeeperBusDisplay> KeeperBusAdaptor::Displays() const { return DisplayList(StatusOfForm(form_)); }
+int KeeperBusAdaptor::TransitionMs() const { return form_->LumenToneKeeperFrame1->TransitionMs(); }
+int KeeperBusAdaptor::Strength() const { return form_->LumenToneKeeperFrame1->AdaptationStrength(); }
 
 void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {
     // The error is the reply: Qt sends no empty one after it.
@@ -236,4 +243,30 @@ void KeeperBusAdaptor::SetDisplayBrightness(int display, int brightness, const Q
 void KeeperBusAdaptor::ShowWindow(const QDBusMessage& call) {
     if (!CallerIsOurUser(call)) return;
     Run(call, [&] { form_->LumenToneKeeperCTrayIconRestore(form_); });
+}
+
+void KeeperBusAdaptor::SetTransition(int ms, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    if (!ltk::TransitionMsRange.Contains(ms)) {
+        Fail(call, kInvalidArgs,
+             QStringLiteral("fade time %1 ms is outside %2 to %3")
+                 .arg(ms)
+                 .arg(ltk::TransitionMsRange.low)
+                 .arg(ltk::TransitionMsRange.high));
+        return;
+    }
+    Run(call, [&] { form_->LumenToneKeeperFrame1->SetTransitionMs(ms); });
+}
+
+void KeeperBusAdaptor::SetStrength(int percent, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    if (!ltk::AdaptationStrengthRange.Contains(percent)) {
+        Fail(call, kInvalidArgs,
+             QStringLiteral("strength %1 % is outside %2 to %3")
+                 .arg(percent)
+                 .arg(ltk::AdaptationStrengthRange.low)
+                 .arg(ltk::AdaptationStrengthRange.high));
+        return;
+    }
+    Run(call, [&] { form_->LumenToneKeeperFrame1->SetAdaptationStrength(percent); });
 }

@@ -54,6 +54,8 @@ class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QList<double> LastMatrix READ LastMatrix)
     Q_PROPERTY(bool DisplayPresent READ DisplayPresent)
     Q_PROPERTY(QList<KeeperBusDisplay> Displays READ Displays)
+    Q_PROPERTY(int TransitionMs READ TransitionMs)
+    Q_PROPERTY(int Strength READ Strength)
 public:
     KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form);
 
@@ -64,6 +66,8 @@ public:
     QList<double> LastMatrix() const;
     bool DisplayPresent() const;
     QList<KeeperBusDisplay> Displays() const;
+    int TransitionMs() const;
+    int Strength() const;
 
 public slots:
     void SetMode(const QString& mode, const QDBusMessage& call);
@@ -72,6 +76,8 @@ public slots:
     // The brightness of kept display `display` alone, 1 the first as in Displays.
     void SetDisplayBrightness(int display, int brightness, const QDBusMessage& call);
     void ShowWindow(const QDBusMessage& call);
+    void SetTransition(int ms, const QDBusMessage& call);
+    void SetStrength(int percent, const QDBusMessage& call);
 
 private:
     bool CallerIsOurUser(const QDBusMessage& call);

@@ -28,8 +28,13 @@ LtkctlRun RunWithoutProgram(const std::vector<std::string>& words, const std::st
 std::string StateOf(const std::string& simulation) { return ReadText(simulation + ".state"); }
 
 TEST(LtkctlWithoutProgram, CommandsOfTheProgramSayItIsNotRunning) {
-    for (const std::vector<std::string>& words :
-         {std::vector<std::string>{"status"}, {"mode", "auto"}, {"mode", "disabled"}, {"preset", "3"}, {"show"}}) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"status"},
+                                                  {"mode", "auto"},
+                                                  {"mode", "disabled"},
+                                                  {"preset", "3"},
+                                                  {"show"},
+                                                  {"transition", "3000"},
+                                                  {"strength", "50"}}) {
         const LtkctlRun r = RunWithoutProgram(words);
         EXPECT_EQ(r.status, 3) << words[0];
         EXPECT_EQ(r.out, "") << words[0];
@@ -42,15 +47,29 @@ TEST(LtkctlWithoutProgram, BadArgumentsAreRefusedBeforeAnythingIsAsked) {
         std::vector<std::string> words;
         const char* says;
     };
-    for (const Case& c :
-         {Case{{"mode"}, "give one mode"}, Case{{"mode", "bright"}, "unknown mode 'bright'"},
-          Case{{"mode", "auto", "now"}, "give one mode"}, Case{{"preset", "0"}, "'0' is not a preset"},
-          Case{{"preset", "10"}, "'10'"}, Case{{"preset", "2x"}, "'2x'"}, Case{{"preset"}, "1 to 9"},
-          Case{{"brightness", "256"}, "'256' is not a brightness"}, Case{{"brightness", "-1"}, "'-1'"},
-          Case{{"brightness"}, "0 to 255"}, Case{{"brightness", "5", "--display"}, "needs a display"},
-          Case{{"brightness", "5", "--display", "0"}, "'0' is not a display number"},
-          Case{{"brightness", "--display", "x", "5"}, "'x'"}, Case{{"status", "now"}, "takes no arguments"},
-          Case{{"show", "x"}, "takes no arguments"}, Case{{"neutral", "x"}, "takes no arguments"}}) {
+    for (const Case& c : {Case{{"mode"}, "give one mode"},
+                          Case{{"mode", "bright"}, "unknown mode 'bright'"},
+                          Case{{"mode", "auto", "now"}, "give one mode"},
+                          Case{{"preset", "0"}, "'0' is not a preset"},
+                          Case{{"preset", "10"}, "'10'"},
+                          Case{{"preset", "2x"}, "'2x'"},
+                          Case{{"preset"}, "1 to 9"},
+                          Case{{"brightness", "256"}, "'256' is not a brightness"},
+                          Case{{"brightness", "-1"}, "'-1'"},
+                          Case{{"brightness"}, "0 to 255"},
+                          Case{{"brightness", "5", "--display"}, "needs a display"},
+                          Case{{"brightness", "5", "--display", "0"}, "'0' is not a display number"},
+                          Case{{"brightness", "--display", "x", "5"}, "'x'"},
+                          Case{{"status", "now"}, "takes no arguments"},
+                          Case{{"show", "x"}, "takes no arguments"},
+                          Case{{"neutral", "x"}, "takes no arguments"},
+                          Case{{"transition", "10001"}, "'10001' is not a fade time (0 to 10000 ms)"},
+                          Case{{"transition", "-1"}, "'-1'"},
+                          Case{{"transition", "1s"}, "'1s'"},
+                          Case{{"transition"}, "0 to 10000"},
+                          Case{{"strength", "101"}, "'101' is not a strength"},
+                          Case{{"strength", "50%"}, "'50%'"},
+                          Case{{"strength", "1", "2"}, "0 to 100"}}) {
         const LtkctlRun r = RunWithoutProgram(c.words);
         EXPECT_EQ(r.status, 2) << c.words[0] << " " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -123,8 +142,8 @@ TEST(LtkctlWithoutProgram, DirectCommandsTellWhyNothingWasDone) {
 }
 
 TEST(LtkctlConventions, HelpAfterAnyCommandShowsItsUsage) {
-    for (const char* command :
-         {"status", "mode", "preset", "brightness", "neutral", "show", "list", "edid", "sensor", "gains", "sim"}) {
+    for (const char* command : {"status", "mode", "preset", "brightness", "neutral", "show", "transition", "strength",
+                                "list", "edid", "sensor", "gains", "sim"}) {
         for (const char* help : {"--help", "-h"}) {
             // Even after other words, and before anything is checked or done.
             const LtkctlRun r = RunWithoutProgram({command, "x", help});
@@ -142,9 +161,10 @@ TEST(LtkctlConventions, HelpAfterAnyCommandShowsItsUsage) {
 TEST(LtkctlConventions, TopLevelHelpListsEveryCommandAndOption) {
     const LtkctlRun r = RunWithoutProgram({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"status", "mode auto|manual|disabled", "preset N", "brightness N", "neutral", "show",
-                             "list", "edid FILE", "sensor", "gains", "sim set-light", "--file PATH", "--display N",
-                             "--bytes", "--version", "--help", "3 Lumen Tone"})
+    for (const char* word :
+         {"status", "mode auto|manual|disabled", "preset N", "brightness N", "neutral", "show", "transition MS",
+          "strength PERCENT", "list", "edid FILE", "sensor", "gains", "sim set-light", "--file PATH", "--display N",
+          "--bytes", "--version", "--help", "3 Lumen Tone"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 
     const LtkctlRun version = RunWithoutProgram({"--version"});

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,13 +77,37 @@ protected:
         return IniFile(simulationPath + ".state").ReadString("Display0", key, {});
     }
 
-    TLumenToneKeeperFrame& Start(const QByteArray& colorMode) {
+    TLumenToneKeeperFrame& Start(const QByteArray& colorMode, const QByteArray& more = {}) {
         QFile settings(settingsPath);
         EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[CurrentUserSettings]\nColorMode=" + colorMode + "\nAutoStartEnabled=0\n");
+        settings.write("[CurrentUserSettings]\nColorMode=" + colorMode + "\nAutoStartEnabled=0\n" + more);
         settings.close();
         frame = std::make_unique<TLumenToneKeeperFrame>(nullptr);
         return *frame;
+    }
+
+    // The colour matrix writes in the helper library's log, in order: when
+    // each went out and its nine values as sent (column by column).
+    struct LoggedMatrix {
+        QDateTime at;
+        QList<int> values;
+    };
+    std::vector<LoggedMatrix> LoggedMatrixWrites() const {
+        QFile log(root.filePath("home/.local/state/lumen-tone-keeper/IIC_Log.txt"));
+        std::vector<LoggedMatrix> writes;
+        if (!log.open(QIODevice::ReadOnly)) return writes;
+        static const QRegularExpression line(
+            R"(^(\S+ \S+) DDCCIWrite \S+ \[03 FE 08 00 05 ((?:[0-9A-F]{2} ?){18})\] -> 0 )");
+        for (const QByteArray& text : log.readAll().split('\n')) {
+            const QRegularExpressionMatch match = line.match(QString::fromLatin1(text));
+            if (!match.hasMatch()) continue;
+            const QStringList bytes = match.captured(2).split(' ', Qt::SkipEmptyParts);
+            LoggedMatrix write{QDateTime::fromString(match.captured(1), "yyyy-MM-dd HH:mm:ss.zzz"), {}};
+            for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+                write.values << (bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
+            writes.push_back(write);
+        }
+        return writes;
     }
 
     QTemporaryDir root;
@@ -143,6 +169,53 @@ TEST_F(PanelSimulationTest, APresetAndTheDisabledModeReachTheDisplay) {
         QTest::qWait(20);  // the mode start timer's next tick
     EXPECT_EQ(State("Matrix"), "1024 0 0 0 1024 0 0 0 1024");
     EXPECT_EQ(IniFile(settingsPath).ReadInteger("CurrentUserSettings", "ColorMode", -1), 194);
+}
+
+// With a fade time the display gets a few matrices on the way to the preset,
+// each gain moving one way, the last one the preset's; without, one write.
+TEST_F(PanelSimulationTest, APresetFadesInOverTheFadeTimeAsTheLibraryLogShows) {
+    const QList<int> target = {985, 174, 17, 69, 1061, 16, 73, 181, 966};  // 350Lux / D65
+    struct Case {
+        int transitionMs;
+        size_t writes;
+    };
+    for (const Case c : {Case{0, 1}, Case{1000, 5}}) {
+        SCOPED_TRACE(c.transitionMs);
+        TLumenToneKeeperFrame& panel = Start("1", "TransitionMs=" + QByteArray::number(c.transitionMs) + "\n");
+        panel.AutoChangeColorStartTimerTimer(nullptr);  // 1Lux / A, at once
+        const size_t before = LoggedMatrixWrites().size();
+        ASSERT_GE(before, 1u);
+        const QList<int> from = LoggedMatrixWrites().back().values;
+
+        panel.ColorChangeRadioGroup->SetItemIndex(1);
+        panel.Lux350ComboBox->SetItemIndex(2);
+        const QDateTime chosen = QDateTime::currentDateTime();
+        panel.Lux350ComboBoxChange(panel.Lux350ComboBox);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while ((panel.FadeTimer->Enabled() || State("Matrix") != "985 174 17 69 1061 16 73 181 966") &&
+               elapsed.elapsed() < 20000)
+            QTest::qWait(20);
+
+        const std::vector<LoggedMatrix> all = LoggedMatrixWrites();
+        ASSERT_EQ(all.size(), before + c.writes);
+        const std::vector<LoggedMatrix> steps(all.begin() + qsizetype(before), all.end());
+        EXPECT_EQ(steps.back().values, target);
+        for (qsizetype i = 0; i < 9; ++i) {
+            int previous = from[i];
+            for (const LoggedMatrix& step : steps) {
+                EXPECT_GE((step.values[i] - previous) * (target[i] - from[i]), 0) << "value " << i;
+                previous = step.values[i];
+            }
+        }
+        // Spread over the fade time, give or take what a busy machine adds.
+        const qint64 span = chosen.msecsTo(steps.back().at);
+        EXPECT_GE(span, c.transitionMs - 50) << span;
+        if (c.transitionMs > 0) {
+            EXPECT_LE(span, c.transitionMs + 1500) << span;
+        }
+        frame.reset();
+    }
 }
 
 }  // namespace

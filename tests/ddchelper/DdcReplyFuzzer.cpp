@@ -14,6 +14,7 @@ namespace {
 
 class ScriptedBus final : public Bus {
 public:
+    explicit ScriptedBus(std::vector<uint8_t> reply) : bytes(std::move(reply)) {}
     std::vector<uint8_t> bytes;
     int Write(uint8_t, std::span<const uint8_t>) override { return 0; }
     int Read(uint8_t, std::span<uint8_t> buffer) override {
@@ -25,11 +26,16 @@ public:
 
 class OneBusBackend final : public DisplayBackend {
 public:
-    ScriptedBus bus;
+    explicit OneBusBackend(std::vector<uint8_t> reply) {
+        BusLease(slot_).Put(std::make_unique<ScriptedBus>(std::move(reply)));
+    }
     std::vector<std::string> Enumerate() override { return {"fuzz"}; }
-    Bus* Open(const std::string&) override { return &bus; }
+    BusLease Open(const std::string&) override { return BusLease(slot_); }
     int32_t InstallDriver(int32_t, int32_t) override { return 0; }
     int32_t UninstallDriver() override { return 0; }
+
+private:
+    std::shared_ptr<BusSlot> slot_ = std::make_shared<BusSlot>();
 };
 
 }  // namespace
@@ -44,9 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ddcci::XorChecksum(0x50, raw.first(frameLength)) != 0) std::abort();
     }
 
-    auto backend = std::make_unique<OneBusBackend>();
-    backend->bus.bytes.assign(raw.begin(), raw.end());
-    HelperSession session(std::move(backend));
+    HelperSession session(std::make_unique<OneBusBackend>(std::vector<uint8_t>(raw.begin(), raw.end())));
     int32_t handle = 0;
     if (session.EnumGetFirst(&handle) != DDCHELPER_OK) std::abort();
     uint8_t buffer[256];

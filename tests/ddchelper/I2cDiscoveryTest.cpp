@@ -4,6 +4,7 @@
 
 #include "AdapterPolicy.h"
 #include "FakeSysCalls.h"
+#include "LinuxI2cBus.h"
 #include "TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -22,6 +23,14 @@ void AddConnector(const TempFolder& root, const std::string& name, const std::st
         fs::create_symlink(device, connector / "ddc");
     }
     if (status) WriteText((connector / "status").string(), std::string(status) + "\n");
+}
+
+// Each node probed on a bus of its own, as the backend probes its nodes.
+EdidProbe ProbeOver(SysCalls& sys) {
+    return [&sys](const std::string& node) {
+        const auto bus = LinuxI2cBus::Open(sys, node, nullptr);
+        return bus && BusHasEdid(*bus);
+    };
 }
 
 void AddNode(const TempFolder& root, const std::string& name) {
@@ -54,7 +63,7 @@ TEST(I2cDiscovery, ConnectedDrmConnectorsGiveTheirBusesInNaturalOrder) {
 
     FakeSysCalls sys;  // no probing may happen: every node is unknown to it
     const std::string dev = (root.Path() / "dev").string();
-    EXPECT_EQ(DiscoverDisplayBuses(RootsIn(root), sys),
+    EXPECT_EQ(DiscoverDisplayBuses(RootsIn(root), ProbeOver(sys)),
               (std::vector<std::string>{dev + "/i2c-5", dev + "/i2c-10", dev + "/i2c-3", dev + "/i2c-8"}));
 }
 
@@ -103,7 +112,7 @@ TEST(I2cDiscovery, WithoutDrmConnectorsProbesOnlyDisplayAdaptersForAnEdid) {
     for (const char* n : {"i2c-1", "i2c-3", "i2c-4", "i2c-5", "i2c-6", "i2c-7", "i2c-10", "i2c-11", "i2c-12"})
         sys.nodes[dev + "/" + n].replies[0x50] = EdidStart;
 
-    EXPECT_EQ(DiscoverDisplayBuses(RootsIn(root), sys),
+    EXPECT_EQ(DiscoverDisplayBuses(RootsIn(root), ProbeOver(sys)),
               (std::vector<std::string>{dev + "/i2c-1", dev + "/i2c-6", dev + "/i2c-10", dev + "/i2c-11"}));
     EXPECT_EQ(sys.nodes[dev + "/i2c-1"].writes.at(0), std::make_pair(uint8_t{0x50}, std::vector<uint8_t>{0x00}))
         << "the probe reads from EDID offset 0";
@@ -158,7 +167,7 @@ TEST(I2cDiscovery, AdapterTable) {
 TEST(I2cDiscovery, NothingThereGivesNoBuses) {
     TempFolder root;
     FakeSysCalls sys;
-    EXPECT_TRUE(DiscoverDisplayBuses(RootsIn(root), sys).empty());
+    EXPECT_TRUE(DiscoverDisplayBuses(RootsIn(root), ProbeOver(sys)).empty());
 }
 
 TEST(I2cDiscovery, NaturalOrder) {

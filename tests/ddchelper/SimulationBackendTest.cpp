@@ -30,7 +30,7 @@ struct Fixture {
 
 // The red count the display reports, through its bus like the library does.
 int RedCount(SimulationBackend& backend, const std::string& display = "Display0") {
-    Bus* bus = backend.Open(display);
+    BusLease bus = backend.Open(display);
     if (!bus) return -1;
     const Bytes query = {0x01, 0xFE, 0x0C, 0x00, 0x02, 0x00};
     if (bus->Write(0x37, ddcci::EncodeHostMessage(query)) != 0) return -1;
@@ -57,7 +57,7 @@ TEST(SimulationBackend, ReadsTheFileAgainWhenItChanges) {
     EXPECT_EQ(RedCount(*backend, "Display3"), 33);
 
     ASSERT_TRUE(f.Replace("[Display3]\nSensor=34 0 0 0\n"));
-    EXPECT_EQ(backend->Open("Display0"), nullptr) << "a display taken out of the file is gone";
+    EXPECT_FALSE(backend->Open("Display0")) << "a display taken out of the file is gone";
     EXPECT_EQ(RedCount(*backend, "Display3"), 34);
     EXPECT_TRUE(f.reports.empty());
 }
@@ -94,7 +94,7 @@ TEST(SimulationBackend, StateFileShowsWhatTheDisplayKeepsAndSurvivesARestart) {
     {
         auto backend = f.Start();
         EXPECT_EQ(f.State().displays.at(1).messages, 0u) << "each display has its section from the start";
-        Bus* bus = backend->Open("Display1");
+        BusLease bus = backend->Open("Display1");
         const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x04, 0x00, 0, 0, 0,    0,   0,
                               0,    0x04, 0x00, 0,    0,    0,    0,    0, 0, 0x04, 0x00};
         ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(matrix)), 0);
@@ -150,8 +150,8 @@ constexpr std::array<uint16_t, 9> kNeutral{1024, 0, 0, 0, 1024, 0, 0, 0, 1024};
 
 // Sends a matrix of 2048 on the diagonal and brightness 200.
 void SendPicture(SimulationBackend& backend, const std::string& display) {
-    Bus* bus = backend.Open(display);
-    ASSERT_NE(bus, nullptr) << display;
+    BusLease bus = backend.Open(display);
+    ASSERT_TRUE(bus) << display;
     const Bytes matrix = {0x03, 0xFE, 0x08, 0x00, 0x05, 0x08, 0x00, 0, 0, 0,    0,   0,
                           0,    0x08, 0x00, 0,    0,    0,    0,    0, 0, 0x08, 0x00};
     ASSERT_EQ(bus->Write(0x37, ddcci::EncodeHostMessage(matrix)), 0);
@@ -170,12 +170,14 @@ TEST(SimulationBackend, ADisplaySwitchedOffAnswersNothingAndComesBackNeutral) {
     ASSERT_TRUE(f.Replace(display + "PoweredOff=1\n"));
     EXPECT_EQ(backend->Enumerate(), std::vector<std::string>{"Display0"}) << "still on its bus";
     EXPECT_EQ(RedCount(*backend), -1);
-    Bus* bus = backend->Open("Display0");
-    ASSERT_NE(bus, nullptr);
-    Bytes edid(8);
-    EXPECT_EQ(bus->Write(0x50, Bytes{0x00}), 0);
-    EXPECT_EQ(bus->Read(0x50, edid), 8);
-    EXPECT_EQ(edid, (Bytes{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00})) << "the EDID still reads";
+    {
+        BusLease bus = backend->Open("Display0");
+        ASSERT_TRUE(bus);
+        Bytes edid(8);
+        EXPECT_EQ(bus->Write(0x50, Bytes{0x00}), 0);
+        EXPECT_EQ(bus->Read(0x50, edid), 8);
+        EXPECT_EQ(edid, (Bytes{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00})) << "the EDID still reads";
+    }
 
     ASSERT_TRUE(f.Replace(display + "PoweredOff=0\n"));
     EXPECT_EQ(RedCount(*backend), 100);
@@ -194,11 +196,11 @@ TEST(SimulationBackend, UnpluggingAndPluggingIntoAnotherPortChangesTheDisplaysNa
 
     ASSERT_TRUE(f.Replace(display + "Unplugged=1\n"));
     EXPECT_TRUE(backend->Enumerate().empty());
-    EXPECT_EQ(backend->Open("Display0"), nullptr);
+    EXPECT_FALSE(backend->Open("Display0"));
 
     ASSERT_TRUE(f.Replace(display + "Port=2\n"));
     EXPECT_EQ(backend->Enumerate(), std::vector<std::string>{"Display0.port2"});
-    EXPECT_EQ(backend->Open("Display0"), nullptr) << "the name from before the re-plug is gone";
+    EXPECT_FALSE(backend->Open("Display0")) << "the name from before the re-plug is gone";
     EXPECT_EQ(RedCount(*backend, "Display0.port2"), 100);
     EXPECT_EQ(f.State().displays.at(0).matrix, kNeutral);
 

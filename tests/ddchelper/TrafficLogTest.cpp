@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "TempFolder.h"
 
@@ -45,4 +48,36 @@ TEST(TrafficLog, UnopenableLogIsSkipped) {
     log.Write("nothing happens");
     log.Open(dir.Path().string());  // a folder
     EXPECT_FALSE(log.IsOpen());
+}
+
+TEST(TrafficLog, LinesFromSeveralThreadsStayWholeAcrossRotations) {
+    TempFolder dir;
+    const std::string path = dir.File("IIC_Log.txt");
+    constexpr size_t bound = 4000;
+    TrafficLog log(bound);
+    log.Open(path);
+    constexpr int Threads = 4, Lines = 300;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < Threads; ++t) {
+        writers.emplace_back([&log, t] {
+            // Long enough that a line cut short or mixed with another shows.
+            for (int i = 0; i < Lines; ++i)
+                log.Write("DDCCIRead handle=0x4C54000" + std::to_string(t) + " [" + std::string(60, char('a' + t)) +
+                          "] #" + std::to_string(i));
+        });
+    }
+    for (std::thread& w : writers) w.join();
+
+    const std::regex whole(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} DDCCIRead handle=0x4C54000([0-3]) \[([a-d])\2{59}\] #\d+)");
+    for (const std::string& file : {path + ".1", path}) {
+        EXPECT_LE(fs::file_size(file), bound) << file;
+        std::istringstream lines(ReadText(file));
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(line, m, whole)) << file << ": " << line;
+            EXPECT_EQ(m[2].str()[0] - 'a', std::stoi(m[1])) << line;
+        }
+    }
+    EXPECT_NE(ReadText(path).find(" #" + std::to_string(Lines - 1) + "\n"), std::string::npos);
 }

@@ -357,6 +357,55 @@ TEST_F(KeeperBusE2ETest, NoticesComeOnceWhenTheDisplayStopsAnsweringAndOnceWhenI
     }
 }
 
+// The fade time and the strength over the bus and ltkctl: checked, stored,
+// announced and applied; a value out of range changes and stores nothing.
+TEST_F(KeeperBusE2ETest, FadeTimeAndStrengthAreSetCheckedStoredAndAnnounced) {
+    Begin("[CurrentUserSettings]\nColorMode=193\n");  // manual, 350 lux under D65
+    ChangeRecorder recorder;
+    ASSERT_TRUE(Bus().connect(Service, ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), &recorder,
+                              SLOT(Changed(QString, QVariantMap, QStringList))));
+    StartProgramOnTheBus();
+    ASSERT_TRUE(PropertyBecomes("Preset", 9));
+    EXPECT_EQ(Property("TransitionMs").toInt(), 0);
+    EXPECT_EQ(Property("Strength").toInt(), 100);
+
+    ASSERT_EQ(Call("SetTransition", {3000}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(RunLtkctl({"strength", "40"}).first, 0);
+    EXPECT_TRUE(PropertyBecomes("TransitionMs", 3000));
+    EXPECT_TRUE(PropertyBecomes("Strength", 40));
+    EXPECT_TRUE(PumpUntil([&] { return recorder.Saw("TransitionMs", 3000) && recorder.Saw("Strength", 40); }, 10s))
+        << "no PropertiesChanged for the fade time or the strength";
+    const QByteArray settings = session->ReadFile(session->SettingsFile());
+    EXPECT_TRUE(settings.contains("TransitionMs=3000\n")) << settings.toStdString();
+    EXPECT_TRUE(settings.contains("AdaptationStrength=40\n")) << settings.toStdString();
+
+    // A preset fades in: the display gets several matrices on the way.
+    const int writes = session->StateValue("MatrixWrites").toInt();
+    ASSERT_EQ(Call("SetPreset", {1}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(WaitFor([&] { return session->StateValue("MatrixWrites").toInt() >= writes + 15; }, 15s))
+        << session->StateValue("MatrixWrites").toStdString();
+
+    struct Case {
+        const char* method;
+        int argument;
+        const char* says;
+    };
+    for (const Case& c : {Case{"SetTransition", 10001, "fade time 10001 ms is outside 0 to 10000"},
+                          Case{"SetTransition", -1, "fade time -1"}, Case{"SetStrength", 101, "strength 101 %"},
+                          Case{"SetStrength", -5, "strength -5"}}) {
+        const QDBusMessage reply = Call(QString::fromLatin1(c.method), {c.argument});
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.method;
+        EXPECT_EQ(reply.errorName(), InvalidArgs);
+        EXPECT_TRUE(reply.errorMessage().contains(QString::fromLatin1(c.says))) << reply.errorMessage().toStdString();
+    }
+    const QByteArray kept = session->ReadFile(session->SettingsFile());
+    EXPECT_EQ(RunLtkctl({"transition", "20000"}).first, 2);
+    EXPECT_EQ(RunLtkctl({"strength", "200"}).first, 2);
+    EXPECT_EQ(Property("TransitionMs").toInt(), 3000);
+    EXPECT_EQ(Property("Strength").toInt(), 40);
+    EXPECT_EQ(session->ReadFile(session->SettingsFile()), kept);
+}
+
 }  // namespace
 
 #include "KeeperBusE2ETest.moc"
