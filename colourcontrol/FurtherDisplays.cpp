@@ -44,19 +44,24 @@ bool KeptDisplayThread::RunCommands() {
 
 void KeptDisplayThread::Run() {
     using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
     while (RunCommands()) {
         display_.Turn();
-        auto deadline = Clock::now() + std::chrono::milliseconds(display_.NextTurnIn());
+        auto turnDue = Clock::now() + milliseconds(display_.NextTurnIn());
         for (;;) {
+            // The fade's steps go out from this wait, each when it is due.
+            const std::optional<uint32_t> step = display_.NextStepIn();
+            const auto deadline = step ? std::min(turnDue, Clock::now() + milliseconds(*step)) : turnDue;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait_until(lock, deadline, [this] { return stopping_ || !commands_.empty(); });
                 if (stopping_) return;
-                if (commands_.empty()) break;
             }
             if (!RunCommands()) return;
+            display_.WriteDueStep();
             // A command may bring the next look closer (a check, another mode).
-            deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(display_.NextTurnIn()));
+            turnDue = std::min(turnDue, Clock::now() + milliseconds(display_.NextTurnIn()));
+            if (Clock::now() >= turnDue) break;
         }
     }
 }
@@ -185,6 +190,13 @@ void FurtherDisplays::Update(const std::vector<KeptDisplayIdentity>& found, cons
 void FurtherDisplays::Apply(const KeptDisplayMode& mode) {
     for (Kept& kept : kept_)
         if (kept.thread) kept.thread->Post([mode](KeptDisplay& display) { display.Apply(mode); });
+}
+
+void FurtherDisplays::SetGentleChanges(int strengthPercent, int fadeMs) {
+    for (Kept& kept : kept_)
+        if (kept.thread)
+            kept.thread->Post(
+                [strengthPercent, fadeMs](KeptDisplay& display) { display.SetGentleChanges(strengthPercent, fadeMs); });
 }
 
 void FurtherDisplays::SetBrightness(int value) {

@@ -72,6 +72,7 @@ public:
     void Update(const std::vector<KeptDisplayIdentity>& found, const std::optional<KeptDisplayMode>& mode, uint32_t now,
                 int32_t firstHandle = -1);
     void Apply(const KeptDisplayMode& mode);
+    void SetGentleChanges(int strengthPercent, int fadeMs);
     // Every further display, or the one at `index` (0 the first further).
     void SetBrightness(int value);
     bool SetBrightnessOf(size_t index, int value);

@@ -15,18 +15,26 @@ constexpr uint8_t kProbeChannel = 3;  // white: any channel's query is answered
 
 KeptDisplay::KeptDisplay(int32_t handle, LinkClock& clock, Events events, const std::atomic<bool>& stopping)
     : channel_(handle, clock), clock_(clock), events_(std::move(events)), stopping_(stopping),
-      presence_(true, clock.TickCount()) {}
+      fade_(uint32_t(TransferSettleDelay)), presence_(true, clock.TickCount()) {}
 
 void KeptDisplay::Apply(const KeptDisplayMode& mode) {
     // Leaving the automatic mode forgets the reference, as the end of the
     // first display's loop does: the next automatic run starts with a change.
-    if (modeApplied_ && mode_.kind == ColorModeKind::Automatic && mode.kind != ColorModeKind::Automatic)
-        reference_ = {0, 0, 0, 0};
+    const bool wasAutomatic = modeApplied_ && mode_.kind == ColorModeKind::Automatic;
+    if (wasAutomatic && mode.kind != ColorModeKind::Automatic) reference_ = {0, 0, 0, 0};
     mode_ = mode;
     modeApplied_ = true;
     if (mode.kind == ColorModeKind::Automatic) return;  // its turns follow the light
     gains_ = mode.matrix;
     SendGains();
+}
+
+void KeptDisplay::SetGentleChanges(int strengthPercent, int fadeMs) {
+    const bool newStrength = strengthPercent != mode_.strengthPercent;
+    mode_.strengthPercent = strengthPercent;
+    mode_.fadeMs = fadeMs;
+    // The automatic gains in force at the new strength, with the fade.
+    if (newStrength && modeApplied_ && mode_.kind == ColorModeKind::Automatic && matrixSent_) SendGains();
 }
 
 int32_t KeptDisplay::SetBrightness(int value) {
@@ -57,7 +65,7 @@ void KeptDisplay::Turn() {
     }
     const int32_t status = ReadWithLowLightAveraging(
         reading_, [this](SensorReading& reading) { return ReadAmbientSensor(channel_, reading); },
-        [this](uint32_t ms) { clock_.Sleep(ms); }, [this] { return !stopping_ && !LinkTrafficStopped(); });
+        [this](uint32_t ms) { FadingWait(ms); }, [this] { return !stopping_ && !LinkTrafficStopped(); });
     NotePresence(status >= 0);
     // A failed reading neither counts as a steady turn nor detects a change.
     if (status < 0) return;
@@ -115,9 +123,38 @@ void KeptDisplay::Resend() {
 
 void KeptDisplay::SendGains() {
     matrixSent_ = true;
-    const int32_t status = SendColorMatrix(channel_, gains_, ltk::GainOfOne);
+    const bool automatic = mode_.kind == ColorModeKind::Automatic;
+    fade_.Aim(automatic ? BlendTowardNeutral(gains_, mode_.strengthPercent) : gains_, uint32_t(mode_.fadeMs),
+              clock_.TickCount());
+    // Without a fade (or the first matrix, or after a return) it goes now.
+    WriteDueStep();
+}
+
+std::optional<uint32_t> KeptDisplay::NextStepIn() const {
+    if (!fade_.Pending()) return std::nullopt;
+    return fade_.NextStepIn(clock_.TickCount());
+}
+
+void KeptDisplay::WriteDueStep() {
+    const std::optional<GainMatrix> step = fade_.TakeDueStep(clock_.TickCount());
+    if (!step) return;
+    const int32_t status = SendColorMatrix(channel_, *step, ltk::GainOfOne);
     NotePresence(status == 0);
-    if (status == 0) events_.matrixSent(gains_);
+    if (status != 0) {
+        // What the display shows now is not known: the next matrix goes at once.
+        fade_.Forget();
+        return;
+    }
+    events_.matrixSent(*step);
+}
+
+void KeptDisplay::FadingWait(uint32_t ms) {
+    const uint32_t start = clock_.TickCount();
+    for (uint32_t passed = 0; passed < ms && !stopping_; passed = clock_.TickCount() - start) {
+        const std::optional<uint32_t> step = NextStepIn();
+        clock_.Sleep(step ? std::min(*step, ms - passed) : ms - passed);
+        WriteDueStep();
+    }
 }
 
 void KeptDisplay::NotePresence(bool answered) {

@@ -10,16 +10,20 @@
 #include "DisplayPresence.h"
 #include "KeptDisplayRules.h"
 #include "KeptDisplayStatus.h"
+#include "MatrixFade.h"
 #include "ProgramStatus.h"
 #include "SensorReading.h"
 
 // The program's mode as one display takes it: in the automatic mode the
 // display follows its own sensor (gains from its readings and the white
-// level); in the manual and disabled modes it shows `matrix`.
+// level, blended to the strength); in the manual and disabled modes it shows
+// `matrix`. Each new matrix fades in over `fadeMs`.
 struct KeptDisplayMode {
     ColorModeKind kind = ColorModeKind::Disabled;
     GainMatrix matrix{};
     int whiteLevel = 0;
+    int strengthPercent = 100;
+    int fadeMs = 0;
 };
 
 // One further Velk display kept by its own sensor: its reading with the
@@ -43,6 +47,8 @@ public:
 
     // Nothing is sent before the first mode.
     void Apply(const KeptDisplayMode& mode);
+    // The fade time and the automatic mode's strength, kept in any mode.
+    void SetGentleChanges(int strengthPercent, int fadeMs);
     // The brightness (VCP 0x10), sent again with the matrix after a return.
     int32_t SetBrightness(int value);
     // Found under another handle (re-plugged): looked at afresh at once.
@@ -55,6 +61,10 @@ public:
     void Turn();
     // Milliseconds from the end of a turn to the next.
     uint32_t NextTurnIn() const;
+    // The steps of a fade under way: when the next is due (nullopt: none
+    // pending), and its write once it is.
+    std::optional<uint32_t> NextStepIn() const;
+    void WriteDueStep();
 
     int32_t Handle() const { return channel_.Handle(); }
     bool Present() const { return presence_.Present(); }
@@ -63,7 +73,11 @@ private:
     void Look();
     bool Probe();
     void Resend();
+    // The one place its matrix goes out: aimed at through its fade, the
+    // automatic gains at the strength first.
     void SendGains();
+    // A wait of the turn (low-light averaging) that writes the fade's due steps.
+    void FadingWait(uint32_t ms);
     void NotePresence(bool answered);
 
     HandleChannel channel_;
@@ -77,6 +91,7 @@ private:
     int32_t debounceCounter_ = DebounceCounterAtStart;
     GainMatrix gains_{};
     bool matrixSent_ = false;
+    MatrixFade fade_;
     std::optional<int> brightness_;
     DisplayPresence presence_;
 };

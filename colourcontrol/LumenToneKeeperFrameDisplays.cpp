@@ -119,8 +119,19 @@ void TLumenToneKeeperFrame::KeepFurtherDisplaysIn(ColorModeKind kind) {
     mode.kind = kind;
     mode.matrix = *Gains;
     mode.whiteLevel = StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
+    mode.strengthPercent = adaptationStrength_;
+    mode.fadeMs = transitionMs_;
     furtherMode_ = mode;
     furtherDisplays_->Apply(mode);
+}
+
+// A new fade time or strength reaches the further displays in the mode they keep.
+void TLumenToneKeeperFrame::KeepFurtherDisplaysGentle() {
+    if (furtherMode_) {
+        furtherMode_->strengthPercent = adaptationStrength_;
+        furtherMode_->fadeMs = transitionMs_;
+    }
+    furtherDisplays_->SetGentleChanges(adaptationStrength_, transitionMs_);
 }
 
 int32_t TLumenToneKeeperFrame::SetBrightnessOf(size_t display, int value) {

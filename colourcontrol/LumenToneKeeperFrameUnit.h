@@ -294,6 +294,7 @@ private:
     std::vector<KeptDisplayIdentity> FindFurtherDisplays(const TMonitorTable& table) const;
     void ScanForFurtherDisplays();
     void KeepFurtherDisplaysIn(ColorModeKind kind);
+    void KeepFurtherDisplaysGentle();
     KeptDisplayIdentity firstIdentity_;
     FurtherDisplays* furtherDisplays_ = nullptr;
     std::optional<KeptDisplayMode> furtherMode_;

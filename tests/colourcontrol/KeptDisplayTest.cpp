@@ -53,6 +53,16 @@ protected:
             clock.Sleep(display->NextTurnIn());
         }
     }
+    // A wait of its thread: the fade's steps go out when due.
+    void Wait(uint32_t ms) {
+        const uint32_t start = clock.now;
+        while (clock.now - start < ms) {
+            const std::optional<uint32_t> step = display->NextStepIn();
+            const uint32_t left = ms - (clock.now - start);
+            clock.Sleep(step ? std::max<uint32_t>(std::min(*step, left), 1) : left);
+            display->WriteDueStep();
+        }
+    }
     // Matrices that reached `handle`.
     std::vector<std::array<uint16_t, 9>> MatricesTo(int32_t handle) const {
         std::vector<std::array<uint16_t, 9>> to;
@@ -118,6 +128,32 @@ TEST_F(KeptDisplayTest, ALightChangeIsFollowedThreeSteadyTurnsLaterAsOnTheFirstD
         bus.matrices.clear();
         bus.matrixHandles.clear();
     }
+}
+
+TEST_F(KeptDisplayTest, TheStrengthAndTheFadeTimeApplyAsOnTheFirstDisplay) {
+    KeptDisplayMode half = Automatic();
+    half.strengthPercent = 50;
+    display->Apply(half);
+    Turns(4);
+    ASSERT_EQ(bus.matrices.size(), 1u);
+    // Half way from neutral to the described gains (1029.24, 58.94, 54.77).
+    EXPECT_EQ(FakeDisplayBus::Rows(bus.matrices[0])[0], (std::array<uint16_t, 3>{1027, 29, 27}));
+
+    // Full strength again, fading in over a second from the matrix in force.
+    display->SetGentleChanges(100, 1000);
+    Wait(1200);
+    ASSERT_GE(bus.matrices.size(), 1u + MatrixFade::MinSteps);
+    EXPECT_LE(bus.matrices.size(), 1u + MatrixFade::MaxSteps);
+    EXPECT_EQ(FakeDisplayBus::Rows(bus.matrices.back())[0], (std::array<uint16_t, 3>{1029, 59, 55}));
+    for (size_t i = 2; i < bus.matrices.size(); ++i)
+        EXPECT_GE(FakeDisplayBus::Rows(bus.matrices[i])[0][1], FakeDisplayBus::Rows(bus.matrices[i - 1])[0][1])
+            << "every gain moves one way";
+    EXPECT_TRUE(MatricesTo(kFirst).empty());
+    // Another fade time alone sends nothing.
+    const size_t before = bus.matrices.size();
+    display->SetGentleChanges(100, 3000);
+    Wait(3500);
+    EXPECT_EQ(bus.matrices.size(), before);
 }
 
 TEST_F(KeptDisplayTest, LowLightTakesTheMeanOfFiveReadsPausedOnItsOwnClock) {
