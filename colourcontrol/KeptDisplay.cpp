@@ -109,6 +109,8 @@ bool KeptDisplay::Probe() {
 // mode (or, before the first one, a computation from the next complete
 // reading), the mode's matrix otherwise; and the brightness, if set.
 void KeptDisplay::Resend() {
+    // It shows its own picture now, not the matrix in force: no fade from that.
+    fade_.Forget();
     if (mode_.kind == ColorModeKind::Automatic) {
         if (matrixSent_)
             SendGains();

@@ -196,13 +196,16 @@ TEST_F(KeptDisplayTest, ADisplayThatStopsAnsweringIsLookedForAndGetsItsMatrixAnd
     EXPECT_TRUE(MatricesTo(kFirst).empty());
 }
 
-TEST_F(KeptDisplayTest, OneFoundUnderAnotherHandleGetsItsMatrixThere) {
-    display->Apply({ColorModeKind::Disabled, kNeutral, 200});
-    ASSERT_EQ(MatricesTo(kSecond).size(), 1u);
+TEST_F(KeptDisplayTest, OneFoundUnderAnotherHandleGetsItsMatrixThereAtOnce) {
+    const GainMatrix preset = {GainRow{900, 10, 20}, GainRow{30, 950, 40}, GainRow{50, 60, 1000}};
+    display->Apply({ColorModeKind::Manual, preset, 200, 100, 3000});
+    ASSERT_EQ(MatricesTo(kSecond).size(), 1u) << "the first matrix goes at once";
     bus.displays.push_back(bus.displays[1]);  // the same display, plugged in elsewhere: handle 102
     display->Moved(102);
     Turns(1);
-    EXPECT_EQ(MatricesTo(102).size(), 1u);
+    // It starts from its own picture: the preset again at once, no fade from the old one.
+    ASSERT_EQ(MatricesTo(102).size(), 1u);
+    EXPECT_EQ(MatricesTo(102)[0], MatricesTo(kSecond)[0]);
     EXPECT_EQ(display->Handle(), 102);
 }
 
