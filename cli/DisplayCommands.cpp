@@ -98,9 +98,13 @@ int RunListCommand(const std::vector<std::string>& args) {
     // The selection leaves only the last EDID it read; each display's own
     // identity is read again for the listing.
     TEDID edid(MonitorEdid->length);
+    std::string kept;
     for (int32_t i = 0; i < MonitorTable.count; ++i) {
         const int32_t handle = MonitorTable.handles[i];
         ReadMonitorEdid(0, handle, edid.data);
+        // The program keeps every Velk display, the selected one first.
+        if (MonitorTable.selected >= 0 && i >= MonitorTable.selected && IsSupportedMonitorName(EdidMonitorName(edid)))
+            kept += (kept.empty() ? "" : " ") + std::to_string(i);
         std::printf("%d: handle 0x%08X, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n", i,
                     static_cast<unsigned>(handle), Printable(EdidManufacturer(edid)).c_str(),
                     EdidProductCode(edid).c_str(), Printable(EdidMonitorName(edid)).c_str(),
@@ -108,6 +112,7 @@ int RunListCommand(const std::vector<std::string>& args) {
     }
     if (MonitorTable.selected >= 0) {
         std::printf("selected: %d\n", MonitorTable.selected);
+        std::printf("kept: %s\n", kept.c_str());
     } else {
         std::printf("selected: none (no display whose name begins with \"Velk\")\n");
         return kNoResult;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "DDCHelper.h"
 
 #include "Edidclass.h"
 #include "MonitorChannel.h"
@@ -20,4 +23,16 @@ public:
 
     bool Selected() const { return MonitorTable.selected >= 0; }
     int32_t Handle() const { return MonitorTable.handles[MonitorTable.selected]; }
+    // The handles of every Velk display, the selected one first, in table order.
+    std::vector<int32_t> KeptHandles() const {
+        std::vector<int32_t> handles;
+        if (!Selected()) return handles;
+        TEDID edid(DDCHELPER_EDID_SIZE);
+        handles.push_back(Handle());
+        for (int32_t i = MonitorTable.selected + 1; i < MonitorTable.count; ++i) {
+            ReadMonitorEdid(0, MonitorTable.handles[i], edid.data);
+            if (IsSupportedMonitorName(EdidMonitorName(edid))) handles.push_back(MonitorTable.handles[i]);
+        }
+        return handles;
+    }
 };

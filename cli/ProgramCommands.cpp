@@ -87,6 +87,21 @@ std::string JoinNumbers(const QList<double>& values) {
     return text;
 }
 
+// What `status` tells of one display: its name (unless the block's heading
+// gave it), whether it answers, its last reading and matrix.
+// `sensorFault`: the first display's sensor, which the bus tells apart.
+void PrintDisplayLines(const KeeperBusDisplay& display, bool withName, std::optional<bool> sensorFault) {
+    if (withName) std::printf("display: %s\n", display.name.isEmpty() ? "none" : display.name.toUtf8().constData());
+    std::printf("present: %s\n", display.present ? "yes" : "no");
+    if (sensorFault) std::printf("sensor: %s\n", *sensorFault ? "fault" : "ok");
+    const QList<int>& reading = display.reading;
+    if (reading.size() == 4)
+        std::printf("reading: %d %d %d %d\n", reading[0], reading[1], reading[2], reading[3]);
+    else
+        std::printf("reading: none\n");
+    std::printf("matrix: %s\n", display.matrix.size() == 9 ? JoinNumbers(display.matrix).c_str() : "none");
+}
+
 }  // namespace
 
 int RunStatusCommand(const std::vector<std::string>& args) {
@@ -100,19 +115,29 @@ int RunStatusCommand(const std::vector<std::string>& args) {
         return Fail("status", "no answer from Lumen Tone Keeper: " + error.toStdString(), kNoResult);
 
     const int preset = properties.value(QStringLiteral("Preset")).toInt();
-    const QString display = properties.value(QStringLiteral("DisplayName")).toString();
-    const auto reading = properties.value(QStringLiteral("LastReading")).value<QList<int>>();
-    const auto matrix = properties.value(QStringLiteral("LastMatrix")).value<QList<double>>();
     std::printf("mode: %s\n", properties.value(QStringLiteral("Mode")).toString().toUtf8().constData());
     std::printf("preset: %s\n", preset > 0 ? std::to_string(preset).c_str() : "none");
-    std::printf("display: %s\n", display.isEmpty() ? "none" : display.toUtf8().constData());
-    std::printf("present: %s\n", properties.value(QStringLiteral("DisplayPresent")).toBool() ? "yes" : "no");
-    std::printf("sensor: %s\n", properties.value(QStringLiteral("SensorFault")).toBool() ? "fault" : "ok");
-    if (reading.size() == 4)
-        std::printf("reading: %d %d %d %d\n", reading[0], reading[1], reading[2], reading[3]);
-    else
-        std::printf("reading: none\n");
-    std::printf("matrix: %s\n", matrix.size() == 9 ? JoinNumbers(matrix).c_str() : "none");
+    const auto displays = properties.value(QStringLiteral("Displays")).value<QList<KeeperBusDisplay>>();
+    if (displays.size() <= 1) {
+        // One display (or none): the single-display properties, as they always were.
+        KeeperBusDisplay first;
+        first.name = properties.value(QStringLiteral("DisplayName")).toString();
+        first.present = properties.value(QStringLiteral("DisplayPresent")).toBool();
+        first.reading = properties.value(QStringLiteral("LastReading")).value<QList<int>>();
+        first.matrix = properties.value(QStringLiteral("LastMatrix")).value<QList<double>>();
+        PrintDisplayLines(first, true, properties.value(QStringLiteral("SensorFault")).toBool());
+        return kDone;
+    }
+    // One block per kept display, numbered as `brightness --display K` takes them.
+    for (qsizetype i = 0; i < displays.size(); ++i) {
+        const KeeperBusDisplay& display = displays[i];
+        std::printf("\ndisplay %lld: %s\n", static_cast<long long>(i + 1), display.name.toUtf8().constData());
+        std::printf("serial: %s\n", display.serialNumber.toUtf8().constData());
+        std::printf("where: %s\n", display.where.toUtf8().constData());
+        PrintDisplayLines(display, false,
+                          i == 0 ? std::optional(properties.value(QStringLiteral("SensorFault")).toBool())
+                                 : std::nullopt);
+    }
     return kDone;
 }
 
@@ -139,20 +164,51 @@ int RunShowCommand(const std::vector<std::string>& args) {
 }
 
 int RunBrightnessCommand(const std::vector<std::string>& args) {
-    const std::vector<std::string> words = Operands(args);
+    // "--display K" (1 the first kept display) before the first "--".
+    std::vector<std::string> words;
+    std::optional<int> kept;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (!optionsEnded && args[i] == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && args[i] == "--display") {
+            if (i + 1 == args.size())
+                return Fail("brightness", "--display needs a display number (1, 2, ...)", kBadInput);
+            kept = WholeNumberIn(args[++i], 1, MonitorTableSlots);
+            if (!kept) return Fail("brightness", "'" + args[i] + "' is not a display number (1, 2, ...)", kBadInput);
+        } else {
+            words.push_back(args[i]);
+        }
+    }
     if (words.size() != 1) return Fail("brightness", "give one brightness value, 0 to 255", kBadInput);
     const std::optional<int> value = WholeNumberIn(words[0], 0, kBrightnessMax);
     if (!value) return Fail("brightness", "'" + words[0] + "' is not a brightness value (0 to 255)", kBadInput);
     {
         const BusClient client;
-        if (client.Keeper().Running())
+        if (client.Keeper().Running()) {
+            if (kept)
+                return ReplyStatus("brightness",
+                                   client.Keeper().Call(QStringLiteral("SetDisplayBrightness"), {*kept, *value}));
             return ReplyStatus("brightness", client.Keeper().Call(QStringLiteral("SetBrightness"), {*value}));
+        }
     }
+    // Without the program: every Velk display, or the one asked for, in the
+    // order the program keeps them.
     const OpenedMonitorLink display;
     if (!display.Selected()) return Fail("brightness", "Failed to find any of the supported Velk displays.", kNoResult);
-    if (SendVcpFeature(0, display.Handle(), BrightnessVcpCode, uint16_t(*value)) != 0)
-        return Fail("brightness", "the display did not take the value (it does not answer)", kNoResult);
-    return kDone;
+    const std::vector<int32_t> handles = display.KeptHandles();
+    if (kept && size_t(*kept) > handles.size())
+        return Fail("brightness",
+                    "there is no display " + std::to_string(*kept) + " (" + std::to_string(handles.size()) +
+                        " Velk display" + (handles.size() == 1 ? "" : "s") + " found)",
+                    kBadInput);
+    int status = kDone;
+    for (size_t i = 0; i < handles.size(); ++i) {
+        if (kept && size_t(*kept) != i + 1) continue;
+        if (SendVcpFeature(0, handles[i], BrightnessVcpCode, uint16_t(*value)) != 0)
+            status = Fail("brightness", "the display did not take the value (it does not answer)", kNoResult);
+    }
+    return status;
 }
 
 int RunNeutralCommand(const std::vector<std::string>& args) {

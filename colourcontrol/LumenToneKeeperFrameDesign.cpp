@@ -115,6 +115,7 @@ void TLumenToneKeeperFrame::CreateControls() {
 
     CreateColorModeTab();
     CreateSystemTab();
+    CreateKeptDisplaysPicker();
 
     SplitterPanel = c.Add(new TPanel(this), "SplitterPanel");
     SplitterPanel->setGeometry(0, 41, kFrameWidth, 3);

@@ -61,6 +61,7 @@ bool TLumenToneKeeperFrame::SetTransitionMs(int ms) {
             ScheduleFadeStep();
         }
         ShowGentleChangeSettings();
+        KeepFurtherDisplaysGentle();
         emit TransitionMsChanged(ms);
     }
     StoreChoice(StoredChoice::Other, [&] { UserSettings::WriteTransitionMs(*UserSettingsIniFile, ms); });
@@ -72,6 +73,7 @@ bool TLumenToneKeeperFrame::SetAdaptationStrength(int percent) {
     if (percent != adaptationStrength_) {
         adaptationStrength_ = percent;
         ShowGentleChangeSettings();
+        KeepFurtherDisplaysGentle();
         emit AdaptationStrengthChanged(percent);
         // The automatic mode's gains at the new strength, with the fade.
         if ((ColorMode & 0xF) == 0 && matrixSent_) SetRGBGainButtonClick();

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "GainScale.h"
 #include "IniFile.h"
+#include "KeptDisplayRules.h"
 #include "LinkClock.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
@@ -21,13 +22,6 @@ namespace {
 
 // Automatic loop.
 constexpr uint32_t kTurnWait = 500;
-constexpr int32_t kLowLightWhite = 10;
-constexpr int kFurtherLowLightReads = 4;
-constexpr uint32_t kFurtherReadWait = 300;
-constexpr int32_t kDarkCount = 1;
-constexpr int64_t kChangePercent = 5;
-constexpr int32_t kDebounceChanged = 256;
-constexpr int32_t kDebounceDue = 259;
 
 // Gain computation.
 constexpr int kDefaultAmbientLevel = 500;
@@ -56,19 +50,6 @@ private:
     SensorReading& reference_;
 };
 
-// A channel at or below the dark count: such a reading never brings a matrix.
-bool IsDark(const SensorReading& reading) {
-    for (int32_t count : {reading.red, reading.green, reading.blue, reading.white})
-        if (count <= kDarkCount) return true;
-    return false;
-}
-
-bool ChannelChanged(int32_t current, int32_t reference) {
-    if (reference <= kDarkCount) return true;
-    const int64_t percent = std::llabs(int64_t(current) - reference) * 100 / reference;
-    return percent > kChangePercent;
-}
-
 }  // namespace
 
 void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender) {
@@ -77,13 +58,16 @@ void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender) {
     PresenceTimer->SetEnabled(true);
     switch (ModeOf(ColorMode)) {
     case 0:
+        KeepFurtherDisplaysIn(ColorModeKind::Automatic);
         AutoColorMode(Sender);
         break;
     case 1:
         ManulColorMode(Sender);
+        KeepFurtherDisplaysIn(ColorModeKind::Manual);
         break;
     default:
         DisableColorMode();
+        KeepFurtherDisplaysIn(ColorModeKind::Disabled);
         break;
     }
 }
@@ -115,13 +99,9 @@ void TLumenToneKeeperFrame::FollowTheLight(QObject* Sender) {
     // A display that came back (or was found afresh) may show its own
     // picture: it gets the gains of this reading at once, not the matrix of
     // the light before, and the debounce starts over from this reading.
-    if (freshMatrixDue_ && ModeOf(ColorMode) == 0 && !IsDark(AmbientReading)) {
-        freshMatrixDue_ = false;
-        ReferenceReading = AmbientReading;
-        DebounceCounter = 0;
-    } else if (CheckIfAmbientLightIsOverThreshold() != 1) {
-        return;
-    }
+    const bool afresh =
+        ModeOf(ColorMode) == 0 && StartAfreshFrom(AmbientReading, ReferenceReading, DebounceCounter, freshMatrixDue_);
+    if (!afresh && CheckIfAmbientLightIsOverThreshold() != 1) return;
     GetRGBGainButtonClick(Sender);
     SetRGBGainButtonClick();
 }
@@ -129,29 +109,20 @@ void TLumenToneKeeperFrame::FollowTheLight(QObject* Sender) {
 int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
     const uint32_t presetsBefore = presetReadings_;
     int channelsRead = 0;
-    const int32_t status = ReadAmbientSensor(AmbientReading, channelsRead);
-    // The sensor's own values, before a preset picked during the read mixed
-    // into them or the low-light mean replaced them.
-    const std::optional<SensorReading> taken =
-        status >= 0 && presetReadings_ == presetsBefore ? std::optional(AmbientReading) : std::nullopt;
-    if (status >= 0 && AmbientReading.white < kLowLightWhite) {
-        // A further read that fails adds nothing and ends the averaging: the
-        // mean is over the reads that completed, the first one included, and
-        // the turn stands on that first reading.
-        SensorReading sum = AmbientReading;
-        int32_t completed = 1;
-        for (int n = 0; n < kFurtherLowLightReads && ModeOf(ColorMode) == 0; ++n) {
-            FadingDelay(kFurtherReadWait);
-            SensorReading further;
-            if (ReadAmbientSensor(further) < 0) break;
-            sum.red += further.red;
-            sum.green += further.green;
-            sum.blue += further.blue;
-            sum.white += further.white;
-            ++completed;
-        }
-        AmbientReading = {sum.red / completed, sum.green / completed, sum.blue / completed, sum.white / completed};
-    }
+    std::optional<SensorReading> taken;
+    bool firstRead = true;
+    const int32_t status = ReadWithLowLightAveraging(
+        AmbientReading,
+        [&](SensorReading& reading) {
+            if (!firstRead) return ReadAmbientSensor(reading);
+            firstRead = false;
+            const int32_t read = ReadAmbientSensor(reading, channelsRead);
+            // The sensor's own values, before a preset picked during the read
+            // mixed into them or the low-light mean replaced them.
+            if (read >= 0 && presetReadings_ == presetsBefore) taken = reading;
+            return read;
+        },
+        [this](uint32_t ms) { FadingDelay(ms); }, [this] { return ModeOf(ColorMode) == 0; });
     GivenRLabeledEdit->SetText(QString::number(AmbientReading.red));
     GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
     GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
@@ -162,26 +133,7 @@ int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
 }
 
 int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold() {
-    if (IsDark(AmbientReading)) return 0;
-    const int32_t current[4] = {AmbientReading.red, AmbientReading.green, AmbientReading.blue, AmbientReading.white};
-    const int32_t reference[4] = {ReferenceReading.red, ReferenceReading.green, ReferenceReading.blue,
-                                  ReferenceReading.white};
-
-    bool changed = false;
-    for (int channel = 0; channel < 4 && !changed; ++channel)
-        changed = ChannelChanged(current[channel], reference[channel]);
-
-    if (changed) {
-        DebounceCounter = kDebounceChanged;
-        ReferenceReading = AmbientReading;
-    } else if (DebounceCounter >= kDebounceChanged) {
-        ++DebounceCounter;
-    }
-    if (DebounceCounter >= kDebounceDue) {
-        DebounceCounter = 0;
-        return 1;
-    }
-    return 0;
+    return LightChangeDue(AmbientReading, ReferenceReading, DebounceCounter) ? 1 : 0;
 }
 
 void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender) {
@@ -248,6 +200,7 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender) {
         PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
 
     ManulColorMode(Sender);
+    KeepFurtherDisplaysIn(ColorModeKind::Manual);
     StoreColorMode();
 }
 
@@ -313,13 +266,10 @@ int32_t TLumenToneKeeperFrame::SendBrightness() {
 }
 
 int32_t TLumenToneKeeperFrame::SetBrightness(int value) {
+    furtherDisplays_->SetBrightness(value);
     // The bar's own change handler would send it too, but only on a change
     // of position: a script setting the value it already has still sends.
-    const TNotifyEvent change = BrightnessTrackBar->OnChange;
-    BrightnessTrackBar->OnChange = nullptr;
-    BrightnessTrackBar->SetPosition(value);
-    BrightnessTrackBar->OnChange = change;
-    return SendBrightness();
+    return SetBrightnessOf(0, value);
 }
 
 void TLumenToneKeeperFrame::LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex,

@@ -2,6 +2,7 @@
 // comes back with its own neutral picture; one plugged in again shows up on
 // another bus; a resume may have reset it. The control panel notices, looks
 // for it at a gentle pace, and sends the current mode's matrix again.
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -28,11 +29,15 @@ int32_t SelectedHandle() {
 void TLumenToneKeeperFrame::DisplaysChanged() {
     presence_.RequestCheck(Now());
     SchedulePresenceLook(false);
+    furtherDisplays_->RequestCheck();
+    // A Velk display plugged in is kept once the burst of events has settled.
+    QTimer::singleShot(int(DisplayPresence::CheckSettle), this, &TLumenToneKeeperFrame::ScanForFurtherDisplays);
 }
 
 void TLumenToneKeeperFrame::SystemResumed() {
     presence_.RequestCheck(Now());
     SchedulePresenceLook(false);
+    furtherDisplays_->RequestCheck();
 }
 
 void TLumenToneKeeperFrame::SchedulePresenceLook(bool skipped) {
@@ -116,6 +121,8 @@ bool TLumenToneKeeperFrame::SelectDisplayAgain() {
     TEDID edid(DDCHELPER_EDID_SIZE);
     table.selected = SelectSupportedMonitor(0, table.handles, table.count, &edid);
     MonitorTable = table;
+    furtherDisplays_->Update(FindFurtherDisplays(table), furtherMode_, Now(),
+                             table.selected >= 0 ? table.handles[table.selected] : -1);
     if (table.selected < 0) return false;
     const bool sameIdentity = std::memcmp(edid.data, MonitorEdid->data, size_t(DDCHELPER_EDID_SIZE)) == 0;
     std::memcpy(MonitorEdid->data, edid.data, size_t(DDCHELPER_EDID_SIZE));

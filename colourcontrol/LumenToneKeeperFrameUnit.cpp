@@ -63,6 +63,12 @@ void TLumenToneKeeperFrame::StartUp() {
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
         presence_ = DisplayPresence(MonitorTable.selected >= 0, CurrentLinkClock().TickCount());
+        furtherDisplays_ = new FurtherDisplays(this);
+        connect(furtherDisplays_, &FurtherDisplays::Changed, this, &TLumenToneKeeperFrame::KeptDisplaysChanged);
+        connect(furtherDisplays_, &FurtherDisplays::LookForDisplays, this,
+                &TLumenToneKeeperFrame::ScanForFurtherDisplays);
+        // Found now, kept from the first mode start on.
+        furtherDisplays_->Update(FindFurtherDisplays(MonitorTable), furtherMode_, CurrentLinkClock().TickCount());
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
@@ -85,6 +91,7 @@ void TLumenToneKeeperFrame::StartUp() {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
         PresenceTimer->SetEnabled(false);
+        if (furtherDisplays_) furtherDisplays_->Stop();
         FadeTimer->SetEnabled(false);
         StopMonitorLink();
         throw;
@@ -92,16 +99,17 @@ void TLumenToneKeeperFrame::StartUp() {
 }
 
 void TLumenToneKeeperFrame::ShowDisplayIdentity() {
-    // EDID texts hold one character per byte.
-    ManufactureLabeledEdit->SetText(QString::fromLatin1(EdidManufacturer(*MonitorEdid)));
-    ProductCodeLabeledEdit->SetText(QString::fromLatin1(EdidProductCode(*MonitorEdid)));
-    MonitorNameLabeledEdit->SetText(QString::fromLatin1(EdidMonitorName(*MonitorEdid)));
-    SerialNumberLabeledEdit->SetText(QString::fromLatin1(EdidSerialNumber(*MonitorEdid)));
+    const int32_t selected = MonitorTable.selected;
+    firstIdentity_ = IdentityOfDisplay(
+        *MonitorEdid, selected >= 0 && selected < MonitorTableSlots ? MonitorTable.handles[selected] : -1);
+    ShowKeptDisplays();
 }
 
 TLumenToneKeeperFrame::~TLumenToneKeeperFrame() {
     AutoChangeColorStartTimer->SetEnabled(false);
     PresenceTimer->SetEnabled(false);
+    // The further displays' threads end before the link they use.
+    furtherDisplays_->Stop();
     FadeTimer->SetEnabled(false);
     Gains.reset();
     StopMonitorLink();

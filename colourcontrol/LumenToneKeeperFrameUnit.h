@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "AmbientAdaptation.h"
 #include "Button.h"
@@ -14,9 +15,11 @@
 #include "ComponentList.h"
 #include "Dialogs.h"
 #include "DisplayPresence.h"
+#include "FurtherDisplays.h"
 #include "GentleChangeTexts.h"
 #include "Image.h"
 #include "IniFile.h"
+#include "KeptDisplayRules.h"
 #include "Label.h"
 #include "LabeledEdit.h"
 #include "MatrixFade.h"
@@ -39,10 +42,8 @@ class QSlider;
 // Program-wide state of the colour mode control (one control panel exists).
 // 1 while AutoColorMode runs.
 extern int32_t AutoLoopDepth;
-// Debounce state: 0 settled, 256..258 counting steady turns after a change,
-// 259 and more due (the value at program start).
+// Debounce state of the first display (KeptDisplayRules.h).
 extern int32_t DebounceCounter;
-constexpr int32_t DebounceCounterAtStart = 259;
 
 // The folder of Language.ini and of the helper library's log: the program's
 // folder (ProgramFolder()). Tests point it at a folder of their own.
@@ -123,6 +124,12 @@ public:
     // Looks at the display in manual and disabled mode (PresenceTimerTimer);
     // runs from the first mode start on. Not a designed component.
     TTimer* PresenceTimer = nullptr;
+    // With several displays kept: which they are, and the one whose identity
+    // and last reading the diagnostics page shows (the first at start). Not
+    // designed components; hidden while one display is kept.
+    QLabel* KeptDisplaysLabel = nullptr;
+    QComboBox* KeptDisplaysComboBox = nullptr;
+    TLabeledEdit* KeptReadingLabeledEdit = nullptr;
     // Writes the next step of a fade when it is due (FadeTimerTimer). Not a
     // designed component, nor are the fade time and strength controls.
     TTimer* FadeTimer = nullptr;
@@ -208,7 +215,8 @@ public:
     const QString& CurrentLanguage() const { return currentLanguage_; }
     const StatusTexts& CurrentStatusTexts() const { return statusTexts_; }
     // Sets the hidden brightness bar to `value` (0 to 255) and sends it as its
-    // change does; the write's status (0 sent).
+    // change does; the write's status (0 sent). Every further kept display
+    // gets it too, from its own thread.
     int32_t SetBrightness(int value);
     // Why the choices in force are not all in the settings file ("Unable to
     // write to <path> (<why>)"); empty when they are.
@@ -219,6 +227,18 @@ public:
     // Its boxes must not hold up the start or a signal to end it, so the
     // main window calls this from its start-up step, in the event loop.
     void ShowStartUpNotices();
+
+    // The brightness of kept display `display` alone (0 the first): the
+    // first's write status; for a further display 0 when it is handed to its
+    // thread while the display answers, else -1.
+    int32_t SetBrightnessOf(size_t display, int value);
+
+    // Every kept display: first the one the panel's own loop keeps (its
+    // identity, readings and matrices are the panel's values), then each
+    // further Velk display, kept on a thread of its own.
+    std::vector<KeptDisplayStatus> KeptDisplays() const;
+    const KeptDisplayIdentity& FirstDisplayIdentity() const { return firstIdentity_; }
+    FurtherDisplays& Further() { return *furtherDisplays_; }
 
     // Gentle changes: the fade time of every matrix after the first one
     // (milliseconds, 0 jumps) and how much of the automatic adaptation the
@@ -242,6 +262,8 @@ signals:
     void MatrixSent(const GainMatrix& gains);
     // ColorMode took a new value (mode or preset).
     void ColorModeChanged(int32_t colorMode);
+    // The list of kept displays or the status of a further one changed.
+    void KeptDisplaysChanged();
     void LanguageChanged(const QString& language);
     void TransitionMsChanged(int ms);
     void AdaptationStrengthChanged(int percent);
@@ -273,6 +295,11 @@ private:
     void CreateColorModeTab();
     void CreateDiagnosticsPage();
     void CreateSystemTab();
+    void CreateKeptDisplaysPicker();
+    // The picker's items and the diagnostics page's identity and reading of
+    // the display picked.
+    void ShowKeptDisplays();
+    void ShowPickedDisplay();
     void BindDesignEvents();
     void StartUp();
     TNotifyEvent Handler(void (TLumenToneKeeperFrame::*member)(QObject*));
@@ -298,6 +325,16 @@ private:
     // The automatic mode owes the display a matrix computed from a reading
     // taken after it came back (or was found afresh).
     bool freshMatrixDue_ = false;
+
+    // Further displays: found after the first in an enumeration, kept in
+    // the mode the panel started last (none before the first mode start).
+    std::vector<KeptDisplayIdentity> FindFurtherDisplays(const TMonitorTable& table) const;
+    void ScanForFurtherDisplays();
+    void KeepFurtherDisplaysIn(ColorModeKind kind);
+    void KeepFurtherDisplaysGentle();
+    KeptDisplayIdentity firstIdentity_;
+    FurtherDisplays* furtherDisplays_ = nullptr;
+    std::optional<KeptDisplayMode> furtherMode_;
     // Whether the automatic gains were ever sent (a strength change re-sends them only then).
     bool matrixSent_ = false;
     // Counts the presets' writes of AmbientReading: one during a reading

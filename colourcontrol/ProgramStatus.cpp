@@ -64,11 +64,12 @@ ProgramStatus StatusOf(const TLumenToneKeeperFrame& frame) {
     ProgramStatus status;
     status.mode = ColorModeKindOf(frame.ColorMode);
     status.preset = PresetNumberInForce(frame.ColorMode);
-    if (MonitorTable.selected >= 0) status.displayName = frame.MonitorNameLabeledEdit->Text();
+    if (MonitorTable.selected >= 0) status.displayName = frame.FirstDisplayIdentity().name;
     status.displayPresent = frame.DisplayPresent();
     status.sensorFault = status.displayPresent && frame.SensorFault();
     status.reading = frame.LastCompleteReading();
     status.matrix = frame.LastMatrixSent();
     status.matrixSentAt = frame.LastMatrixSentAt();
+    status.displays = frame.KeptDisplays();
     return status;
 }

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "AmbientAdaptation.h"
+#include "KeptDisplayStatus.h"
 #include "SensorReading.h"
 
 class TLumenToneKeeperFrame;
@@ -39,6 +41,8 @@ struct ProgramStatus {
     std::optional<SensorReading> reading;
     std::optional<GainMatrix> matrix;
     std::optional<std::chrono::steady_clock::time_point> matrixSentAt;
+    // Every kept display, the first (the one described above) at the front.
+    std::vector<KeptDisplayStatus> displays;
 };
 
 ProgramStatus StatusOf(const TLumenToneKeeperFrame& frame);

@@ -101,6 +101,10 @@ DDCHELPER_API int32_t DDCCIRead(int32_t handle, uint8_t* buffer, uint8_t* length
     return WithSession([&](HelperSession& s) { return s.Read(handle, buffer, length); });
 }
 
+DDCHELPER_API int32_t GetDisplayLocation(int32_t handle, char* buffer, int32_t size) {
+    return WithSession([&](HelperSession& s) { return s.DisplayLocation(handle, buffer, size); });
+}
+
 // The setup tool calls these two without InitDDCHelper: they then work on a
 // backend made for the call.
 DDCHELPER_API int32_t InstallDriver(int32_t flags, int32_t mode) {

@@ -55,6 +55,11 @@ DDCHELPER_API int32_t DDCCIWrite(int32_t handle, const uint8_t* body, uint8_t le
  * checksum. A reply with a bad checksum, length byte or a null message fails
  * and leaves the buffer untouched. */
 DDCHELPER_API int32_t DDCCIRead(int32_t handle, uint8_t* buffer, uint8_t* length);
+/* Where the display of a handle the enumeration gave out is connected: its
+ * bus (the i2c-dev node, "/dev/i2c-4") or, on the simulated display, its
+ * section ("Display0", "Display0.port1" once plugged into port 1). The text
+ * ends in a NUL, cut to size bytes. Not logged: it sends nothing. */
+DDCHELPER_API int32_t GetDisplayLocation(int32_t handle, char* buffer, int32_t size);
 DDCHELPER_API int32_t InstallDriver(int32_t flags, int32_t mode);
 DDCHELPER_API int32_t UninstallDriver(void);
 DDCHELPER_API int32_t DeinitDDCHelper(void);

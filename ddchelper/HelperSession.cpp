@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "DDCHelper.h"
@@ -126,6 +127,21 @@ std::optional<std::string> HelperSession::DisplayOf(int32_t handle) const {
         if (h == handle) return display;
     }
     return std::nullopt;
+}
+
+// A handle keeps its display (bus or section) across scans: its name is
+// where it is connected, also once it is gone.
+int32_t HelperSession::DisplayLocation(int32_t handle, char* buffer, int32_t size) const {
+    if (buffer == nullptr || size < 1) return DDCHELPER_ERR_ARGUMENT;
+    std::lock_guard<std::mutex> hold(tableLock_);
+    for (const auto& [display, h] : handles_) {
+        if (h != handle) continue;
+        const size_t length = std::min(display.size(), size_t(size) - 1);
+        std::memcpy(buffer, display.data(), length);
+        buffer[length] = '\0';
+        return DDCHELPER_OK;
+    }
+    return DDCHELPER_ERR_BAD_HANDLE;
 }
 
 int32_t HelperSession::EnumGetFirst(int32_t* handle) {

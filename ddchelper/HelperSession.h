@@ -30,6 +30,7 @@ public:
     int32_t ReadEdid(int32_t handle, uint8_t* buffer);
     int32_t Write(int32_t handle, const uint8_t* body, uint8_t length);
     int32_t Read(int32_t handle, uint8_t* buffer, uint8_t* length);
+    int32_t DisplayLocation(int32_t handle, char* buffer, int32_t size) const;
     int32_t InstallDriver(int32_t flags, int32_t mode);
     int32_t UninstallDriver();
 

@@ -6,7 +6,7 @@ namespace {
 
 const DdcApi kLinkedApi = {
     ::InitDDCHelper, ::SetLibraryOption, ::EnumGetFirst,  ::EnumGetNext,     ::ReadEDID,
-    ::DDCCIWrite,    ::DDCCIRead,        ::InstallDriver, ::DeinitDDCHelper,
+    ::DDCCIWrite,    ::DDCCIRead,        ::InstallDriver, ::DeinitDDCHelper, ::GetDisplayLocation,
 };
 
 const DdcApi* gCurrentApi = &kLinkedApi;

@@ -15,6 +15,8 @@ struct DdcApi {
     int32_t (*DDCCIRead)(int32_t handle, uint8_t* buffer, uint8_t* length);
     int32_t (*InstallDriver)(int32_t flags, int32_t mode);
     int32_t (*DeinitDDCHelper)();
+    // nullptr in a fake that does not tell where its displays are.
+    int32_t (*GetDisplayLocation)(int32_t handle, char* buffer, int32_t size);
 };
 
 // The table the monitor link calls now.

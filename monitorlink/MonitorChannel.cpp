@@ -1,6 +1,8 @@
 #include "MonitorChannel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -32,7 +34,8 @@ constexpr char kInstallDriverEntry[] = "InstallDriver";
 const char kSupportedNamePrefix[] = "Velk";
 
 ProcessMessagesHook gProcessMessages = nullptr;
-bool gTrafficStopped = false;
+// Read by the threads that keep further displays as well.
+std::atomic<bool> gTrafficStopped = false;
 EventWaitHook gEventWait = nullptr;
 
 void ReleaseLinkBuffers() {
@@ -161,10 +164,12 @@ int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t cou
     }
     for (int32_t i = 0; i < count; ++i) {
         ReadMonitorEdid(0, handles[i], edid->data);
-        if (EdidMonitorName(*edid).rfind(kSupportedNamePrefix, 0) == 0) return i;
+        if (IsSupportedMonitorName(EdidMonitorName(*edid))) return i;
     }
     return -1;
 }
+
+bool IsSupportedMonitorName(const std::string& name) { return name.rfind(kSupportedNamePrefix, 0) == 0; }
 
 int32_t TransferWrite(uint8_t* bytes, uint8_t length) {
     int32_t handle;
@@ -190,24 +195,27 @@ int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t l
     if (gTrafficStopped) return -1;
     int32_t result = 0;
     const uint8_t capacity = replyLength ? *replyLength : 0;
-    if (skip == 0) {
-        const DdcApi& ddc = CurrentDdcApi();
-        LinkClock& clock = CurrentLinkClock();
-        if (ddc.DDCCIWrite(handle, bytes, length) != 0) {
-            clock.Sleep(kFailedTransferPause);
-            ddc.DDCCIWrite(handle, bytes, length);
-        }
-        clock.Sleep(kReplyWait);
-        result = ddc.DDCCIRead(handle, bytes, replyLength);
-        if (result != 0) {
-            clock.Sleep(kFailedTransferPause);
-            if (replyLength) *replyLength = capacity;
-            result = ddc.DDCCIRead(handle, bytes, replyLength);
-        }
-    }
+    if (skip == 0) result = ExchangeWithDisplay(CurrentLinkClock(), handle, bytes, length, replyLength);
     {
         const ReplyKeeper keep(bytes, replyLength, capacity);
         PumpedDelay(TransferSettleDelay);
+    }
+    return result;
+}
+
+int32_t ExchangeWithDisplay(LinkClock& clock, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength) {
+    const DdcApi& ddc = CurrentDdcApi();
+    const uint8_t capacity = replyLength ? *replyLength : 0;
+    if (ddc.DDCCIWrite(handle, bytes, length) != 0) {
+        clock.Sleep(kFailedTransferPause);
+        ddc.DDCCIWrite(handle, bytes, length);
+    }
+    clock.Sleep(kReplyWait);
+    int32_t result = ddc.DDCCIRead(handle, bytes, replyLength);
+    if (result != 0) {
+        clock.Sleep(kFailedTransferPause);
+        if (replyLength) *replyLength = capacity;
+        result = ddc.DDCCIRead(handle, bytes, replyLength);
     }
     return result;
 }
@@ -230,6 +238,15 @@ uint32_t PumpedDelay(uint32_t ms) {
         clock.Sleep(kPumpStep);
     }
     return elapsed;
+}
+
+std::string DisplayLocation(int32_t handle) {
+    const DdcApi& ddc = CurrentDdcApi();
+    char text[256];
+    if (ddc.GetDisplayLocation != nullptr && ddc.GetDisplayLocation(handle, text, int32_t(sizeof text)) == 0)
+        return text;
+    std::snprintf(text, sizeof text, "handle 0x%08X", static_cast<unsigned>(handle));
+    return text;
 }
 
 void SetProcessMessagesHook(ProcessMessagesHook hook) { gProcessMessages = hook; }

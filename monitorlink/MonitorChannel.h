@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Edidclass.h"
+#include "LinkClock.h"
 
 // The link to the displays: one process-wide instance of each value below,
 // owned from StartMonitorLink to StopMonitorLink.
@@ -33,11 +35,22 @@ int32_t EnumerateDisplays(int32_t* handles);
 int32_t EnumerateDisplaysAgain(int32_t* handles);
 int32_t ReadMonitorEdid(int32_t skip, int32_t handle, uint8_t* buffer);
 int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t count, TEDID* edid);
+// Whether an EDID monitor name is one of the displays the program keeps: it
+// begins with "Velk" (exact case).
+bool IsSupportedMonitorName(const std::string& name);
 int32_t TransferWrite(uint8_t* bytes, uint8_t length);
 int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length);
 int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength);
+// The exchange of DisplayWriteRead without its settle pause: write (once more
+// after a pause when it fails), the reply wait, read (likewise); every pause a
+// plain sleep of `clock`. The result reflects the read alone.
+int32_t ExchangeWithDisplay(LinkClock& clock, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 uint32_t PumpedDelay(uint32_t ms);
+
+// Where the display of `handle` is connected: its bus or simulated section,
+// as the helper library tells it; its handle when the library cannot tell.
+std::string DisplayLocation(int32_t handle);
 
 // The program is ending (Exit, a termination signal, the end of the session):
 // from now on no transfer reaches a display and every PumpedDelay returns at

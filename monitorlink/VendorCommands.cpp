@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "DisplayChannel.h"
 #include "GainScale.h"
 #include "MonitorChannel.h"
 
@@ -30,15 +31,25 @@ uint16_t MatrixEntryCount(double entry, double scale) {
     return static_cast<uint16_t>(rounded);
 }
 
+void EncodeVcpSet(uint8_t vcpCode, uint16_t value, uint8_t* message) {
+    message[0] = kSetVcpFeature;
+    message[1] = vcpCode;
+    message[2] = static_cast<uint8_t>(value >> 8);
+    message[3] = static_cast<uint8_t>(value & 0xFF);
+}
+
 }  // namespace
 
 int32_t SendVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
     if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
-    MessageBuffer[0] = kSetVcpFeature;
-    MessageBuffer[1] = vcpCode;
-    MessageBuffer[2] = static_cast<uint8_t>(value >> 8);
-    MessageBuffer[3] = static_cast<uint8_t>(value & 0xFF);
+    EncodeVcpSet(vcpCode, value, MessageBuffer);
     return DisplayWrite(skip, handle, MessageBuffer, kSetVcpLength);
+}
+
+int32_t SendVcpFeature(DisplayChannel& channel, uint8_t vcpCode, uint16_t value) {
+    if (channel.Buffer() == nullptr) return 0;
+    EncodeVcpSet(vcpCode, value, channel.Buffer());
+    return channel.Write(kSetVcpLength);
 }
 
 int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value) {
@@ -58,24 +69,25 @@ int32_t SensorCountFromReply(const uint8_t* reply) {
 
 namespace {
 
-int32_t ReadSensorChannels(int32_t* const (&places)[SensorChannelCount], int* channelsRead) {
+int32_t ReadSensorChannels(DisplayChannel& link, int32_t* const (&places)[SensorChannelCount], int* channelsRead) {
     int& channel = *channelsRead;
     channel = 0;
-    if (MessageBuffer == nullptr) return -1;  // link not started: no reading
+    uint8_t* const buffer = link.Buffer();
+    if (buffer == nullptr) return -1;  // link not started: no reading
     int retries = 0;
     while (channel < SensorChannelCount) {
         uint8_t query[SensorQueryLength];
         EncodeSensorQuery(static_cast<uint8_t>(channel), query);
-        std::memcpy(MessageBuffer, query, sizeof query);
-        ReplyLength = SensorReplyLength;
-        if (TransferWriteRead(MessageBuffer, SensorQueryLength, &ReplyLength) != 0) {
+        std::memcpy(buffer, query, sizeof query);
+        link.ReplyLength() = SensorReplyLength;
+        if (link.WriteRead(SensorQueryLength) != 0) {
             // The query of the last retry is still sent, and its reply counts.
             if (retries == kSensorRetryLimit) return -1;
-            PumpedDelay(kSensorRetryPause);
+            link.Pause(kSensorRetryPause);
             ++retries;
             continue;
         }
-        if (places[channel] != nullptr) *places[channel] = SensorCountFromReply(MessageBuffer);
+        if (places[channel] != nullptr) *places[channel] = SensorCountFromReply(buffer);
         ++channel;
     }
     return 0;
@@ -85,7 +97,7 @@ int32_t ReadSensorChannels(int32_t* const (&places)[SensorChannelCount], int* ch
 
 int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white) {
     int channelsRead;
-    return ReadSensorChannels({red, green, blue, white}, &channelsRead);
+    return ReadSensorChannels(SelectedDisplayChannel(), {red, green, blue, white}, &channelsRead);
 }
 
 int32_t ReadAmbientSensor(SensorReading& reading) {
@@ -94,7 +106,11 @@ int32_t ReadAmbientSensor(SensorReading& reading) {
 }
 
 int32_t ReadAmbientSensor(SensorReading& reading, int& channelsRead) {
-    return ReadSensorChannels({&reading.red, &reading.green, &reading.blue, &reading.white}, &channelsRead);
+    return ReadAmbientSensor(SelectedDisplayChannel(), reading, channelsRead);
+}
+
+int32_t ReadAmbientSensor(DisplayChannel& channel, SensorReading& reading, int& channelsRead) {
+    return ReadSensorChannels(channel, {&reading.red, &reading.green, &reading.blue, &reading.white}, &channelsRead);
 }
 
 void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale,
@@ -112,11 +128,16 @@ void EncodeColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double 
 }
 
 int32_t SendColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {
-    if (MessageBuffer == nullptr) return 0;  // link not started: nothing to carry it
+    return SendColorMatrix(SelectedDisplayChannel(), rows, scale);
+}
+
+int32_t SendColorMatrix(DisplayChannel& channel, const std::array<std::array<double, 3>, 3>& rows, double scale) {
+    uint8_t* const buffer = channel.Buffer();
+    if (buffer == nullptr) return 0;  // link not started: nothing to carry it
     uint8_t message[ColorMatrixMessageLength];
     EncodeColorMatrix(rows, scale, message);
-    std::memcpy(MessageBuffer, message, sizeof message);
-    return TransferWrite(MessageBuffer, ColorMatrixMessageLength);
+    std::memcpy(buffer, message, sizeof message);
+    return channel.Write(ColorMatrixMessageLength);
 }
 
 int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale) {

@@ -5,6 +5,8 @@
 
 #include "SensorReading.h"
 
+class DisplayChannel;
+
 // SetVcpFeature and WriteColorMatrix report nothing (0); the Send forms are
 // the same writes with the helper library's status (0 when the write went
 // out or nothing was there to carry it), for callers that must tell a user
@@ -14,15 +16,19 @@ constexpr uint8_t BrightnessVcpCode = 0x10;
 
 int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value);
 int32_t SendVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value);
+int32_t SendVcpFeature(DisplayChannel& channel, uint8_t vcpCode, uint16_t value);
 // 0 when all four channels were read; -1 when the retries ran out.
 int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white);
 int32_t ReadAmbientSensor(SensorReading& reading);
 // The same, telling how many channels (red first) came in: all four on
 // success, 0 when the display answered no query at all.
 int32_t ReadAmbientSensor(SensorReading& reading, int& channelsRead);
+// The same reading over one display's own channel (a further kept display).
+int32_t ReadAmbientSensor(DisplayChannel& channel, SensorReading& reading, int& channelsRead);
 // rows[r][c]: row r (input primary), element c (output channel).
 int32_t WriteColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale);
 int32_t SendColorMatrix(const std::array<std::array<double, 3>, 3>& rows, double scale);
+int32_t SendColorMatrix(DisplayChannel& channel, const std::array<std::array<double, 3>, 3>& rows, double scale);
 
 constexpr int ColorMatrixMessageLength = 23;
 // The colour matrix message exactly as WriteColorMatrix sends it.

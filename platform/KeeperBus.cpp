@@ -31,7 +31,30 @@ KeeperNameClaim ClaimKeeperName() {
                                                                         : KeeperNameClaim::HeldByAnother;
 }
 
-RunningKeeper::RunningKeeper() : bus_(QDBusConnection::sessionBus()) {}
+#include <QDBusMetaType>
+
+QDBusArgument& operator<<(QDBusArgument& argument, const KeeperBusDisplay& display) {
+    argument.beginStructure();
+    argument << display.name << display.serialNumber << display.where << display.present << display.reading
+             << display.matrix;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, KeeperBusDisplay& display) {
+    argument.beginStructure();
+    argument >> display.name >> display.serialNumber >> display.where >> display.present >> display.reading >>
+        display.matrix;
+    argument.endStructure();
+    return argument;
+}
+
+void RegisterKeeperBusTypes() {
+    qDBusRegisterMetaType<KeeperBusDisplay>();
+    qDBusRegisterMetaType<QList<KeeperBusDisplay>>();
+}
+
+RunningKeeper::RunningKeeper() : bus_(QDBusConnection::sessionBus()) { RegisterKeeperBusTypes(); }
 
 bool RunningKeeper::Running() const {
     return bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(KeeperBus::Service);
@@ -79,6 +102,8 @@ QVariantMap RunningKeeper::Properties(QString* error) const {
             *it = QVariant::fromValue(qdbus_cast<QList<int>>(array));
         else if (array.currentSignature() == QLatin1String("ad"))
             *it = QVariant::fromValue(qdbus_cast<QList<double>>(array));
+        else if (array.currentSignature() == QLatin1String("a(sssbaiad)"))
+            *it = QVariant::fromValue(qdbus_cast<QList<KeeperBusDisplay>>(array));
     }
     return properties;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -28,6 +31,25 @@ enum class KeeperNameClaim {
 // Needs a Qt application object.
 KeeperNameClaim ClaimKeeperName();
 
+// One kept display as the property Displays carries it, D-Bus type
+// (sssbaiad): name, serial number, where it is connected, whether it
+// answers, its last complete reading (R G B W, empty when none) and its last
+// matrix (rows one after another, empty when none).
+struct KeeperBusDisplay {
+    QString name;
+    QString serialNumber;
+    QString where;
+    bool present = false;
+    QList<int> reading;
+    QList<double> matrix;
+    bool operator==(const KeeperBusDisplay&) const = default;
+};
+Q_DECLARE_METATYPE(KeeperBusDisplay)
+QDBusArgument& operator<<(QDBusArgument& argument, const KeeperBusDisplay& display);
+const QDBusArgument& operator>>(const QDBusArgument& argument, KeeperBusDisplay& display);
+// Registers the display's D-Bus type (once is enough; again costs nothing).
+void RegisterKeeperBusTypes();
+
 // A caller of the running program (ltkctl, a second start). Needs a Qt
 // application object. Running() is false without a session bus or when no
 // copy owns the service name.
@@ -42,8 +64,8 @@ public:
     // is still building its window (its object not yet on the bus). True
     // when it answered.
     bool ShowWindow(int timeoutMs) const;
-    // Every property of the interface, arrays as QList<int> or QList<double>;
-    // empty with `error` set on failure.
+    // Every property of the interface, arrays as QList<int> or QList<double>,
+    // the displays as QList<KeeperBusDisplay>; empty with `error` set on failure.
     QVariantMap Properties(QString* error) const;
 
 private:

@@ -154,6 +154,10 @@ StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
         {"Status.NoMatrix", &StatusTexts::noMatrix},
         {"Notice.DisplayLost", &StatusTexts::displayLost},
         {"Notice.DisplayBack", &StatusTexts::displayBack},
+        {"Notice.NamedDisplayLost", &StatusTexts::namedDisplayLost},
+        {"Notice.NamedDisplayBack", &StatusTexts::namedDisplayBack},
+        {"Notice.DisplayLeft", &StatusTexts::displayLeft},
+        {"Status.KeptDisplays", &StatusTexts::keptDisplays},
     };
     for (const auto& entry : keys)
         texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);

@@ -22,6 +22,12 @@ struct StatusTexts {
     QString noMatrix = QStringLiteral("No color sent yet");
     QString displayLost = QStringLiteral("The display stopped answering. Its color stays as it was.");
     QString displayBack = QStringLiteral("The display answers again.");
+    // With several displays kept, the notices name the one they speak of.
+    QString namedDisplayLost = QStringLiteral("%1 stopped answering. Its colour stays as it was.");
+    QString namedDisplayBack = QStringLiteral("%1 answers again.");
+    QString displayLeft = QStringLiteral("%1 was unplugged and is no longer kept.");
+    // The window's list of the kept displays.
+    QString keptDisplays = QStringLiteral("Displays kept:");
 };
 
 // The texts of `language` in Language.ini, keys "Status.*" and "Notice.*";

@@ -59,11 +59,26 @@ DisplayNotices::DisplayNotices(QSystemTrayIcon* icon, TLumenToneKeeperFrame* fra
     : QObject(icon), frame_(frame), shownPresent_(frame->DisplayPresent()) {
     NoticeIcon = icon;
     connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &DisplayNotices::PresenceChanged);
+    connect(&frame->Further(), &FurtherDisplays::PresenceChanged, this, &DisplayNotices::FurtherPresenceChanged);
+    connect(&frame->Further(), &FurtherDisplays::DisplayLeft, this, &DisplayNotices::DisplayLeft);
 }
 
 void DisplayNotices::PresenceChanged(bool present) {
     if (present == shownPresent_) return;
     shownPresent_ = present;
     const StatusTexts& texts = frame_->CurrentStatusTexts();
+    if (frame_->KeptDisplays().size() > 1) {
+        FurtherPresenceChanged(frame_->FirstDisplayIdentity().name, present);
+        return;
+    }
     ShowNotice(ApplicationTitleText, present ? texts.displayBack : texts.displayLost);
+}
+
+void DisplayNotices::FurtherPresenceChanged(const QString& name, bool present) {
+    const StatusTexts& texts = frame_->CurrentStatusTexts();
+    ShowNotice(ApplicationTitleText, (present ? texts.namedDisplayBack : texts.namedDisplayLost).arg(name));
+}
+
+void DisplayNotices::DisplayLeft(const QString& name) {
+    ShowNotice(ApplicationTitleText, frame_->CurrentStatusTexts().displayLeft.arg(name));
 }

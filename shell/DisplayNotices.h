@@ -9,7 +9,9 @@ class QSystemTrayIcon;
 class TLumenToneKeeperFrame;
 
 // A desktop notice that the display stopped answering, and one that it
-// answers again: once for each change, in the interface's language. They go
+// answers again: once for each change, in the interface's language; with
+// several displays kept, each names its display, and one more tells that a
+// display was unplugged for good. They go
 // to the desktop's notification service when the session bus has one
 // (the second replaces the first), otherwise to the tray icon's message.
 class DisplayNotices final : public QObject {
@@ -23,6 +25,8 @@ public:
 
 private:
     void PresenceChanged(bool present);
+    void FurtherPresenceChanged(const QString& name, bool present);
+    void DisplayLeft(const QString& name);
 
     TLumenToneKeeperFrame* frame_;
     bool shownPresent_;

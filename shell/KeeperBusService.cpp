@@ -37,10 +37,32 @@ QAction* PresetItem(TLumenToneKeeperForm* form, int number) {
 
 ProgramStatus StatusOfForm(const TLumenToneKeeperForm* form) { return StatusOf(*form->LumenToneKeeperFrame1); }
 
+QList<int> ReadingList(const std::optional<SensorReading>& reading) {
+    if (!reading) return {};
+    return {reading->red, reading->green, reading->blue, reading->white};
+}
+
+QList<double> MatrixList(const std::optional<GainMatrix>& matrix) {
+    QList<double> values;
+    if (matrix)
+        for (const GainRow& row : *matrix)
+            for (double gain : row) values << gain;
+    return values;
+}
+
+QList<KeeperBusDisplay> DisplayList(const ProgramStatus& status) {
+    QList<KeeperBusDisplay> displays;
+    for (const KeptDisplayStatus& kept : status.displays)
+        displays.append({kept.identity.name, kept.identity.serialNumber, kept.identity.where, kept.present,
+                         ReadingList(kept.reading), MatrixList(kept.matrix)});
+    return displays;
+}
+
 }  // namespace
 
 KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     : QObject(form), form_(form), bus_(QStringLiteral("none")) {
+    RegisterKeeperBusTypes();
     new KeeperBusAdaptor(this, form);
     TLumenToneKeeperFrame* frame = form->LumenToneKeeperFrame1;
     connect(frame, &TLumenToneKeeperFrame::ColorModeChanged, this, &KeeperBusService::PublishChanges);
@@ -49,6 +71,7 @@ KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::SensorFaultChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &KeeperBusService::PublishChanges);
+    connect(frame, &TLumenToneKeeperFrame::KeptDisplaysChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::TransitionMsChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::AdaptationStrengthChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::SettingsNotSavedChanged, this, &KeeperBusService::PublishChanges);
@@ -75,19 +98,13 @@ bool KeeperBusService::Register(QDBusConnection bus) {
 
 QVariantMap KeeperBusService::Properties() const {
     const ProgramStatus status = StatusOfForm(form_);
-    QList<int> reading;
-    if (status.reading)
-        reading = {status.reading->red, status.reading->green, status.reading->blue, status.reading->white};
-    QList<double> matrix;
-    if (status.matrix)
-        for (const GainRow& row : *status.matrix)
-            for (double gain : row) matrix << gain;
     return {{QStringLiteral("Mode"), ColorModeName(status.mode)},
             {QStringLiteral("Preset"), status.preset},
             {QStringLiteral("DisplayName"), status.displayName},
-            {QStringLiteral("LastReading"), QVariant::fromValue(reading)},
-            {QStringLiteral("LastMatrix"), QVariant::fromValue(matrix)},
+            {QStringLiteral("LastReading"), QVariant::fromValue(ReadingList(status.reading))},
+            {QStringLiteral("LastMatrix"), QVariant::fromValue(MatrixList(status.matrix))},
             {QStringLiteral("DisplayPresent"), status.displayPresent},
+            {QStringLiteral("Displays"), QVariant::fromValue(DisplayList(status))},
             {QStringLiteral("TransitionMs"), form_->LumenToneKeeperFrame1->TransitionMs()},
             {QStringLiteral("Strength"), form_->LumenToneKeeperFrame1->AdaptationStrength()},
             {QStringLiteral("SensorFault"), status.sensorFault},
@@ -125,6 +142,7 @@ QList<double> KeeperBusAdaptor::LastMatrix() const {
     return service_->Properties().value(QStringLiteral("LastMatrix")).value<QList<double>>();
 }
 bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displayPresent; }
+QList<KeeperBusDisplay> KeeperBusAdaptor::Displays() const { return DisplayList(StatusOfForm(form_)); }
 int KeeperBusAdaptor::TransitionMs() const { return form_->LumenToneKeeperFrame1->TransitionMs(); }
 int KeeperBusAdaptor::Strength() const { return form_->LumenToneKeeperFrame1->AdaptationStrength(); }
 bool KeeperBusAdaptor::SensorFault() const { return StatusOfForm(form_).sensorFault; }
@@ -205,6 +223,26 @@ void KeeperBusAdaptor::SetBrightness(int brightness, const QDBusMessage& call) {
     }
     Run(call, [&] {
         if (form_->LumenToneKeeperFrame1->SetBrightness(brightness) != 0)
+            Fail(call, kFailed, QStringLiteral("the display did not take the brightness (it does not answer)"));
+    });
+}
+
+void KeeperBusAdaptor::SetDisplayBrightness(int display, int brightness, const QDBusMessage& call) {
+    if (!CallerIsOurUser(call)) return;
+    const qsizetype kept = qsizetype(StatusOfForm(form_).displays.size());
+    if (display < 1 || display > kept) {
+        Fail(call, kInvalidArgs,
+             kept == 0 ? QStringLiteral("no Velk display is kept")
+                       : QStringLiteral("display %1 is outside 1 to %2").arg(display).arg(kept));
+        return;
+    }
+    if (brightness < 0 || brightness > kBrightnessMax) {
+        Fail(call, kInvalidArgs,
+             QStringLiteral("brightness %1 is outside 0 to %2").arg(brightness).arg(kBrightnessMax));
+        return;
+    }
+    Run(call, [&] {
+        if (form_->LumenToneKeeperFrame1->SetBrightnessOf(size_t(display - 1), brightness) != 0)
             Fail(call, kFailed, QStringLiteral("the display did not take the brightness (it does not answer)"));
     });
 }

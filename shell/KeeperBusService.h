@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "KeeperBus.h"
+
 class TLumenToneKeeperForm;
 
 // The running program on the session bus: service com.velk.LumenToneKeeper,
@@ -51,6 +53,7 @@ class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QList<int> LastReading READ LastReading)
     Q_PROPERTY(QList<double> LastMatrix READ LastMatrix)
     Q_PROPERTY(bool DisplayPresent READ DisplayPresent)
+    Q_PROPERTY(QList<KeeperBusDisplay> Displays READ Displays)
     Q_PROPERTY(int TransitionMs READ TransitionMs)
     Q_PROPERTY(int Strength READ Strength)
     Q_PROPERTY(bool SensorFault READ SensorFault)
@@ -64,6 +67,7 @@ public:
     QList<int> LastReading() const;
     QList<double> LastMatrix() const;
     bool DisplayPresent() const;
+    QList<KeeperBusDisplay> Displays() const;
     int TransitionMs() const;
     int Strength() const;
     bool SensorFault() const;
@@ -75,6 +79,8 @@ public slots:
     void SetMode(const QString& mode, const QDBusMessage& call);
     void SetPreset(int preset, const QDBusMessage& call);
     void SetBrightness(int brightness, const QDBusMessage& call);
+    // The brightness of kept display `display` alone, 1 the first as in Displays.
+    void SetDisplayBrightness(int display, int brightness, const QDBusMessage& call);
     void ShowWindow(const QDBusMessage& call);
     void SetTransition(int ms, const QDBusMessage& call);
     void SetStrength(int percent, const QDBusMessage& call);

@@ -33,32 +33,60 @@ QString MatrixAgeLine(const ProgramStatus& status, const StatusTexts& texts,
     return texts.matrixHoursAgo.arg(age / 60);
 }
 
+QString ReadingLine(const ProgramStatus& status, const StatusTexts& texts) {
+    if (!status.reading) return texts.noReading;
+    const SensorReading& r = *status.reading;
+    return texts.reading.arg(QStringLiteral("%1 %2 %3 %4").arg(r.red).arg(r.green).arg(r.blue).arg(r.white));
+}
+
+// With several displays kept: a block per display, named by its monitor
+// name and serial number (two of the same model are told apart).
+QString SeveralDisplaysText(const ProgramStatus& status, const StatusTexts& texts,
+                            std::chrono::steady_clock::time_point now) {
+    QStringList lines{ApplicationTitleText, ModeLine(status, texts)};
+    for (const KeptDisplayStatus& display : status.displays) {
+        lines << texts.display.arg(QStringLiteral("%1 (%2)").arg(display.identity.name, display.identity.serialNumber));
+        if (!display.present) lines << texts.notAnswering;
+        if (status.mode != ColorModeKind::Automatic) continue;
+        ProgramStatus one;
+        one.reading = display.reading;
+        one.matrixSentAt = display.matrixSentAt;
+        lines << ReadingLine(one, texts) << MatrixAgeLine(one, texts, now);
+    }
+    return lines.join(u'\n');
+}
+
 }  // namespace
 
 QString TrayToolTipText(const ProgramStatus& status, const StatusTexts& texts,
                         std::chrono::steady_clock::time_point now) {
+    if (status.displays.size() > 1) return SeveralDisplaysText(status, texts, now);
     QStringList lines{ApplicationTitleText, ModeLine(status, texts)};
     lines << (status.displayName.isEmpty() ? texts.noDisplay : texts.display.arg(status.displayName));
     if (!status.displayName.isEmpty() && !status.displayPresent) lines << texts.notAnswering;
     if (status.mode == ColorModeKind::Automatic) {
         if (status.sensorFault) lines << texts.sensorFault;
-        if (status.reading) {
-            const SensorReading& r = *status.reading;
-            lines << texts.reading.arg(QStringLiteral("%1 %2 %3 %4").arg(r.red).arg(r.green).arg(r.blue).arg(r.white));
-        } else {
-            lines << texts.noReading;
-        }
-        lines << MatrixAgeLine(status, texts, now);
+        lines << ReadingLine(status, texts) << MatrixAgeLine(status, texts, now);
     }
     return lines.join(u'\n');
 }
 
 std::optional<milliseconds> TrayToolTipChangesIn(const ProgramStatus& status,
                                                  std::chrono::steady_clock::time_point now) {
-    if (status.mode != ColorModeKind::Automatic || !status.matrixSentAt) return std::nullopt;
-    const milliseconds age = duration_cast<milliseconds>(now - *status.matrixSentAt);
+    if (status.mode != ColorModeKind::Automatic) return std::nullopt;
+    std::optional<milliseconds> next;
     const milliseconds minute = minutes(1);
-    return minute - age % minute;
+    // The first display's matrix is also the first in `displays`.
+    std::vector<std::chrono::steady_clock::time_point> sent;
+    if (status.matrixSentAt) sent.push_back(*status.matrixSentAt);
+    for (const KeptDisplayStatus& display : status.displays)
+        if (display.matrixSentAt) sent.push_back(*display.matrixSentAt);
+    for (const auto at : sent) {
+        const milliseconds age = duration_cast<milliseconds>(now - at);
+        const milliseconds in = minute - age % minute;
+        if (!next || in < *next) next = in;
+    }
+    return next;
 }
 
 TrayToolTip::TrayToolTip(QSystemTrayIcon* icon, TLumenToneKeeperFrame* frame)
@@ -72,6 +100,7 @@ TrayToolTip::TrayToolTip(QSystemTrayIcon* icon, TLumenToneKeeperFrame* frame)
     connect(frame, &TLumenToneKeeperFrame::SensorFaultChanged, this, &TrayToolTip::Refresh);
     connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &TrayToolTip::Refresh);
     connect(frame, &TLumenToneKeeperFrame::LanguageChanged, this, &TrayToolTip::Refresh);
+    connect(frame, &TLumenToneKeeperFrame::KeptDisplaysChanged, this, &TrayToolTip::Refresh);
     Refresh();
 }
 

@@ -15,7 +15,8 @@ class TLumenToneKeeperFrame;
 // The tray icon's tooltip for `status`: the program's name, the mode, the
 // display, and in the automatic mode a fault of the sensor, the last complete
 // reading and how long ago the last matrix went out, one per line, in the
-// texts' language.
+// texts' language; with several displays kept, those lines for each, named
+// by monitor name and serial number.
 QString TrayToolTipText(const ProgramStatus& status, const StatusTexts& texts,
                         std::chrono::steady_clock::time_point now);
 // How long until that text changes with no event at all (the age of the last

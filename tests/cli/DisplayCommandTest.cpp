@@ -136,7 +136,7 @@ constexpr char kTwoDisplays[] = "[Display0]\n"
                                 "SerialNumber=SN0002\n"
                                 "Sensor=9 9 9 9\n";
 
-TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
+TEST(LtkctlList, ListsEveryDisplayTheFirstVelkOneSelectedAndEveryVelkOneKept) {
     TempFolder dir;
     const LtkctlRun r = RunOnSimulation({"list"}, Put(dir, "sim.ini", kTwoDisplays), dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -145,7 +145,8 @@ TEST(LtkctlList, ListsEveryDisplayAndTheOneThatWouldBeDriven) {
         "0: handle 0x[0-9A-F]{8}, manufacturer \"DEL\", product code A10F, name \"Other\\\\\\\\Velk\", serial \"D0\"\n"
         "1: handle 0x[0-9A-F]{8}, manufacturer \"VLK\", product code 1234, name \"Velk VX27\", serial \"SN0001\"\n"
         "2: handle 0x[0-9A-F]{8}, manufacturer \"VLK\", product code 1235, name \"Velk VX32\", serial \"SN0002\"\n"
-        "selected: 1\n");
+        "selected: 1\n"
+        "kept: 1 2\n");
     EXPECT_TRUE(std::regex_match(r.out, expected)) << r.out;
     // The driver is installed once through the library loaded by name from
     // the program's folder; the displays were there at the first try.

@@ -58,6 +58,9 @@ TEST(LtkctlWithoutProgram, BadArgumentsAreRefusedBeforeAnythingIsAsked) {
                           Case{{"brightness", "256"}, "'256' is not a brightness"},
                           Case{{"brightness", "-1"}, "'-1'"},
                           Case{{"brightness"}, "0 to 255"},
+                          Case{{"brightness", "5", "--display"}, "needs a display"},
+                          Case{{"brightness", "5", "--display", "0"}, "'0' is not a display number"},
+                          Case{{"brightness", "--display", "x", "5"}, "'x'"},
                           Case{{"status", "now"}, "takes no arguments"},
                           Case{{"show", "x"}, "takes no arguments"},
                           Case{{"neutral", "x"}, "takes no arguments"},
@@ -92,6 +95,34 @@ TEST(LtkctlWithoutProgram, BrightnessAndNeutralGoToTheDisplayDirectly) {
     r = RunWithoutProgram({"neutral"}, sim);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(StateOf(sim).find("Matrix=1024 0 0 0 1024 0 0 0 1024\n"), std::string::npos) << StateOf(sim);
+}
+
+TEST(LtkctlWithoutProgram, BrightnessGoesToEveryVelkDisplayOrToTheOneAskedFor) {
+    TempFolder dir;
+    const std::string sim = dir.File("sim.ini");
+    WriteText(sim, "[Display0]\nMonitorName=Velk VX27\n[Display1]\nMonitorName=Other\n"
+                   "[Display2]\nMonitorName=Velk VX24\n");
+    const auto vcpOf = [&](const char* section) {
+        const std::string state = StateOf(sim);
+        const size_t at = state.find(std::string("[") + section + "]");
+        const size_t end = state.find("\n[", at + 1);
+        const size_t vcp = state.find("VCP10=", at);
+        return at == std::string::npos || vcp == std::string::npos || vcp > end
+                   ? std::string()
+                   : state.substr(vcp + 6, state.find('\n', vcp) - vcp - 6);
+    };
+    LtkctlRun r = RunWithoutProgram({"brightness", "150"}, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vcpOf("Display0"), "150");
+    EXPECT_EQ(vcpOf("Display2"), "150");
+    EXPECT_EQ(vcpOf("Display1"), "") << "another maker's display";
+    r = RunWithoutProgram({"brightness", "90", "--display", "2"}, sim);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vcpOf("Display0"), "150");
+    EXPECT_EQ(vcpOf("Display2"), "90");
+    r = RunWithoutProgram({"brightness", "90", "--display", "3"}, sim);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("there is no display 3 (2 Velk displays found)"), std::string::npos) << r.err;
 }
 
 TEST(LtkctlWithoutProgram, DirectCommandsTellWhyNothingWasDone) {

@@ -23,7 +23,7 @@ void PutDescriptorText(std::vector<uint8_t>& edid, int offset, uint8_t tag, cons
 }  // namespace
 
 FakeDisplayBus::FakeDisplayBus() {
-    api_ = DdcApi{&Init, &Option, &First, &Next, &ReadEdid, &Write, &Read, &Install, &Deinit};
+    api_ = DdcApi{&Init, &Option, &First, &Next, &ReadEdid, &Write, &Read, &Install, &Deinit, nullptr};
     current_ = this;
     SetDdcApi(&api_);
 }

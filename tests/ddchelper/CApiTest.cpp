@@ -49,6 +49,8 @@ TEST_F(CApi, EveryCallFailsBeforeInit) {
     EXPECT_EQ(ReadEDID(1, buffer), DDCHELPER_ERR_NOT_INITIALISED);
     EXPECT_EQ(DDCCIWrite(1, buffer, 4), DDCHELPER_ERR_NOT_INITIALISED);
     EXPECT_EQ(DDCCIRead(1, buffer, &length), DDCHELPER_ERR_NOT_INITIALISED);
+    char where[16];
+    EXPECT_EQ(GetDisplayLocation(1, where, sizeof where), DDCHELPER_ERR_NOT_INITIALISED);
     EXPECT_EQ(DeinitDDCHelper(), DDCHELPER_OK);
 }
 
@@ -194,4 +196,33 @@ TEST_F(CApi, DeinitEndsTheSessionAndInitStartsAgain) {
     ASSERT_EQ(InitDDCHelper(), DDCHELPER_OK);
     EXPECT_EQ(ReadEDID(h, edid), DDCHELPER_ERR_BAD_HANDLE) << "handles come from an enumeration";
     EXPECT_EQ(ReadEDID(First(), edid), DDCHELPER_OK);
+}
+
+TEST_F(CApi, TellsWhereEachDisplayIsConnectedAlsoOnceItMoved) {
+    Start("[Display0]\nMonitorName=Velk VX27\nSerialNumber=SN1\n[Display1]\nMonitorName=Velk VX27\nSerialNumber=SN1\n");
+    int32_t handles[2] = {};
+    ASSERT_EQ(EnumGetFirst(&handles[0]), DDCHELPER_OK);
+    ASSERT_EQ(EnumGetNext(&handles[1]), DDCHELPER_OK);
+    char where[32];
+    // The same EDID twice: two displays, told apart by their sections.
+    ASSERT_EQ(GetDisplayLocation(handles[0], where, sizeof where), DDCHELPER_OK);
+    EXPECT_STREQ(where, "Display0");
+    ASSERT_EQ(GetDisplayLocation(handles[1], where, sizeof where), DDCHELPER_OK);
+    EXPECT_STREQ(where, "Display1");
+
+    WriteText(sim, "[Display0]\nMonitorName=Velk VX27\nPort=1\n");
+    int32_t moved = 0;
+    ASSERT_EQ(EnumGetFirst(&moved), DDCHELPER_OK);
+    EXPECT_NE(moved, handles[0]);
+    ASSERT_EQ(GetDisplayLocation(moved, where, sizeof where), DDCHELPER_OK);
+    EXPECT_STREQ(where, "Display0.port1");
+    ASSERT_EQ(GetDisplayLocation(handles[0], where, sizeof where), DDCHELPER_OK) << "where it was";
+    EXPECT_STREQ(where, "Display0");
+
+    char small[5];
+    ASSERT_EQ(GetDisplayLocation(moved, small, sizeof small), DDCHELPER_OK);
+    EXPECT_STREQ(small, "Disp") << "cut to the room given, NUL included";
+    EXPECT_EQ(GetDisplayLocation(12345, where, sizeof where), DDCHELPER_ERR_BAD_HANDLE);
+    EXPECT_EQ(GetDisplayLocation(moved, nullptr, 8), DDCHELPER_ERR_ARGUMENT);
+    EXPECT_EQ(GetDisplayLocation(moved, where, 0), DDCHELPER_ERR_ARGUMENT);
 }

@@ -1,4 +1,4 @@
-# Fails unless LIBRARY exports exactly the eleven C entry points (sanitizer
+# Fails unless LIBRARY exports exactly the twelve C entry points (sanitizer
 # runtime hooks aside).
 find_program(NM nm REQUIRED)
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
@@ -16,10 +16,10 @@ foreach(line IN LISTS lines)
   list(APPEND found ${name})
 endforeach()
 list(SORT found)
-set(expected DDCCIRead DDCCIWrite DeinitDDCHelper EnableLog EnumGetFirst EnumGetNext InitDDCHelper
+set(expected DDCCIRead DDCCIWrite DeinitDDCHelper EnableLog EnumGetFirst EnumGetNext GetDisplayLocation InitDDCHelper
     InstallDriver ReadEDID SetLibraryOption UninstallDriver)
 list(SORT expected)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
 endif()
-message(STATUS "exports: the eleven entry points")
+message(STATUS "exports: the twelve entry points")

@@ -26,7 +26,7 @@ void* Open(const char* p) { return gFake->Open(p); }
 void* Symbol(void* l, const char* n) { return gFake->Symbol(l, n); }
 void Close(void* l) { gFake->Close(l); }
 
-const DdcApi kFakeApi = {Init, Option, First, Next, Edid, Write, Read, Install, Deinit};
+const DdcApi kFakeApi = {Init, Option, First, Next, Edid, Write, Read, Install, Deinit, nullptr};
 const DynamicLoader kFakeLoader = {Open, Symbol, Close};
 int gLibraryToken;
 

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
+#include "DDCHelper.h"
 #include "DisplayNotices.h"
 #include "FormTestFixture.h"
 #include "IniFile.h"
@@ -142,6 +143,36 @@ TEST(TrayToolTipText, TheAgeTurnsToMinutesAtExactlyOneMinute) {
     }
 }
 
+KeptDisplayStatus Kept(const char* name, const char* serial, bool present) {
+    KeptDisplayStatus display;
+    display.identity.name = QString::fromLatin1(name);
+    display.identity.serialNumber = QString::fromLatin1(serial);
+    display.present = present;
+    return display;
+}
+
+TEST(TrayToolTipText, NamesEachKeptDisplayWhenThereAreSeveral) {
+    const StatusTexts texts;
+    const auto now = std::chrono::steady_clock::now();
+    ProgramStatus status;
+    status.mode = ColorModeKind::Automatic;
+    status.displayName = QStringLiteral("Velk VX27");
+    status.displays = {Kept("Velk VX27", "SN0001", true), Kept("Velk VX27", "SN0002", false)};
+    status.displays[0].reading = SensorReading{1436, 1249, 677, 254};
+    status.displays[0].matrixSentAt = now - 2min;
+    status.displays[1].matrixSentAt = now - 10s;
+    EXPECT_EQ(TrayToolTipText(status, texts, now),
+              "Lumen Tone Keeper\nAutomatic\n"
+              "Display: Velk VX27 (SN0001)\nLight (R G B W): 1436 1249 677 254\nColor sent 2 min ago\n"
+              "Display: Velk VX27 (SN0002)\nThe display does not answer\nLight: no complete reading yet\n"
+              "Color sent less than a minute ago");
+    EXPECT_EQ(TrayToolTipChangesIn(status, now), 50s) << "the sooner of the two ages";
+    status.mode = ColorModeKind::Disabled;
+    EXPECT_EQ(TrayToolTipText(status, texts, now),
+              "Lumen Tone Keeper\nDisabled\nDisplay: Velk VX27 (SN0001)\nDisplay: Velk VX27 (SN0002)\n"
+              "The display does not answer");
+}
+
 class StatusDisplayTest : public FormTest {
 protected:
     void SetUp() override {
@@ -223,6 +254,28 @@ TEST_F(StatusDisplayTest, ASensorFaultAndTheExitRaiseNoNotice) {
     EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
     EXPECT_TRUE(presence.isEmpty());
     EXPECT_TRUE(Panel().DisplayPresent());
+}
+
+TEST_F(StatusDisplayTest, WithSeveralDisplaysKeptEachNoticeNamesItsDisplay) {
+    StartForm();
+    FakeDisplay second;
+    second.name = "Velk VX24";
+    const std::vector<uint8_t> edid = FakeDisplayBus::EdidOf(second);
+    TEDID record(DDCHELPER_EDID_SIZE);
+    std::copy(edid.begin(), edid.end(), record.data);
+    // Kept, but in no mode yet: nothing reaches the fake library from its thread.
+    Panel().Further().Update({IdentityOfDisplay(record, 555)}, std::nullopt, 0);
+    ASSERT_EQ(Panel().KeptDisplays().size(), 2u);
+
+    emit Panel().DisplayPresenceChanged(false);
+    emit Panel().Further().PresenceChanged(QStringLiteral("Velk VX24"), false);
+    emit Panel().Further().DisplayLeft(QStringLiteral("Velk VX24"));
+    ChooseLanguage("简体中文");
+    emit Panel().Further().PresenceChanged(QStringLiteral("Velk VX24"), true);
+    EXPECT_EQ(notices, QStringList({"Lumen Tone Keeper|Velk VX27 stopped answering. Its color stays as it was.",
+                                    "Lumen Tone Keeper|Velk VX24 stopped answering. Its color stays as it was.",
+                                    "Lumen Tone Keeper|Velk VX24 was unplugged and is no longer kept.",
+                                    QString::fromUtf8("Lumen Tone Keeper|Velk VX24 已恢复响应。")}));
 }
 
 }  // namespace

@@ -1,0 +1,195 @@
+#include "KeptDisplay.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "GainScale.h"
+#include "VendorCommands.h"
+
+namespace {
+
+constexpr uint32_t kTurnWait = 500;
+constexpr uint8_t kRedChannel = 0;
+constexpr uint8_t kWhiteChannel = 3;
+
+}  // namespace
+
+KeptDisplay::KeptDisplay(int32_t handle, LinkClock& clock, Events events, const std::atomic<bool>& stopping)
+    : channel_(handle, clock), clock_(clock), events_(std::move(events)), stopping_(stopping),
+      fade_(uint32_t(TransferSettleDelay)), presence_(true, clock.TickCount()) {}
+
+void KeptDisplay::Apply(const KeptDisplayMode& mode) {
+    // Leaving the automatic mode forgets the reference, as the end of the
+    // first display's loop does: the next automatic run starts with a change.
+    const bool wasAutomatic = modeApplied_ && mode_.kind == ColorModeKind::Automatic;
+    if (wasAutomatic && mode.kind != ColorModeKind::Automatic) reference_ = {0, 0, 0, 0};
+    mode_ = mode;
+    modeApplied_ = true;
+    if (mode.kind == ColorModeKind::Automatic) return;  // its turns follow the light
+    gains_ = mode.matrix;
+    SendGains();
+}
+
+void KeptDisplay::SetGentleChanges(int strengthPercent, int fadeMs) {
+    const bool newStrength = strengthPercent != mode_.strengthPercent;
+    mode_.strengthPercent = strengthPercent;
+    mode_.fadeMs = fadeMs;
+    // The automatic gains in force at the new strength, with the fade.
+    if (newStrength && modeApplied_ && mode_.kind == ColorModeKind::Automatic && matrixSent_) SendGains();
+}
+
+int32_t KeptDisplay::SetBrightness(int value) {
+    brightness_ = value;
+    const int32_t status = SendVcpFeature(channel_, BrightnessVcpCode, uint16_t(value));
+    NotePresence(status == 0);
+    return status;
+}
+
+void KeptDisplay::Moved(int32_t handle) {
+    channel_.SetHandle(handle);
+    presence_.RequestCheck(clock_.TickCount() - DisplayPresence::CheckSettle);
+}
+
+void KeptDisplay::RequestCheck() { presence_.RequestCheck(clock_.TickCount()); }
+
+void KeptDisplay::Turn() {
+    if (!modeApplied_) return;
+    if (mode_.kind != ColorModeKind::Automatic) {
+        Look();
+        return;
+    }
+    if (!presence_.Present() || presence_.CheckDue(clock_.TickCount())) {
+        // Missing: the turn keeps its pause and writes nothing until the
+        // display answers a look (taken at the probe pace).
+        Look();
+        return;
+    }
+    int channelsRead = 0;
+    bool firstRead = true;
+    const int32_t status = ReadWithLowLightAveraging(
+        reading_,
+        [&](SensorReading& reading) {
+            int further = 0;
+            const int32_t read = ReadAmbientSensor(channel_, reading, firstRead ? channelsRead : further);
+            firstRead = false;
+            return read;
+        },
+        [this](uint32_t ms) { FadingWait(ms); }, [this] { return !stopping_ && !LinkTrafficStopped(); });
+    NoteReading(status >= 0, channelsRead);
+    if (presence_.TakeResend()) Resend();
+    // A failed reading neither counts as a steady turn nor detects a change.
+    if (status < 0) return;
+    events_.readingTaken(reading_);
+    if (StartAfreshFrom(reading_, reference_, debounceCounter_, freshMatrixDue_) ||
+        LightChangeDue(reading_, reference_, debounceCounter_)) {
+        gains_ = ComputeGainMatrix(reading_.red, reading_.green, reading_.blue, mode_.whiteLevel, reading_.white);
+        SendGains();
+    }
+}
+
+uint32_t KeptDisplay::NextTurnIn() const {
+    if (modeApplied_ && mode_.kind == ColorModeKind::Automatic) return kTurnWait;
+    return std::max<uint32_t>(presence_.NextLookIn(clock_.TickCount()), 1);
+}
+
+void KeptDisplay::Look() {
+    const uint32_t now = clock_.TickCount();
+    if (!presence_.LookDue(now)) return;
+    const bool afresh = presence_.StartLook(now);
+    const bool answered = Probe();
+    NotePresence(answered);
+    if (!answered) {
+        if (afresh) events_.lookForIt();
+        return;
+    }
+    // A return, an answer after a silence or a fresh look (re-plug, hot-plug,
+    // resume) may find a display that lost its matrix without ever being missed.
+    if (presence_.TakeResend()) Resend();
+}
+
+bool KeptDisplay::Probe() {
+    uint8_t query[SensorQueryLength];
+    EncodeSensorQuery(probeChannel_, query);
+    std::memcpy(channel_.Buffer(), query, sizeof query);
+    channel_.ReplyLength() = SensorReplyLength;
+    return channel_.WriteRead(SensorQueryLength) == 0;
+}
+
+// What the display showed before it went: in the automatic mode gains from
+// the next complete reading (the light may have changed meanwhile), the
+// mode's matrix otherwise; and the brightness, if set.
+void KeptDisplay::Resend() {
+    // It shows its own picture now, not the matrix in force: no fade from that.
+    fade_.Forget();
+    if (mode_.kind == ColorModeKind::Automatic) {
+        freshMatrixDue_ = true;
+    } else {
+        gains_ = mode_.matrix;
+        SendGains();
+    }
+    if (brightness_) SetBrightness(*brightness_);
+}
+
+void KeptDisplay::SendGains() {
+    matrixSent_ = true;
+    const bool automatic = mode_.kind == ColorModeKind::Automatic;
+    fade_.Aim(automatic ? BlendTowardNeutral(gains_, mode_.strengthPercent) : gains_, uint32_t(mode_.fadeMs),
+              clock_.TickCount());
+    // Without a fade (or the first matrix, or after a return) it goes now.
+    WriteDueStep();
+}
+
+std::optional<uint32_t> KeptDisplay::NextStepIn() const {
+    if (!fade_.Pending()) return std::nullopt;
+    return fade_.NextStepIn(clock_.TickCount());
+}
+
+void KeptDisplay::WriteDueStep() {
+    const std::optional<GainMatrix> step = fade_.TakeDueStep(clock_.TickCount());
+    if (!step) return;
+    const int32_t status = SendColorMatrix(channel_, *step, ltk::GainOfOne);
+    NotePresence(status == 0);
+    if (status != 0) {
+        // What the display shows now is not known: the next matrix goes at once.
+        fade_.Forget();
+        return;
+    }
+    events_.matrixSent(*step);
+}
+
+void KeptDisplay::FadingWait(uint32_t ms) {
+    const uint32_t start = clock_.TickCount();
+    for (uint32_t passed = 0; passed < ms && !stopping_; passed = clock_.TickCount() - start) {
+        const std::optional<uint32_t> step = NextStepIn();
+        clock_.Sleep(step ? std::min(*step, ms - passed) : ms - passed);
+        WriteDueStep();
+    }
+}
+
+// A reading that came in part of the way was answered by the display; one
+// that got no answer at all may have asked a channel the sensor never
+// answers, so the probe (another channel) tells whether the display does.
+void KeptDisplay::NoteReading(bool complete, int channelsRead) {
+    if (LinkTrafficStopped()) return;
+    if (!complete) probeChannel_ = channelsRead == kWhiteChannel ? kRedChannel : kWhiteChannel;
+    const bool answered = complete || channelsRead > 0 || Probe();
+    NotePresence(answered);
+    if (answered) {
+        presence_.NoteReading(complete);
+        return;
+    }
+    // Silent while still counted present: it may have been re-plugged
+    // elsewhere, so it is looked for afresh at the probe pace, not only once
+    // it counts as gone.
+    const uint32_t now = clock_.TickCount();
+    if (!lastLookFor_ || now - *lastLookFor_ >= DisplayPresence::ProbeInterval) {
+        lastLookFor_ = now;
+        events_.lookForIt();
+    }
+}
+
+void KeptDisplay::NotePresence(bool answered) {
+    // At the end of the program the link refuses every transfer: no absence.
+    if (LinkTrafficStopped()) return;
+    if (presence_.Note(answered, clock_.TickCount())) events_.presenceChanged(answered);
+}

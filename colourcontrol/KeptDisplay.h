@@ -1,0 +1,108 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "AmbientAdaptation.h"
+#include "DisplayChannel.h"
+#include "DisplayPresence.h"
+#include "KeptDisplayRules.h"
+#include "KeptDisplayStatus.h"
+#include "MatrixFade.h"
+#include "ProgramStatus.h"
+#include "SensorReading.h"
+
+// The program's mode as one display takes it: in the automatic mode the
+// display follows its own sensor (gains from its readings and the white
+// level, blended to the strength); in the manual and disabled modes it shows
+// `matrix`. Each new matrix fades in over `fadeMs`.
+struct KeptDisplayMode {
+    ColorModeKind kind = ColorModeKind::Disabled;
+    GainMatrix matrix{};
+    int whiteLevel = 0;
+    int strengthPercent = 100;
+    int fadeMs = 0;
+};
+
+// One further Velk display kept by its own sensor: its reading with the
+// low-light averaging, its debounce, gains, matrix, brightness and presence,
+// by the same rules as the first display's loop. Every call runs on the one
+// thread that keeps the display; what it learns goes out through `Events`.
+class KeptDisplay {
+public:
+    struct Events {
+        std::function<void(const SensorReading&)> readingTaken;
+        std::function<void(const GainMatrix&)> matrixSent;
+        std::function<void(bool present)> presenceChanged;
+        // The display did not answer a look: where it is now is to be found
+        // by a fresh enumeration (its new handle comes back through Moved).
+        std::function<void()> lookForIt;
+    };
+
+    // `clock` paces every transfer and wait; `stopping` ends the low-light
+    // averaging early.
+    KeptDisplay(int32_t handle, LinkClock& clock, Events events, const std::atomic<bool>& stopping);
+
+    // Nothing is sent before the first mode.
+    void Apply(const KeptDisplayMode& mode);
+    // The fade time and the automatic mode's strength, kept in any mode.
+    void SetGentleChanges(int strengthPercent, int fadeMs);
+    // The brightness (VCP 0x10), sent again with the matrix after a return.
+    int32_t SetBrightness(int value);
+    // Found under another handle (re-plugged): looked at afresh at once.
+    void Moved(int32_t handle);
+    // The displays changed or the machine resumed: a fresh look soon.
+    void RequestCheck();
+
+    // One turn: in the automatic mode a reading, the debounce test and, when
+    // due, new gains written; in the other modes a look when one is due.
+    void Turn();
+    // Milliseconds from the end of a turn to the next.
+    uint32_t NextTurnIn() const;
+    // The steps of a fade under way: when the next is due (nullopt: none
+    // pending), and its write once it is.
+    std::optional<uint32_t> NextStepIn() const;
+    void WriteDueStep();
+
+    int32_t Handle() const { return channel_.Handle(); }
+    bool Present() const { return presence_.Present(); }
+    // It answers, but its last reading did not come in whole.
+    bool SensorFault() const { return presence_.SensorFault(); }
+
+private:
+    void Look();
+    bool Probe();
+    void Resend();
+    // The one place its matrix goes out: aimed at through its fade, the
+    // automatic gains at the strength first.
+    void SendGains();
+    // A wait of the turn (low-light averaging) that writes the fade's due steps.
+    void FadingWait(uint32_t ms);
+    // What a reading told about the display and its sensor (`channelsRead`
+    // of four came in).
+    void NoteReading(bool complete, int channelsRead);
+    void NotePresence(bool answered);
+
+    HandleChannel channel_;
+    LinkClock& clock_;
+    Events events_;
+    const std::atomic<bool>& stopping_;
+    KeptDisplayMode mode_;
+    bool modeApplied_ = false;
+    SensorReading reading_{1, 1, 1, 0};
+    SensorReading reference_{1, 1, 1, 0};
+    int32_t debounceCounter_ = DebounceCounterAtStart;
+    GainMatrix gains_{};
+    bool matrixSent_ = false;
+    // Owed gains from a reading taken after it came back (or was found afresh).
+    bool freshMatrixDue_ = false;
+    // The channel the probe asks: white, or red while white is the one that fails.
+    uint8_t probeChannel_ = 3;
+    // When a silent reading last asked for a fresh enumeration.
+    std::optional<uint32_t> lastLookFor_;
+    MatrixFade fade_;
+    std::optional<int> brightness_;
+    DisplayPresence presence_;
+};

@@ -1,0 +1,258 @@
+// The real tray program on a desk of two Velk displays and one of another
+// maker (one simulation file, three sections): each Velk display follows
+// its own sensor, and one going away holds up no other.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "DesktopSession.h"
+#include "KeeperBus.h"
+#include "TestApplication.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto ReturnLimit = 10s;
+const QString First = QStringLiteral("Display0");
+const QString Other = QStringLiteral("Display1");
+const QString Second = QStringLiteral("Display2");
+
+struct Light {
+    int red, green, blue, white;
+};
+constexpr Light LightA{1436, 1249, 677, 254};
+constexpr Light LightB{1000, 900, 800, 500};
+constexpr Light LightC{700, 760, 900, 300};
+
+QByteArray Section(const QString& name, const QByteArray& identity, const Light& light, const QByteArray& extra) {
+    return "[" + name.toLatin1() + "]\n" + identity + "Sensor=" + QByteArray::number(light.red) + ' ' +
+           QByteArray::number(light.green) + ' ' + QByteArray::number(light.blue) + ' ' +
+           QByteArray::number(light.white) + "\n" + extra;
+}
+
+// The Displays property each time PropertiesChanged announces it.
+class DisplaysRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QList<KeeperBusDisplay>> announced;
+public slots:
+    void Changed(const QString& interface, const QVariantMap& changed, const QStringList&) {
+        if (interface != KeeperBus::Interface || !changed.contains(QStringLiteral("Displays"))) return;
+        const QVariant value = changed.value(QStringLiteral("Displays"));
+        announced.push_back(qdbus_cast<QList<KeeperBusDisplay>>(value.value<QDBusArgument>()));
+    }
+};
+
+bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limit.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class SeveralDisplaysTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EnsureTestApplication(ApplicationKind::Core);
+        RegisterKeeperBusTypes();
+    }
+    void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("several-displays-test")); }
+
+    // Both Velk displays in the automatic mode, the program started once both
+    // show their first matrix; `beforeStart` runs on the desktop first.
+    void Begin(const std::function<void()>& beforeStart = {}) {
+        session = std::make_unique<DesktopSession>(true);
+        ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
+        ASSERT_TRUE(session->StartSessionBus()) << "no dbus-daemon for the test desktop";
+        if (beforeStart) beforeStart();
+        Desk();
+        QDir().mkpath(QFileInfo(session->SettingsFile()).path());
+        session->WriteFile(session->SettingsFile(), "[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n");
+        program = &session->StartProgram(QProcess::MergedChannels);
+        ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
+        ASSERT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(firstLight); }, 20s))
+            << Matrix(First).toStdString();
+        ASSERT_TRUE(WaitFor([&] { return Matrix(Second) == MatrixFor(secondLight); }, 20s))
+            << Matrix(Second).toStdString();
+    }
+
+    // The desk as it is now, the file replaced at once as a whole.
+    void Desk() {
+        QSaveFile file(session->SimulationFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Section(First, "MonitorName=Velk VX27\nManufacturer=VLK\nProductCode=1234\nSerialNumber=SN0001\n",
+                           firstLight, firstExtra) +
+                   Section(Other, "MonitorName=DELL U2720Q\nManufacturer=DEL\nProductCode=A0B1\nSerialNumber=X1\n",
+                           firstLight, {}) +
+                   Section(Second, "MonitorName=Velk VX24\nManufacturer=VLK\nProductCode=1235\nSerialNumber=SN0002\n",
+                           secondLight, secondExtra));
+        ASSERT_TRUE(file.commit());
+    }
+
+    QString Matrix(const QString& section) const { return session->StateValue(QStringLiteral("Matrix"), section); }
+    int MatrixWrites(const QString& section) const {
+        return session->StateValue(QStringLiteral("MatrixWrites"), section).toInt();
+    }
+
+    // The matrix `ltkctl gains --bytes` computes for a light, as the state file shows it.
+    QString MatrixFor(const Light& light) const {
+        const QByteArray out = Ltkctl({QStringLiteral("gains"), QStringLiteral("--bytes"), QString::number(light.red),
+                                       QString::number(light.green), QString::number(light.blue), QStringLiteral("200"),
+                                       QString::number(light.white)});
+        const QList<QByteArray> bytes = out.simplified().split(' ');
+        QStringList values;
+        for (qsizetype i = 5; i + 1 < bytes.size(); i += 2)
+            values << QString::number(bytes[i].toUInt(nullptr, 16) * 256 + bytes[i + 1].toUInt(nullptr, 16));
+        return values.join(u' ');
+    }
+
+    QByteArray Ltkctl(const QStringList& arguments, int* status = nullptr, QByteArray* error = nullptr) const {
+        QProcess ltkctl;
+        ltkctl.setProcessEnvironment(session->Environment());
+        ltkctl.start(QStringLiteral(LTK_BIN_DIR "/ltkctl"), arguments);
+        ltkctl.waitForFinished(20000);
+        if (status) *status = ltkctl.exitCode();
+        if (error) *error = ltkctl.readAllStandardError();
+        return ltkctl.readAllStandardOutput();
+    }
+
+    std::unique_ptr<DesktopSession> session;
+    QProcess* program = nullptr;
+    Light firstLight = LightA;
+    Light secondLight = LightB;
+    QByteArray firstExtra;
+    QByteArray secondExtra;
+};
+
+TEST_F(SeveralDisplaysTest, EachVelkDisplayFollowsItsOwnSensorAndTheOtherMakersIsNeverWritten) {
+    Begin();
+    EXPECT_EQ(session->StateValue(QStringLiteral("Messages"), Other).toInt(), 0) << "another maker's display";
+
+    const QByteArray status = Ltkctl({QStringLiteral("status")});
+    EXPECT_TRUE(status.contains("display 1: Velk VX27\nserial: SN0001\nwhere: Display0\n")) << status.toStdString();
+    EXPECT_TRUE(status.contains("display 2: Velk VX24\nserial: SN0002\nwhere: Display2\n")) << status.toStdString();
+    EXPECT_TRUE(status.contains("reading: 1000 900 800 500\n")) << status.toStdString();
+
+    // A light change on the second display re-writes that one only, and the
+    // bus announces its new reading and matrix in Displays.
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(session->SessionBusAddress(), QStringLiteral("several-displays-test"));
+    DisplaysRecorder recorder;
+    ASSERT_TRUE(bus.connect(KeeperBus::Service, KeeperBus::Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                            QStringLiteral("PropertiesChanged"), &recorder,
+                            SLOT(Changed(QString, QVariantMap, QStringList))));
+    const int firstWrites = MatrixWrites(First);
+    secondLight = LightC;
+    Desk();
+    EXPECT_TRUE(WaitFor([&] { return Matrix(Second) == MatrixFor(LightC); }, 15s)) << Matrix(Second).toStdString();
+    const QList<int> readingC{LightC.red, LightC.green, LightC.blue, LightC.white};
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            for (const QList<KeeperBusDisplay>& displays : recorder.announced)
+                if (displays.size() == 2 && displays[1].reading == readingC && displays[1].matrix.size() == 9 &&
+                    displays[1].serialNumber == "SN0002" && displays[1].present && displays[0].name == "Velk VX27")
+                    return true;
+            return false;
+        },
+        10s))
+        << recorder.announced.size() << " announcements of Displays";
+    QThread::sleep(2);
+    EXPECT_EQ(MatrixWrites(First), firstWrites);
+    EXPECT_EQ(Matrix(First), MatrixFor(LightA));
+
+    // Brightness: one display by its number, then every kept display.
+    Ltkctl({QStringLiteral("brightness"), QStringLiteral("40"), QStringLiteral("--display"), QStringLiteral("2")});
+    EXPECT_TRUE(WaitFor([&] { return session->StateValue(QStringLiteral("VCP10"), Second) == "40"; }, 10s));
+    EXPECT_TRUE(session->StateValue(QStringLiteral("VCP10"), First).isEmpty());
+    Ltkctl({QStringLiteral("brightness"), QStringLiteral("60")});
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return session->StateValue(QStringLiteral("VCP10"), First) == "60" &&
+                   session->StateValue(QStringLiteral("VCP10"), Second) == "60";
+        },
+        10s));
+    EXPECT_EQ(session->StateValue(QStringLiteral("Messages"), Other).toInt(), 0);
+    int exit = 0;
+    QByteArray refused;
+    Ltkctl({QStringLiteral("brightness"), QStringLiteral("40"), QStringLiteral("--display"), QStringLiteral("3")},
+           &exit, &refused);
+    EXPECT_EQ(exit, 2);
+    EXPECT_TRUE(refused.contains("display 3 is outside 1 to 2")) << refused.toStdString();
+
+    // One mode for all: disabled writes the neutral matrix to each.
+    Ltkctl({QStringLiteral("mode"), QStringLiteral("disabled")});
+    const QString neutral = QStringLiteral("1024 0 0 0 1024 0 0 0 1024");
+    EXPECT_TRUE(WaitFor([&] { return Matrix(First) == neutral && Matrix(Second) == neutral; }, 10s));
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+TEST_F(SeveralDisplaysTest, OneSwitchedOffOrRepluggedHoldsUpNeitherAndGetsItsMatrixBack) {
+    Begin();
+    // Off for a while: the first display keeps following its light meanwhile.
+    secondExtra = "PoweredOff=1\n";
+    firstLight = LightC;
+    Desk();
+    EXPECT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(LightC); }, 15s)) << Matrix(First).toStdString();
+    const int writesWhileOff = MatrixWrites(Second);
+    secondExtra.clear();
+    Desk();
+    EXPECT_TRUE(WaitFor([&] { return MatrixWrites(Second) > writesWhileOff && Matrix(Second) == MatrixFor(LightB); },
+                        ReturnLimit))
+        << "the second display holds " << Matrix(Second).toStdString();
+
+    // Unplugged for a moment, then plugged into another port.
+    secondExtra = "Unplugged=1\n";
+    Desk();
+    QThread::sleep(4);
+    const int writesWhileAway = MatrixWrites(Second);
+    secondExtra = "Port=1\n";
+    Desk();
+    EXPECT_TRUE(WaitFor([&] { return MatrixWrites(Second) > writesWhileAway && Matrix(Second) == MatrixFor(LightB); },
+                        ReturnLimit))
+        << "the second display holds " << Matrix(Second).toStdString();
+    EXPECT_EQ(Matrix(First), MatrixFor(LightC));
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+TEST_F(SeveralDisplaysTest, OneUnpluggedForGoodLeavesTheListWithOneNoticeNamingIt) {
+    std::unique_ptr<QProcess> server;
+    Begin([&] {
+        server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
+                                {session->Path(QStringLiteral("notices.txt"))});
+        ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
+    });
+    const auto lines = [&] {
+        return QString::fromUtf8(session->ReadFile(session->Path(QStringLiteral("notices.txt"))))
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const auto count = [&](const char* text) { return lines().filter(QString::fromUtf8(text)).size(); };
+    secondExtra = "Unplugged=1\n";
+    Desk();
+    EXPECT_TRUE(WaitFor([&] { return count("Velk VX24 was unplugged and is no longer kept.") == 1; }, 30s))
+        << lines().join(u'\n').toStdString();
+    EXPECT_EQ(count("Velk VX24 stopped answering."), 1) << lines().join(u'\n').toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !Ltkctl({QStringLiteral("status")}).contains("display 2:"); }, 5s));
+    QThread::sleep(6);
+    EXPECT_EQ(count("unplugged"), 1) << "one notice, not one per look";
+    EXPECT_EQ(count("Velk VX27"), 0) << "nothing said of the display that stayed";
+    EXPECT_EQ(Matrix(First), MatrixFor(LightA));
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+}  // namespace
+
+#include "SeveralDisplaysE2ETest.moc"
