@@ -34,6 +34,22 @@ QString LookUp(const IniFile& file, const QString& language, const QString& key,
     return file.ReadString(language, key, english);
 }
 
+// One text of `Texts` per key, each in `language`, else in English, else as
+// the program has it.
+template <typename Texts>
+struct TextKey {
+    const char* key;
+    QString Texts::*text;
+};
+
+template <typename Texts, size_t N>
+Texts ReadTexts(const IniFile& file, const QString& language, const TextKey<Texts> (&keys)[N]) {
+    Texts texts;
+    for (const auto& entry : keys)
+        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
+    return texts;
+}
+
 void SetFontName(QWidget* widget, const QString& family) {
     QFont font = widget->font();
     font.setFamily(family);
@@ -134,11 +150,7 @@ void UseQtTranslationsOf(const QString& language) {
 }
 
 StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
-    StatusTexts texts;
-    const struct {
-        const char* key;
-        QString StatusTexts::*text;
-    } keys[] = {
+    const TextKey<StatusTexts> keys[] = {
         {"Status.Automatic", &StatusTexts::automatic},
         {"Status.Manual", &StatusTexts::manual},
         {"Status.Disabled", &StatusTexts::disabled},
@@ -159,54 +171,34 @@ StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
         {"Notice.DisplayLeft", &StatusTexts::displayLeft},
         {"Status.KeptDisplays", &StatusTexts::keptDisplays},
     };
-    for (const auto& entry : keys)
-        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
-    return texts;
+    return ReadTexts(file, language, keys);
 }
 
 GentleChangeTexts ReadGentleChangeTexts(const IniFile& file, const QString& language) {
-    GentleChangeTexts texts;
-    const struct {
-        const char* key;
-        QString GentleChangeTexts::*text;
-    } keys[] = {
+    const TextKey<GentleChangeTexts> keys[] = {
         {"Fade.Label", &GentleChangeTexts::fadeLabel},         {"Fade.Off", &GentleChangeTexts::fadeOff},
         {"Fade.Seconds", &GentleChangeTexts::fadeSeconds},     {"Strength.Label", &GentleChangeTexts::strengthLabel},
         {"Strength.Value", &GentleChangeTexts::strengthValue},
     };
-    for (const auto& entry : keys)
-        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
-    return texts;
+    return ReadTexts(file, language, keys);
 }
 
 SettingsNoticeTexts ReadSettingsNoticeTexts(const IniFile& file, const QString& language) {
-    SettingsNoticeTexts texts;
-    const struct {
-        const char* key;
-        QString SettingsNoticeTexts::*text;
-    } keys[] = {
+    const TextKey<SettingsNoticeTexts> keys[] = {
         {"Notice.SettingsCannotBeSaved", &SettingsNoticeTexts::cannotBeSaved},
         {"Notice.ColorModeNotSaved", &SettingsNoticeTexts::colorModeNotSaved},
         {"Notice.ChoiceNotSaved", &SettingsNoticeTexts::choiceNotSaved},
     };
-    for (const auto& entry : keys)
-        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
-    return texts;
+    return ReadTexts(file, language, keys);
 }
 
 PanelTexts ReadPanelTexts(const IniFile& file, const QString& language) {
-    PanelTexts texts;
-    const struct {
-        const char* key;
-        QString PanelTexts::*text;
-    } keys[] = {
+    const TextKey<PanelTexts> keys[] = {
         {"Help.Missing", &PanelTexts::helpMissing},
         {"Help.NoViewer", &PanelTexts::helpNoViewer},
         {"About.Version", &PanelTexts::aboutVersion},
     };
-    for (const auto& entry : keys)
-        texts.*entry.text = LookUp(file, language, QString::fromLatin1(entry.key), texts.*entry.text);
-    return texts;
+    return ReadTexts(file, language, keys);
 }
 
 void LocalizeAccessibleNames(const IniFile& file, const QString& language, const TComponentList& components) {
