@@ -26,10 +26,11 @@ constexpr int kDefaultWhiteLevel = 300;
 void TLumenToneKeeperFrame::CreateKeptDisplaysPicker() {
     KeptDisplaysLabel = new QLabel(ColorModePanel);
     KeptDisplaysLabel->setObjectName(QStringLiteral("KeptDisplaysLabel"));
-    KeptDisplaysLabel->setGeometry(24, 196, 240, 20);
-    KeptDisplaysComboBox = new QComboBox(ColorModePanel);
+    // Between the mode choice and the fade time.
+    KeptDisplaysLabel->setGeometry(24, 156, 240, 20);
+    KeptDisplaysComboBox = new TComboBox(ColorModePanel, TComboBoxStyle::csDropDownList);
     KeptDisplaysComboBox->setObjectName(QStringLiteral("KeptDisplaysComboBox"));
-    KeptDisplaysComboBox->setGeometry(24, 218, 240, 26);
+    KeptDisplaysComboBox->setGeometry(24, 176, 240, 26);
     // The label names the list for screen readers and gives it a mnemonic.
     KeptDisplaysLabel->setBuddy(KeptDisplaysComboBox);
     KeptDisplaysLabel->setVisible(false);

@@ -190,6 +190,8 @@ void TLumenToneKeeperFrame::CreateGentleChangeControls() {
     StrengthValueLabel->setObjectName(QStringLiteral("StrengthValueLabel"));
     StrengthValueLabel->setGeometry(212, 302, 60, 26);
 
+    // In reading order: the displays kept (when shown), the fade time, the strength.
+    QWidget::setTabOrder(KeptDisplaysComboBox, FadeTimeComboBox);
     QWidget::setTabOrder(FadeTimeComboBox, StrengthSlider);
     LocalizeGentleChangeControls(QString());
 

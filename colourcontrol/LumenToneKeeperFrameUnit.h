@@ -128,7 +128,7 @@ public:
     // and last reading the diagnostics page shows (the first at start). Not
     // designed components; hidden while one display is kept.
     QLabel* KeptDisplaysLabel = nullptr;
-    QComboBox* KeptDisplaysComboBox = nullptr;
+    TComboBox* KeptDisplaysComboBox = nullptr;
     TLabeledEdit* KeptReadingLabeledEdit = nullptr;
     // Writes the next step of a fade when it is due (FadeTimerTimer). Not a
     // designed component, nor are the fade time and strength controls.

@@ -312,6 +312,19 @@ TEST_F(SeveralDisplaysPanelTest, TheWindowListsTheKeptDisplaysAndShowsThePickedO
         labelled = labelled || other->object() == panel.KeptDisplaysLabel;
     EXPECT_TRUE(labelled);
     EXPECT_EQ(panel.KeptDisplaysLabel->text().toStdString(), "Displays kept:");
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Displays kept:")
+        << "named by its label, not its value";
+    EXPECT_EQ(accessible->text(QAccessible::Value).toStdString(), "Velk LTK27 (SN0001)");
+    // Tab reaches it between the mode choice and the fade time, and no
+    // control of the Color Mode tab overlaps another.
+    EXPECT_EQ(picker->nextInFocusChain(), panel.FadeTimeComboBox);
+    const QList<QWidget*> shown = panel.ColorModePanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* a : shown)
+        for (QWidget* b : shown)
+            if (a != b && a->isVisibleTo(&panel) && b->isVisibleTo(&panel)) {
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->objectName().toStdString() << " overlaps " << b->objectName().toStdString();
+            }
 
     picker->setCurrentIndex(1);
     EXPECT_EQ(panel.MonitorNameLabeledEdit->Text(), "Velk VX24");
