@@ -51,6 +51,13 @@ bool DisplayPresence::TakeResend() {
     return true;
 }
 
+bool DisplayPresence::ReadingAnswered(bool complete, int channelsRead) {
+    constexpr uint8_t kRedChannel = 0;
+    constexpr uint8_t kWhiteChannel = 3;
+    if (!complete) probeChannel_ = channelsRead == kWhiteChannel ? kRedChannel : kWhiteChannel;
+    return complete || channelsRead > 0;
+}
+
 bool DisplayPresence::NoteReading(bool complete) {
     const bool changed = sensorFault_ == complete;
     sensorFault_ = !complete;

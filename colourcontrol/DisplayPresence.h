@@ -53,11 +53,21 @@ public:
     bool NoteReading(bool complete);
     bool SensorFault() const { return sensorFault_; }
 
+    // A reading got `channelsRead` of four channels: true when that shows the
+    // display answered (some channel came in). One that got none may have
+    // asked a channel the sensor never answers, so only a probe of another
+    // channel can tell, and ProbeChannel() names it.
+    bool ReadingAnswered(bool complete, int channelsRead);
+    // The sensor channel a probe asks: white, or red after a reading in
+    // which white was the channel that failed.
+    uint8_t ProbeChannel() const { return probeChannel_; }
+
 private:
     bool present_ = false;
     bool silent_ = false;  // the last exchange went unanswered
     bool resendDue_ = false;
     bool sensorFault_ = false;
+    uint8_t probeChannel_ = 3;  // white
     uint32_t lastLook_ = 0;
     uint32_t lastAnswer_ = 0;
     bool checkRequested_ = false;

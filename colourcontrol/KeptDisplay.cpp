@@ -1,7 +1,6 @@
 #include "KeptDisplay.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "GainScale.h"
 #include "VendorCommands.h"
@@ -9,8 +8,6 @@
 namespace {
 
 constexpr uint32_t kTurnWait = 500;
-constexpr uint8_t kRedChannel = 0;
-constexpr uint8_t kWhiteChannel = 3;
 
 }  // namespace
 
@@ -107,13 +104,7 @@ void KeptDisplay::Look() {
     if (presence_.TakeResend()) Resend();
 }
 
-bool KeptDisplay::Probe() {
-    uint8_t query[SensorQueryLength];
-    EncodeSensorQuery(probeChannel_, query);
-    std::memcpy(channel_.Buffer(), query, sizeof query);
-    channel_.ReplyLength() = SensorReplyLength;
-    return channel_.WriteRead(SensorQueryLength) == 0;
-}
+bool KeptDisplay::Probe() { return QuerySensorChannel(channel_, presence_.ProbeChannel()) == 0; }
 
 // What the display showed before it went: in the automatic mode gains from
 // the next complete reading (the light may have changed meanwhile), the
@@ -166,13 +157,11 @@ void KeptDisplay::FadingWait(uint32_t ms) {
     }
 }
 
-// A reading that came in part of the way was answered by the display; one
-// that got no answer at all may have asked a channel the sensor never
-// answers, so the probe (another channel) tells whether the display does.
+// What a reading told of the display (DisplayPresence::ReadingAnswered,
+// else a probe of another channel) and of its sensor.
 void KeptDisplay::NoteReading(bool complete, int channelsRead) {
     if (LinkTrafficStopped()) return;
-    if (!complete) probeChannel_ = channelsRead == kWhiteChannel ? kRedChannel : kWhiteChannel;
-    const bool answered = complete || channelsRead > 0 || Probe();
+    const bool answered = presence_.ReadingAnswered(complete, channelsRead) || Probe();
     NotePresence(answered);
     if (answered) {
         presence_.NoteReading(complete);

@@ -98,8 +98,6 @@ private:
     bool matrixSent_ = false;
     // Owed gains from a reading taken after it came back (or was found afresh).
     bool freshMatrixDue_ = false;
-    // The channel the probe asks: white, or red while white is the one that fails.
-    uint8_t probeChannel_ = 3;
     // When a silent reading last asked for a fresh enumeration.
     std::optional<uint32_t> lastLookFor_;
     MatrixFade fade_;

@@ -7,15 +7,13 @@
 #include <cstring>
 
 #include "DDCHelper.h"
+#include "DisplayChannel.h"
 #include "LinkClock.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
 #include "VendorCommands.h"
 
 namespace {
-
-constexpr uint8_t kRedChannel = 0;
-constexpr uint8_t kWhiteChannel = 3;
 
 uint32_t Now() { return CurrentLinkClock().TickCount(); }
 
@@ -88,13 +86,11 @@ void TLumenToneKeeperFrame::NotePresence(bool answered) {
     if (presence_.Note(answered, Now())) emit DisplayPresenceChanged(answered);
 }
 
-// A reading that came in part of the way was answered by the display; one
-// that got no answer at all may have asked a channel the sensor never
-// answers, so the probe (another channel) tells whether the display does.
+// What a reading told of the display (DisplayPresence::ReadingAnswered,
+// else a probe of another channel) and of its sensor.
 void TLumenToneKeeperFrame::NoteReading(bool complete, int channelsRead) {
     if (LinkTrafficStopped() || MonitorTable.selected < 0) return;
-    if (!complete) probeChannel_ = channelsRead == kWhiteChannel ? kRedChannel : kWhiteChannel;
-    const bool answered = complete || channelsRead > 0 || ProbeDisplay();
+    const bool answered = presence_.ReadingAnswered(complete, channelsRead) || ProbeDisplay();
     NotePresence(answered);
     if (answered && presence_.NoteReading(complete)) emit SensorFaultChanged(!complete);
 }
@@ -103,11 +99,7 @@ void TLumenToneKeeperFrame::NoteReading(bool complete, int channelsRead) {
 // with the link's own retry, no more.
 bool TLumenToneKeeperFrame::ProbeDisplay() {
     if (SelectedHandle() == -1) return false;
-    uint8_t query[SensorQueryLength];
-    EncodeSensorQuery(probeChannel_, query);
-    std::memcpy(MessageBuffer, query, sizeof query);
-    ReplyLength = SensorReplyLength;
-    return TransferWriteRead(MessageBuffer, SensorQueryLength, &ReplyLength) == 0;
+    return QuerySensorChannel(SelectedDisplayChannel(), presence_.ProbeChannel()) == 0;
 }
 
 // Enumerates again and selects the first Velk display, as at start. True

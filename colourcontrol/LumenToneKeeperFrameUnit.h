@@ -319,9 +319,6 @@ private:
     void ResendCurrentMode();
 
     DisplayPresence presence_;
-    // The sensor channel the probe asks: white, or red while white is the
-    // channel that fails.
-    uint8_t probeChannel_ = 3;  // white
     // The automatic mode owes the display a matrix computed from a reading
     // taken after it came back (or was found afresh).
     bool freshMatrixDue_ = false;

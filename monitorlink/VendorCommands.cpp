@@ -67,6 +67,16 @@ int32_t SensorCountFromReply(const uint8_t* reply) {
     return count == 0 ? 1 : count;
 }
 
+int32_t QuerySensorChannel(DisplayChannel& link, uint8_t channel) {
+    uint8_t* const buffer = link.Buffer();
+    if (buffer == nullptr) return -1;  // link not started
+    uint8_t query[SensorQueryLength];
+    EncodeSensorQuery(channel, query);
+    std::memcpy(buffer, query, sizeof query);
+    link.ReplyLength() = SensorReplyLength;
+    return link.WriteRead(SensorQueryLength);
+}
+
 namespace {
 
 int32_t ReadSensorChannels(DisplayChannel& link, int32_t* const (&places)[SensorChannelCount], int* channelsRead) {
@@ -76,11 +86,7 @@ int32_t ReadSensorChannels(DisplayChannel& link, int32_t* const (&places)[Sensor
     if (buffer == nullptr) return -1;  // link not started: no reading
     int retries = 0;
     while (channel < SensorChannelCount) {
-        uint8_t query[SensorQueryLength];
-        EncodeSensorQuery(static_cast<uint8_t>(channel), query);
-        std::memcpy(buffer, query, sizeof query);
-        link.ReplyLength() = SensorReplyLength;
-        if (link.WriteRead(SensorQueryLength) != 0) {
+        if (QuerySensorChannel(link, static_cast<uint8_t>(channel)) != 0) {
             // The query of the last retry is still sent, and its reply counts.
             if (retries == kSensorRetryLimit) return -1;
             link.Pause(kSensorRetryPause);

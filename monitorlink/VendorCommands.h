@@ -17,6 +17,9 @@ constexpr uint8_t BrightnessVcpCode = 0x10;
 int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value);
 int32_t SendVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value);
 int32_t SendVcpFeature(DisplayChannel& channel, uint8_t vcpCode, uint16_t value);
+// One query of sensor `channel` and its reply into link.Buffer(), one
+// transfer with the link's own retry: the transfer's status.
+int32_t QuerySensorChannel(DisplayChannel& link, uint8_t channel);
 // 0 when all four channels were read; -1 when the retries ran out.
 int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white);
 int32_t ReadAmbientSensor(SensorReading& reading);

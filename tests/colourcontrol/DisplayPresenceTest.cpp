@@ -30,6 +30,25 @@ bool AllZero(const std::array<uint16_t, 9>& sent) {
 }
 
 // The rules on their own, on ticks of a clock.
+// What a reading alone tells, and which channel a probe then asks: a
+// reading that got any channel was answered; one that got none needs a probe
+// of a channel other than the one that failed first.
+TEST(DisplayPresenceRules, AReadingThatGotAnyChannelWasAnsweredAndTheProbeAvoidsTheFailingOne) {
+    struct Case {
+        bool complete;
+        int channelsRead;
+        bool answered;
+        uint8_t probeChannel;
+    };
+    for (const Case& c :
+         {Case{true, 4, true, 3}, Case{false, 2, true, 3}, Case{false, 0, false, 3}, Case{false, 3, true, 0}}) {
+        SCOPED_TRACE(c.channelsRead);
+        DisplayPresence presence(true, 0);
+        EXPECT_EQ(presence.ReadingAnswered(c.complete, c.channelsRead), c.answered);
+        EXPECT_EQ(presence.ProbeChannel(), c.probeChannel);
+    }
+}
+
 TEST(DisplayPresenceRules, GoneOnlyAfterASilenceOfGoneAfterAndOwedTheMatrixOnceItAnswers) {
     DisplayPresence presence(true, 1000);
     EXPECT_FALSE(presence.Note(false, 1000 + kGoneAfter - 1));
