@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 
-#include "Dialogs.h"
 #include "GainScale.h"
 #include "GentleChangeLimits.h"
 #include "GentleChangeTexts.h"
@@ -235,19 +234,7 @@ void TLumenToneKeeperFrame::ShowGentleChangeSettings() {
     StrengthValueLabel->setText(gentleChangeTexts_.strengthValue.arg(adaptationStrength_));
 }
 
-void TLumenToneKeeperFrame::FadeTimeComboBoxChange() {
-    const int ms = FadeTimeComboBox->currentData().toInt();
-    try {
-        SetTransitionMs(ms);
-    } catch (const IniWriteError& error) {
-        ShowErrorMessage(QString::fromUtf8(error.what()));
-    }
-}
+// A write that fails is told by StoreChoice; the value stays in force.
+void TLumenToneKeeperFrame::FadeTimeComboBoxChange() { SetTransitionMs(FadeTimeComboBox->currentData().toInt()); }
 
-void TLumenToneKeeperFrame::StrengthSliderChange() {
-    try {
-        SetAdaptationStrength(StrengthSlider->value());
-    } catch (const IniWriteError& error) {
-        ShowErrorMessage(QString::fromUtf8(error.what()));
-    }
-}
+void TLumenToneKeeperFrame::StrengthSliderChange() { SetAdaptationStrength(StrengthSlider->value()); }
