@@ -15,13 +15,6 @@
 #include "LinkClock.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
-#include "SysUtils.h"
-
-namespace {
-
-constexpr int kDefaultWhiteLevel = 300;
-
-}  // namespace
 
 void TLumenToneKeeperFrame::CreateKeptDisplaysPicker() {
     KeptDisplaysLabel = new QLabel(ColorModePanel);
@@ -119,7 +112,7 @@ void TLumenToneKeeperFrame::KeepFurtherDisplaysIn(ColorModeKind kind) {
     KeptDisplayMode mode;
     mode.kind = kind;
     mode.matrix = *Gains;
-    mode.whiteLevel = StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
+    mode.whiteLevel = WhiteLevel();
     mode.strengthPercent = adaptationStrength_;
     mode.fadeMs = transitionMs_;
     furtherMode_ = mode;

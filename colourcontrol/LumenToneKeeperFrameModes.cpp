@@ -25,7 +25,6 @@ constexpr uint32_t kTurnWait = 500;
 
 // Gain computation.
 constexpr int kDefaultAmbientLevel = 500;
-constexpr int kDefaultWhiteLevel = 300;
 
 // Manual presets: red, green, blue per illuminant (A, D50, D65) and the white
 // count per lux group (1, 64, 350 lux); preset code = 5 x group + illuminant.
@@ -136,11 +135,16 @@ int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold() {
     return LightChangeDue(AmbientReading, ReferenceReading, DebounceCounter) ? 1 : 0;
 }
 
+int TLumenToneKeeperFrame::WhiteLevel() const {
+    constexpr int kDefaultWhiteLevel = 300;
+    return StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
+}
+
 void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender) {
     Q_UNUSED(Sender);
     ResultSettingMemo->ClearLines();
     const int ambientLevel = StrToIntDef(GivenLuminanceLabeledEdit->Text(), kDefaultAmbientLevel);
-    const int whiteLevel = StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
+    const int whiteLevel = WhiteLevel();
     const double blue = StrToFloat(GivenBLabeledEdit->Text());
     const double green = StrToFloat(GivenGLabeledEdit->Text());
     const double red = StrToFloat(GivenRLabeledEdit->Text());

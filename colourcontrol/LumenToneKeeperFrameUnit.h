@@ -329,6 +329,8 @@ private:
     void ScanForFurtherDisplays();
     void KeepFurtherDisplaysIn(ColorModeKind kind);
     void KeepFurtherDisplaysGentle();
+    // The white level of the gain computation, as the "White" edit gives it.
+    int WhiteLevel() const;
     KeptDisplayIdentity firstIdentity_;
     FurtherDisplays* furtherDisplays_ = nullptr;
     std::optional<KeptDisplayMode> furtherMode_;
