@@ -101,9 +101,9 @@ int RunListCommand(const std::vector<std::string>& args) {
     std::string kept;
     for (int32_t i = 0; i < MonitorTable.count; ++i) {
         const int32_t handle = MonitorTable.handles[i];
-        ReadMonitorEdid(0, handle, edid.data);
+        ReadEdidAfresh(handle, edid);
         // The program keeps every Velk display, the selected one first.
-        if (MonitorTable.selected >= 0 && i >= MonitorTable.selected && IsSupportedMonitorName(EdidMonitorName(edid)))
+        if (i == MonitorTable.selected || IsFurtherKeptDisplay(MonitorTable, i, edid))
             kept += (kept.empty() ? "" : " ") + std::to_string(i);
         std::printf("%d: handle 0x%08X, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n", i,
                     static_cast<unsigned>(handle), Printable(EdidManufacturer(edid)).c_str(),

@@ -29,9 +29,9 @@ public:
         if (!Selected()) return handles;
         TEDID edid(DDCHELPER_EDID_SIZE);
         handles.push_back(Handle());
-        for (int32_t i = MonitorTable.selected + 1; i < MonitorTable.count; ++i) {
-            ReadMonitorEdid(0, MonitorTable.handles[i], edid.data);
-            if (IsSupportedMonitorName(EdidMonitorName(edid))) handles.push_back(MonitorTable.handles[i]);
+        for (int32_t i = MonitorTable.selected + 1; i < MonitorTable.count && i < MonitorTableSlots; ++i) {
+            ReadEdidAfresh(MonitorTable.handles[i], edid);
+            if (IsFurtherKeptDisplay(MonitorTable, i, edid)) handles.push_back(MonitorTable.handles[i]);
         }
         return handles;
     }

@@ -7,7 +7,6 @@
 #include <QSignalBlocker>
 #include <QString>
 #include <algorithm>
-#include <cstring>
 
 #include "DDCHelper.h"
 #include "Edidclass.h"
@@ -82,13 +81,10 @@ void TLumenToneKeeperFrame::ShowPickedDisplay() {
 std::vector<KeptDisplayIdentity> TLumenToneKeeperFrame::FindFurtherDisplays(const TMonitorTable& table) const {
     std::vector<KeptDisplayIdentity> found;
     if (table.selected < 0) return found;
-    const int32_t first = table.handles[table.selected];
     TEDID edid(DDCHELPER_EDID_SIZE);
     for (int32_t i = table.selected + 1; i < table.count && i < MonitorTableSlots; ++i) {
-        if (table.handles[i] == first) continue;
-        std::memset(edid.data, 0, size_t(edid.length));
-        ReadMonitorEdid(0, table.handles[i], edid.data);
-        if (IsSupportedMonitorName(EdidMonitorName(edid))) found.push_back(IdentityOfDisplay(edid, table.handles[i]));
+        ReadEdidAfresh(table.handles[i], edid);
+        if (IsFurtherKeptDisplay(table, i, edid)) found.push_back(IdentityOfDisplay(edid, table.handles[i]));
     }
     return found;
 }

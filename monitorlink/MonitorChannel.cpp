@@ -171,6 +171,16 @@ int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t cou
 
 bool IsSupportedMonitorName(const std::string& name) { return name.rfind(kSupportedNamePrefix, 0) == 0; }
 
+void ReadEdidAfresh(int32_t handle, TEDID& edid) {
+    std::memset(edid.data, 0, size_t(edid.length));
+    ReadMonitorEdid(0, handle, edid.data);
+}
+
+bool IsFurtherKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid) {
+    if (table.selected < 0 || i <= table.selected || i >= table.count || i >= MonitorTableSlots) return false;
+    return table.handles[i] != table.handles[table.selected] && IsSupportedMonitorName(EdidMonitorName(edid));
+}
+
 int32_t TransferWrite(uint8_t* bytes, uint8_t length) {
     int32_t handle;
     const bool selected = SelectedHandle(&handle);

@@ -38,6 +38,13 @@ int32_t SelectSupportedMonitor(int32_t skip, const int32_t* handles, int32_t cou
 // Whether an EDID monitor name is one of the displays the program keeps: it
 // begins with "Velk" (exact case).
 bool IsSupportedMonitorName(const std::string& name);
+// The EDID of the display of `handle` into `edid`, all zero when it cannot be
+// read: a failed read leaves the buffer as it was, and the display must not
+// take the name read before it.
+void ReadEdidAfresh(int32_t handle, TEDID& edid);
+// Whether display `i` of `table`, whose EDID is `edid`, is kept beside the
+// selected one: a later display, on another handle, with a supported name.
+bool IsFurtherKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid);
 int32_t TransferWrite(uint8_t* bytes, uint8_t length);
 int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length);

@@ -153,6 +153,26 @@ TEST(LtkctlList, ListsEveryDisplayTheFirstVelkOneSelectedAndEveryVelkOneKept) {
     EXPECT_NE(ReadText(dir.File("sim.ini.state")).find("InstallDriverCalls=1\n"), std::string::npos);
 }
 
+// A display whose EDID cannot be read, after a Velk one, does not take the
+// name read before it: it is not kept, as the program does not keep it.
+TEST(LtkctlList, ADisplayWhoseEdidCannotBeReadIsNotKept) {
+    TempFolder dir;
+    const std::string noHeader = "EDID=" + [] {
+        std::string bytes;
+        for (int i = 0; i < 128; ++i) bytes += i == 0 ? "00" : " 00";
+        return bytes;
+    }() + "\n";
+    const std::string sim =
+        std::string("[Display0]\nMonitorName=Velk VX27\nSerialNumber=SN0001\n[Display1]\n") + noHeader;
+    const LtkctlRun r = RunOnSimulation({"list"}, Put(dir, "sim.ini", sim), dir.File(""));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("displays found: 2\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n1: handle 0x[0-9A-F]{8}, manufacturer \"@@@\", product code "
+                                                    "0000, name \"\", serial \"00000000\"\n")))
+        << r.out;
+    EXPECT_NE(r.out.find("selected: 0\nkept: 0\n"), std::string::npos) << r.out;
+}
+
 TEST(LtkctlList, SaysWhenNoDisplayQualifies) {
     TempFolder dir;
     const std::string sim = Put(dir, "sim.ini", "[Display0]\nMonitorName=velk lower\n");
