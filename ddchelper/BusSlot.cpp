@@ -21,7 +21,13 @@ BusLease::BusLease(std::shared_ptr<BusSlot> slot, std::try_to_lock_t) : slot_(st
 }
 
 BusLease::~BusLease() {
-    if (hold_) CloseIfRequested();
+    if (!hold_) return;
+    CloseIfRequested();
+    hold_.unlock();
+    // A request made between the look above and the unlock found the slot
+    // held and left it to this lease: it is honoured now (or by the lease
+    // that took the slot meanwhile).
+    if (slot_->closeRequested_) slot_->CloseWhenFree();
 }
 
 void BusLease::CloseIfRequested() {
