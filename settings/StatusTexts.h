@@ -23,7 +23,7 @@ struct StatusTexts {
     QString displayLost = QStringLiteral("The display stopped answering. Its color stays as it was.");
     QString displayBack = QStringLiteral("The display answers again.");
     // With several displays kept, the notices name the one they speak of.
-    QString namedDisplayLost = QStringLiteral("%1 stopped answering. Its colour stays as it was.");
+    QString namedDisplayLost = QStringLiteral("%1 stopped answering. Its color stays as it was.");
     QString namedDisplayBack = QStringLiteral("%1 answers again.");
     QString displayLeft = QStringLiteral("%1 was unplugged and is no longer kept.");
     // The window's list of the kept displays.
