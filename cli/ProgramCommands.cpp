@@ -235,22 +235,31 @@ int RunNeutralCommand(const std::vector<std::string>& args) {
     return kDone;
 }
 
-int RunTransitionCommand(const std::vector<std::string>& args) {
-    const ltk::SettingRange& range = ltk::TransitionMsRange;
+namespace {
+
+// One whole number in `range` handed to the running program's `method`,
+// stored there: `setting` names it in the messages ("a fade time"), `unit`
+// after the range ("ms").
+int SetRangedSetting(const char* command, const ltk::SettingRange& range, const std::string& setting,
+                     const std::string& usage, const std::string& unit, const QString& method,
+                     const std::vector<std::string>& args) {
     const std::string limits = std::to_string(range.low) + " to " + std::to_string(range.high);
     const std::vector<std::string> words = Operands(args);
-    if (words.size() != 1) return Fail("transition", "give one fade time in milliseconds, " + limits, kBadInput);
-    const std::optional<int> ms = WholeNumberIn(words[0], range.low, range.high);
-    if (!ms) return Fail("transition", "'" + words[0] + "' is not a fade time (" + limits + " ms)", kBadInput);
-    return CallRunningProgram("transition", QStringLiteral("SetTransition"), {*ms}, Choice::Stored);
+    if (words.size() != 1) return Fail(command, "give one " + usage + ", " + limits, kBadInput);
+    const std::optional<int> value = WholeNumberIn(words[0], range.low, range.high);
+    if (!value)
+        return Fail(command, "'" + words[0] + "' is not " + setting + " (" + limits + " " + unit + ")", kBadInput);
+    return CallRunningProgram(command, method, {*value}, Choice::Stored);
+}
+
+}  // namespace
+
+int RunTransitionCommand(const std::vector<std::string>& args) {
+    return SetRangedSetting("transition", ltk::TransitionMsRange, "a fade time", "fade time in milliseconds", "ms",
+                            QStringLiteral("SetTransition"), args);
 }
 
 int RunStrengthCommand(const std::vector<std::string>& args) {
-    const ltk::SettingRange& range = ltk::AdaptationStrengthRange;
-    const std::string limits = std::to_string(range.low) + " to " + std::to_string(range.high);
-    const std::vector<std::string> words = Operands(args);
-    if (words.size() != 1) return Fail("strength", "give one strength in percent, " + limits, kBadInput);
-    const std::optional<int> percent = WholeNumberIn(words[0], range.low, range.high);
-    if (!percent) return Fail("strength", "'" + words[0] + "' is not a strength (" + limits + " percent)", kBadInput);
-    return CallRunningProgram("strength", QStringLiteral("SetStrength"), {*percent}, Choice::Stored);
+    return SetRangedSetting("strength", ltk::AdaptationStrengthRange, "a strength", "strength in percent", "percent",
+                            QStringLiteral("SetStrength"), args);
 }
