@@ -108,7 +108,6 @@ QVariantMap KeeperBusService::Properties() const {
             {QStringLiteral("TransitionMs"), form_->LumenToneKeeperFrame1->TransitionMs()},
             {QStringLiteral("Strength"), form_->LumenToneKeeperFrame1->AdaptationStrength()},
             {QStringLiteral("SensorFault"), status.sensorFault},
-
             {QStringLiteral("SettingsNotSaved"), form_->LumenToneKeeperFrame1->SettingsNotSaved()}};
 }
 
@@ -132,15 +131,11 @@ KeeperBusAdaptor::KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperFo
     setAutoRelaySignals(false);
 }
 
-QString KeeperBusAdaptor::Mode() const { return service_->Properties().value(QStringLiteral("Mode")).toString(); }
+QString KeeperBusAdaptor::Mode() const { return ColorModeName(StatusOfForm(form_).mode); }
 int KeeperBusAdaptor::Preset() const { return StatusOfForm(form_).preset; }
 QString KeeperBusAdaptor::DisplayName() const { return StatusOfForm(form_).displayName; }
-QList<int> KeeperBusAdaptor::LastReading() const {
-    return service_->Properties().value(QStringLiteral("LastReading")).value<QList<int>>();
-}
-QList<double> KeeperBusAdaptor::LastMatrix() const {
-    return service_->Properties().value(QStringLiteral("LastMatrix")).value<QList<double>>();
-}
+QList<int> KeeperBusAdaptor::LastReading() const { return ReadingList(StatusOfForm(form_).reading); }
+QList<double> KeeperBusAdaptor::LastMatrix() const { return MatrixList(StatusOfForm(form_).matrix); }
 bool KeeperBusAdaptor::DisplayPresent() const { return StatusOfForm(form_).displayPresent; }
 QList<KeeperBusDisplay> KeeperBusAdaptor::Displays() const { return DisplayList(StatusOfForm(form_)); }
 int KeeperBusAdaptor::TransitionMs() const { return form_->LumenToneKeeperFrame1->TransitionMs(); }
