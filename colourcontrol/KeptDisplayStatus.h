@@ -33,5 +33,9 @@ struct KeptDisplayStatus {
     std::optional<std::chrono::steady_clock::time_point> matrixSentAt;
 };
 
+// How the window and the tooltip name a kept display: its monitor name and
+// serial number (two of the same model are told apart).
+QString DisplayLabel(const KeptDisplayIdentity& identity);
+
 // The identity of the display of `handle` whose EDID `edid` holds.
 KeptDisplayIdentity IdentityOfDisplay(const TEDID& edid, int32_t handle);

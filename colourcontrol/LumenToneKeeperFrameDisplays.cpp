@@ -41,8 +41,7 @@ void TLumenToneKeeperFrame::CreateKeptDisplaysPicker() {
 void TLumenToneKeeperFrame::ShowKeptDisplays() {
     const std::vector<KeptDisplayStatus> displays = KeptDisplays();
     QStringList items;
-    for (const KeptDisplayStatus& display : displays)
-        items << QStringLiteral("%1 (%2)").arg(display.identity.name, display.identity.serialNumber);
+    for (const KeptDisplayStatus& display : displays) items << DisplayLabel(display.identity);
     const bool several = displays.size() > 1;
     KeptDisplaysLabel->setText(statusTexts_.keptDisplays);
     QStringList shown;
@@ -147,6 +146,10 @@ std::vector<KeptDisplayStatus> TLumenToneKeeperFrame::KeptDisplays() const {
     displays.push_back(std::move(first));
     for (const KeptDisplayStatus& further : furtherDisplays_->Statuses()) displays.push_back(further);
     return displays;
+}
+
+QString DisplayLabel(const KeptDisplayIdentity& identity) {
+    return QStringLiteral("%1 (%2)").arg(identity.name, identity.serialNumber);
 }
 
 // EDID texts hold one character per byte.

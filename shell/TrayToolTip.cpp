@@ -24,18 +24,19 @@ QString ModeLine(const ProgramStatus& status, const StatusTexts& texts) {
     return texts.disabled;
 }
 
-QString MatrixAgeLine(const ProgramStatus& status, const StatusTexts& texts,
-                      std::chrono::steady_clock::time_point now) {
-    if (!status.matrixSentAt) return texts.noMatrix;
-    const auto age = duration_cast<minutes>(now - *status.matrixSentAt).count();
+using SentAt = std::optional<std::chrono::steady_clock::time_point>;
+
+QString MatrixAgeLine(const SentAt& sentAt, const StatusTexts& texts, std::chrono::steady_clock::time_point now) {
+    if (!sentAt) return texts.noMatrix;
+    const auto age = duration_cast<minutes>(now - *sentAt).count();
     if (age < 1) return texts.matrixJustNow;
     if (age < 60) return texts.matrixMinutesAgo.arg(age);
     return texts.matrixHoursAgo.arg(age / 60);
 }
 
-QString ReadingLine(const ProgramStatus& status, const StatusTexts& texts) {
-    if (!status.reading) return texts.noReading;
-    const SensorReading& r = *status.reading;
+QString ReadingLine(const std::optional<SensorReading>& reading, const StatusTexts& texts) {
+    if (!reading) return texts.noReading;
+    const SensorReading& r = *reading;
     return texts.reading.arg(QStringLiteral("%1 %2 %3 %4").arg(r.red).arg(r.green).arg(r.blue).arg(r.white));
 }
 
@@ -45,13 +46,10 @@ QString SeveralDisplaysText(const ProgramStatus& status, const StatusTexts& text
                             std::chrono::steady_clock::time_point now) {
     QStringList lines{ApplicationTitleText, ModeLine(status, texts)};
     for (const KeptDisplayStatus& display : status.displays) {
-        lines << texts.display.arg(QStringLiteral("%1 (%2)").arg(display.identity.name, display.identity.serialNumber));
+        lines << texts.display.arg(DisplayLabel(display.identity));
         if (!display.present) lines << texts.notAnswering;
         if (status.mode != ColorModeKind::Automatic) continue;
-        ProgramStatus one;
-        one.reading = display.reading;
-        one.matrixSentAt = display.matrixSentAt;
-        lines << ReadingLine(one, texts) << MatrixAgeLine(one, texts, now);
+        lines << ReadingLine(display.reading, texts) << MatrixAgeLine(display.matrixSentAt, texts, now);
     }
     return lines.join(u'\n');
 }
@@ -66,7 +64,7 @@ QString TrayToolTipText(const ProgramStatus& status, const StatusTexts& texts,
     if (!status.displayName.isEmpty() && !status.displayPresent) lines << texts.notAnswering;
     if (status.mode == ColorModeKind::Automatic) {
         if (status.sensorFault) lines << texts.sensorFault;
-        lines << ReadingLine(status, texts) << MatrixAgeLine(status, texts, now);
+        lines << ReadingLine(status.reading, texts) << MatrixAgeLine(status.matrixSentAt, texts, now);
     }
     return lines.join(u'\n');
 }
@@ -75,17 +73,15 @@ std::optional<milliseconds> TrayToolTipChangesIn(const ProgramStatus& status,
                                                  std::chrono::steady_clock::time_point now) {
     if (status.mode != ColorModeKind::Automatic) return std::nullopt;
     std::optional<milliseconds> next;
-    const milliseconds minute = minutes(1);
-    // The first display's matrix is also the first in `displays`.
-    std::vector<std::chrono::steady_clock::time_point> sent;
-    if (status.matrixSentAt) sent.push_back(*status.matrixSentAt);
-    for (const KeptDisplayStatus& display : status.displays)
-        if (display.matrixSentAt) sent.push_back(*display.matrixSentAt);
-    for (const auto at : sent) {
-        const milliseconds age = duration_cast<milliseconds>(now - at);
-        const milliseconds in = minute - age % minute;
+    const auto take = [&](const SentAt& at) {
+        if (!at) return;
+        const milliseconds minute = minutes(1);
+        const milliseconds in = minute - duration_cast<milliseconds>(now - *at) % minute;
         if (!next || in < *next) next = in;
-    }
+    };
+    // The first display's matrix is also the first in `displays`.
+    take(status.matrixSentAt);
+    for (const KeptDisplayStatus& display : status.displays) take(display.matrixSentAt);
     return next;
 }
 
