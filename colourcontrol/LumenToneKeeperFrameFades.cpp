@@ -11,7 +11,6 @@
 
 #include "GainScale.h"
 #include "GentleChangeLimits.h"
-#include "GentleChangeTexts.h"
 #include "IniFile.h"
 #include "LinkClock.h"
 #include "LumenToneKeeperFrameUnit.h"
@@ -192,24 +191,21 @@ void TLumenToneKeeperFrame::CreateGentleChangeControls() {
     // In reading order: the displays kept (when shown), the fade time, the strength.
     QWidget::setTabOrder(KeptDisplaysComboBox, FadeTimeComboBox);
     QWidget::setTabOrder(FadeTimeComboBox, StrengthSlider);
-    LocalizeGentleChangeControls(QString());
+    LocalizeGentleChangeControls();
 
     connect(FadeTimeComboBox, qOverload<int>(&QComboBox::activated), this, [this] { FadeTimeComboBoxChange(); });
     // A drag stores the value it ends on; a key or a click on the groove
     // stores each value it gives.
     connect(StrengthSlider, &QSlider::valueChanged, this, [this](int value) {
-        StrengthValueLabel->setText(gentleChangeTexts_.strengthValue.arg(value));
+        StrengthValueLabel->setText(panelTexts_.strengthValue.arg(value));
         if (!StrengthSlider->isSliderDown()) StrengthSliderChange();
     });
     connect(StrengthSlider, &QSlider::sliderReleased, this, [this] { StrengthSliderChange(); });
 }
 
-void TLumenToneKeeperFrame::LocalizeGentleChangeControls(const QString& language) {
-    const GentleChangeTexts texts =
-        LanguageIniFile ? ReadGentleChangeTexts(*LanguageIniFile, language) : GentleChangeTexts{};
-    FadeTimeLabel->setText(texts.fadeLabel);
-    StrengthLabel->setText(texts.strengthLabel);
-    gentleChangeTexts_ = texts;
+void TLumenToneKeeperFrame::LocalizeGentleChangeControls() {
+    FadeTimeLabel->setText(panelTexts_.fadeLabel);
+    StrengthLabel->setText(panelTexts_.strengthLabel);
     ShowGentleChangeSettings();
 }
 
@@ -223,15 +219,15 @@ void TLumenToneKeeperFrame::ShowGentleChangeSettings() {
         std::sort(times.begin(), times.end());
     }
     for (int ms : times) {
-        const QString text = ms == 0 ? gentleChangeTexts_.fadeOff
-                                     : gentleChangeTexts_.fadeSeconds.arg(QLocale().toString(ms / 1000.0, 'g', 4));
+        const QString text =
+            ms == 0 ? panelTexts_.fadeOff : panelTexts_.fadeSeconds.arg(QLocale().toString(ms / 1000.0, 'g', 4));
         FadeTimeComboBox->addItem(text, ms);
     }
     FadeTimeComboBox->setCurrentIndex(FadeTimeComboBox->findData(transitionMs_));
 
     const QSignalBlocker blockSlider(StrengthSlider);
     StrengthSlider->setValue(adaptationStrength_);
-    StrengthValueLabel->setText(gentleChangeTexts_.strengthValue.arg(adaptationStrength_));
+    StrengthValueLabel->setText(panelTexts_.strengthValue.arg(adaptationStrength_));
 }
 
 // A write that fails is told by StoreChoice; the value stays in force.

@@ -188,10 +188,9 @@ void TLumenToneKeeperFrame::UpdateInterfaceByLanguage(QObject* Sender, const QSt
     UseQtTranslationsOf(Language);
     currentLanguage_ = Language;
     statusTexts_ = ReadStatusTexts(*LanguageIniFile, Language);
-    LocalizeGentleChangeControls(Language);
     panelTexts_ = ReadPanelTexts(*LanguageIniFile, Language);
+    LocalizeGentleChangeControls();
     AboutVersionLabel->SetCaption(panelTexts_.aboutVersion.arg(QStringLiteral(LTK_VERSION)));
-    settingsNoticeTexts_ = ReadSettingsNoticeTexts(*LanguageIniFile, Language);
     emit LanguageChanged(Language);
 }
 
@@ -246,9 +245,9 @@ void TLumenToneKeeperFrame::StoreChoice(StoredChoice kind, const std::function<v
             return;
         }
         if (kind == StoredChoice::ColorMode)
-            colorModeNotSavedBox_.Show(settingsNoticeTexts_.colorModeNotSaved.arg(reason));
+            colorModeNotSavedBox_.Show(panelTexts_.colorModeNotSaved.arg(reason));
         else
-            choiceNotSavedBox_.Show(settingsNoticeTexts_.choiceNotSaved.arg(reason));
+            choiceNotSavedBox_.Show(panelTexts_.choiceNotSaved.arg(reason));
         return;
     }
     // A write that lands saves what earlier failed writes kept in memory.
@@ -263,7 +262,7 @@ void TLumenToneKeeperFrame::NoteSettingsNotSaved(const QString& reason) {
 
 void TLumenToneKeeperFrame::ShowStartUpNotices() {
     if (!notSavedAtStart_.isEmpty())
-        cannotBeSavedBox_.Show(settingsNoticeTexts_.cannotBeSaved.arg(std::exchange(notSavedAtStart_, QString())));
+        cannotBeSavedBox_.Show(panelTexts_.cannotBeSaved.arg(std::exchange(notSavedAtStart_, QString())));
     if (std::exchange(autoStartFailedAtStart_, false)) ShowErrorMessage(kAutoStartError);
 }
 

@@ -16,7 +16,6 @@
 #include "Dialogs.h"
 #include "DisplayPresence.h"
 #include "FurtherDisplays.h"
-#include "GentleChangeTexts.h"
 #include "Image.h"
 #include "IniFile.h"
 #include "KeptDisplayRules.h"
@@ -30,7 +29,6 @@
 #include "ProgramTexts.h"  // MessageTable, CurrentHelpFileName
 #include "RadioGroup.h"
 #include "SensorReading.h"
-#include "SettingsNoticeTexts.h"
 #include "StatusTexts.h"
 #include "Timer.h"
 #include "TrackBar.h"
@@ -351,7 +349,7 @@ private:
     // and from FadeTimer, never inside another transfer.
     void CreateGentleChangeControls();
     void RestoreGentleChangeSettings();
-    void LocalizeGentleChangeControls(const QString& language);
+    void LocalizeGentleChangeControls();
     void ShowGentleChangeSettings();
     void FadeTimeComboBoxChange();
     void StrengthSliderChange();
@@ -367,7 +365,6 @@ private:
     // PumpedDelayDepth inside the automatic loop's own wait (FadingDelay),
     // where the timer may write; -1 outside it.
     int32_t fadingWaitDepth_ = -1;
-    GentleChangeTexts gentleChangeTexts_;
     // Settings writes. A failed one keeps the choice in force (the file keeps
     // it in memory) and is told, without waiting for anyone, in the box of
     // its kind; during start-up all failures are told once, by
@@ -380,7 +377,6 @@ private:
     QString settingsNotSaved_;
     QString notSavedAtStart_;  // the first reason of the start-up, told once
     bool autoStartFailedAtStart_ = false;
-    SettingsNoticeTexts settingsNoticeTexts_;
     NoticeBox cannotBeSavedBox_;
     NoticeBox colorModeNotSavedBox_;
     NoticeBox choiceNotSavedBox_;

@@ -11,7 +11,6 @@
 #include "Button.h"
 #include "CheckBox.h"
 #include "ComponentList.h"
-#include "GentleChangeTexts.h"
 #include "IniFile.h"
 #include "Label.h"
 #include "LabeledEdit.h"
@@ -20,7 +19,6 @@
 #include "PanelTexts.h"
 #include "ProgramTexts.h"
 #include "RadioGroup.h"
-#include "SettingsNoticeTexts.h"
 #include "StatusTexts.h"
 
 namespace {
@@ -174,26 +172,16 @@ StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
     return ReadTexts(file, language, keys);
 }
 
-GentleChangeTexts ReadGentleChangeTexts(const IniFile& file, const QString& language) {
-    const TextKey<GentleChangeTexts> keys[] = {
-        {"Fade.Label", &GentleChangeTexts::fadeLabel},         {"Fade.Off", &GentleChangeTexts::fadeOff},
-        {"Fade.Seconds", &GentleChangeTexts::fadeSeconds},     {"Strength.Label", &GentleChangeTexts::strengthLabel},
-        {"Strength.Value", &GentleChangeTexts::strengthValue},
-    };
-    return ReadTexts(file, language, keys);
-}
-
-SettingsNoticeTexts ReadSettingsNoticeTexts(const IniFile& file, const QString& language) {
-    const TextKey<SettingsNoticeTexts> keys[] = {
-        {"Notice.SettingsCannotBeSaved", &SettingsNoticeTexts::cannotBeSaved},
-        {"Notice.ColorModeNotSaved", &SettingsNoticeTexts::colorModeNotSaved},
-        {"Notice.ChoiceNotSaved", &SettingsNoticeTexts::choiceNotSaved},
-    };
-    return ReadTexts(file, language, keys);
-}
-
 PanelTexts ReadPanelTexts(const IniFile& file, const QString& language) {
     const TextKey<PanelTexts> keys[] = {
+        {"Fade.Label", &PanelTexts::fadeLabel},
+        {"Fade.Off", &PanelTexts::fadeOff},
+        {"Fade.Seconds", &PanelTexts::fadeSeconds},
+        {"Strength.Label", &PanelTexts::strengthLabel},
+        {"Strength.Value", &PanelTexts::strengthValue},
+        {"Notice.SettingsCannotBeSaved", &PanelTexts::cannotBeSaved},
+        {"Notice.ColorModeNotSaved", &PanelTexts::colorModeNotSaved},
+        {"Notice.ChoiceNotSaved", &PanelTexts::choiceNotSaved},
         {"Help.Missing", &PanelTexts::helpMissing},
         {"Help.NoViewer", &PanelTexts::helpNoViewer},
         {"About.Version", &PanelTexts::aboutVersion},
