@@ -121,12 +121,16 @@ int32_t HelperSession::HandleFor(const std::string& display) {
     return it->second;
 }
 
-std::optional<std::string> HelperSession::DisplayOf(int32_t handle) const {
-    if (std::find(scan_.begin(), scan_.end(), handle) == scan_.end()) return std::nullopt;
+std::optional<std::string> HelperSession::NameOf(int32_t handle) const {
     for (const auto& [display, h] : handles_) {
         if (h == handle) return display;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> HelperSession::DisplayOf(int32_t handle) const {
+    if (std::find(scan_.begin(), scan_.end(), handle) == scan_.end()) return std::nullopt;
+    return NameOf(handle);
 }
 
 // A handle keeps its display (bus or section) across scans: its name is
@@ -134,14 +138,12 @@ std::optional<std::string> HelperSession::DisplayOf(int32_t handle) const {
 int32_t HelperSession::DisplayLocation(int32_t handle, char* buffer, int32_t size) const {
     if (buffer == nullptr || size < 1) return DDCHELPER_ERR_ARGUMENT;
     std::lock_guard<std::mutex> hold(tableLock_);
-    for (const auto& [display, h] : handles_) {
-        if (h != handle) continue;
-        const size_t length = std::min(display.size(), size_t(size) - 1);
-        std::memcpy(buffer, display.data(), length);
-        buffer[length] = '\0';
-        return DDCHELPER_OK;
-    }
-    return DDCHELPER_ERR_BAD_HANDLE;
+    const std::optional<std::string> display = NameOf(handle);
+    if (!display) return DDCHELPER_ERR_BAD_HANDLE;
+    const size_t length = std::min(display->size(), size_t(size) - 1);
+    std::memcpy(buffer, display->data(), length);
+    buffer[length] = '\0';
+    return DDCHELPER_OK;
 }
 
 int32_t HelperSession::EnumGetFirst(int32_t* handle) {

@@ -48,6 +48,8 @@ private:
     int32_t NextDisplay(const char* operation, int32_t* handle);
     // The display of a handle from the last scan; nullopt for any other value.
     std::optional<std::string> DisplayOf(int32_t handle) const;
+    // The display a handle was ever given to (it keeps it across scans).
+    std::optional<std::string> NameOf(int32_t handle) const;
     // The bus of a handle's display, held until the lease goes, and the code
     // for a call that cannot reach it (bad handle, or the bus is gone).
     BusLease BusOf(int32_t handle, int32_t* result);
