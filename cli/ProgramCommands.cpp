@@ -202,10 +202,10 @@ int RunBrightnessCommand(const std::vector<std::string>& args) {
                     "there is no display " + std::to_string(*kept) + " (" + std::to_string(handles.size()) +
                         " Velk display" + (handles.size() == 1 ? "" : "s") + " found)",
                     kBadInput);
+    const std::vector<int32_t> targets = kept ? std::vector<int32_t>{handles[size_t(*kept) - 1]} : handles;
     int status = kDone;
-    for (size_t i = 0; i < handles.size(); ++i) {
-        if (kept && size_t(*kept) != i + 1) continue;
-        if (SendVcpFeature(0, handles[i], BrightnessVcpCode, uint16_t(*value)) != 0)
+    for (const int32_t handle : targets) {
+        if (SendVcpFeature(0, handle, BrightnessVcpCode, uint16_t(*value)) != 0)
             status = Fail("brightness", "the display did not take the value (it does not answer)", kNoResult);
     }
     return status;
