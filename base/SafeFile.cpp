@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "Numbers.h"
+
 namespace ltk {
 
 namespace {
@@ -109,20 +111,16 @@ pid_t WriterOfTemporary(const std::string& name, const std::string& base) {
         name.compare(name.size() - suffixLength, suffixLength, kTemporarySuffix) != 0)
         return 0;
     const std::string tag = name.substr(prefix.size(), name.size() - prefix.size() - suffixLength);
-    // Three dot-separated runs of digits.
-    int dots = 0;
-    for (size_t i = 0; i < tag.size(); ++i) {
-        if (tag[i] == '.') {
-            if (i == 0 || tag[i - 1] == '.') return 0;
-            ++dots;
-        } else if (tag[i] < '0' || tag[i] > '9') {
-            return 0;
-        }
-    }
-    if (dots != 2 || tag.back() == '.') return 0;
-    const std::string pid = tag.substr(0, tag.find('.'));
-    if (pid.size() > 9) return 0;
-    return pid_t(std::stol(pid));
+    // Three dot-separated whole numbers: the writer, its seed, its sequence.
+    const std::string_view parts(tag);
+    const size_t first = parts.find('.');
+    const size_t second = first == parts.npos ? parts.npos : parts.find('.', first + 1);
+    if (second == parts.npos) return 0;
+    const std::optional<pid_t> pid = WholeNumber<pid_t>(parts.substr(0, first));
+    if (!pid || !WholeNumber<unsigned long>(parts.substr(first + 1, second - first - 1)) ||
+        !WholeNumber<unsigned long>(parts.substr(second + 1)))
+        return 0;
+    return std::max<pid_t>(*pid, 0);
 }
 
 bool ProcessRuns(pid_t pid) {
