@@ -103,7 +103,7 @@ int RunListCommand(const std::vector<std::string>& args) {
         const int32_t handle = MonitorTable.handles[i];
         ReadEdidAfresh(handle, edid);
         // The program keeps every Velk display, the selected one first.
-        if (i == MonitorTable.selected || IsFurtherKeptDisplay(MonitorTable, i, edid))
+        if (IsKeptDisplay(MonitorTable, i, edid))
             kept += (kept.empty() ? "" : " ") + std::to_string(i);
         std::printf("%d: handle 0x%08X, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n", i,
                     static_cast<unsigned>(handle), Printable(EdidManufacturer(edid)).c_str(),

@@ -26,13 +26,7 @@ public:
     // The handles of every Velk display, the selected one first, in table order.
     std::vector<int32_t> KeptHandles() const {
         std::vector<int32_t> handles;
-        if (!Selected()) return handles;
-        TEDID edid(DDCHELPER_EDID_SIZE);
-        handles.push_back(Handle());
-        for (int32_t i = MonitorTable.selected + 1; i < MonitorTable.count && i < MonitorTableSlots; ++i) {
-            ReadEdidAfresh(MonitorTable.handles[i], edid);
-            if (IsFurtherKeptDisplay(MonitorTable, i, edid)) handles.push_back(MonitorTable.handles[i]);
-        }
+        ForEachKeptDisplay(MonitorTable, [&](int32_t i, const TEDID&) { handles.push_back(MonitorTable.handles[i]); });
         return handles;
     }
 };

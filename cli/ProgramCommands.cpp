@@ -89,7 +89,7 @@ std::string JoinNumbers(const QList<double>& values) {
 
 // What `status` tells of one display: its name (unless the block's heading
 // gave it), whether it answers, its last reading and matrix.
-// `sensorFault`: the first display's sensor, which the bus tells apart.
+// `sensorFault`: its sensor, as the bus tells it (SensorFaults).
 void PrintDisplayLines(const KeeperBusDisplay& display, bool withName, std::optional<bool> sensorFault) {
     if (withName) std::printf("display: %s\n", display.name.isEmpty() ? "none" : display.name.toUtf8().constData());
     std::printf("present: %s\n", display.present ? "yes" : "no");
@@ -129,14 +129,13 @@ int RunStatusCommand(const std::vector<std::string>& args) {
         return kDone;
     }
     // One block per kept display, numbered as `brightness --display K` takes them.
+    const QList<bool> faults = properties.value(QStringLiteral("SensorFaults")).value<QList<bool>>();
     for (qsizetype i = 0; i < displays.size(); ++i) {
         const KeeperBusDisplay& display = displays[i];
         std::printf("\ndisplay %lld: %s\n", static_cast<long long>(i + 1), display.name.toUtf8().constData());
         std::printf("serial: %s\n", display.serialNumber.toUtf8().constData());
         std::printf("where: %s\n", display.where.toUtf8().constData());
-        PrintDisplayLines(display, false,
-                          i == 0 ? std::optional(properties.value(QStringLiteral("SensorFault")).toBool())
-                                 : std::nullopt);
+        PrintDisplayLines(display, false, i < faults.size() ? faults[i] : false);
     }
     return kDone;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "LinkTimes.h"
+
 // Whether the selected display answers, and when to look at it again. The
 // automatic loop's readings tell on every turn; otherwise, and all the time
 // the display is missing, one probe at most every ProbeInterval. A change of
@@ -16,9 +18,9 @@
 // Times are ticks of the link clock (unsigned differences).
 class DisplayPresence {
 public:
-    static constexpr uint32_t ProbeInterval = 5000;
-    static constexpr uint32_t CheckSettle = 500;
-    static constexpr uint32_t GoneAfter = 10000;
+    static constexpr uint32_t ProbeInterval = LinkTimes::ProbeInterval;
+    static constexpr uint32_t CheckSettle = LinkTimes::CheckSettle;
+    static constexpr uint32_t GoneAfter = LinkTimes::GoneAfter;
 
     DisplayPresence() = default;
     DisplayPresence(bool present, uint32_t now) : present_(present), lastLook_(now), lastAnswer_(now) {}

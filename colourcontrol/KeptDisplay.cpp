@@ -3,36 +3,39 @@
 #include <algorithm>
 
 #include "GainScale.h"
+#include "LinkTimes.h"
 #include "VendorCommands.h"
-
-namespace {
-
-constexpr uint32_t kTurnWait = 500;
-
-}  // namespace
 
 KeptDisplay::KeptDisplay(int32_t handle, LinkClock& clock, Events events, const std::atomic<bool>& stopping)
     : channel_(handle, clock), clock_(clock), events_(std::move(events)), stopping_(stopping),
-      fade_(uint32_t(TransferSettleDelay)), presence_(true, clock.TickCount()) {}
+      fade_(LinkTimes::TransferSettle), presence_(true, clock.TickCount()) {}
 
 void KeptDisplay::Apply(const KeptDisplayMode& mode) {
-    // Leaving the automatic mode forgets the reference, as the end of the
-    // first display's loop does: the next automatic run starts with a change.
-    const bool wasAutomatic = modeApplied_ && mode_.kind == ColorModeKind::Automatic;
-    if (wasAutomatic && mode.kind != ColorModeKind::Automatic) reference_ = {0, 0, 0, 0};
+    // Leaving the automatic mode forgets the reference: the next automatic
+    // run starts with a change, whatever the light.
+    if (Automatic() && mode.kind != ColorModeKind::Automatic) reference_ = {0, 0, 0, 0};
     mode_ = mode;
     modeApplied_ = true;
     if (mode.kind == ColorModeKind::Automatic) return;  // its turns follow the light
+    freshMatrixDue_ = false;
     gains_ = mode.matrix;
-    SendGains();
+    AimAtGains();
 }
 
 void KeptDisplay::SetGentleChanges(int strengthPercent, int fadeMs) {
     const bool newStrength = strengthPercent != mode_.strengthPercent;
+    const bool newFade = fadeMs != mode_.fadeMs;
     mode_.strengthPercent = strengthPercent;
     mode_.fadeMs = fadeMs;
+    // A fade under way takes the new time from the step in force.
+    if (newFade && fade_.Pending() && fade_.Target()) fade_.Aim(*fade_.Target(), uint32_t(fadeMs), clock_.TickCount());
     // The automatic gains in force at the new strength, with the fade.
-    if (newStrength && modeApplied_ && mode_.kind == ColorModeKind::Automatic && matrixSent_) SendGains();
+    if (newStrength && Automatic() && matrixSent_) AimAtGains();
+}
+
+void KeptDisplay::SendGains(const GainMatrix& gains) {
+    gains_ = gains;
+    AimAtGains();
 }
 
 int32_t KeptDisplay::SetBrightness(int value) {
@@ -44,48 +47,53 @@ int32_t KeptDisplay::SetBrightness(int value) {
 
 void KeptDisplay::Moved(int32_t handle) {
     channel_.SetHandle(handle);
-    presence_.RequestCheck(clock_.TickCount() - DisplayPresence::CheckSettle);
+    presence_.RequestCheck(clock_.TickCount() - LinkTimes::CheckSettle);
 }
 
 void KeptDisplay::RequestCheck() { presence_.RequestCheck(clock_.TickCount()); }
 
 void KeptDisplay::Turn() {
     if (!modeApplied_) return;
-    if (mode_.kind != ColorModeKind::Automatic) {
+    if (!Automatic() || !presence_.Present() || presence_.CheckDue(clock_.TickCount())) {
+        // Outside the automatic mode, and while missing: a look when one is
+        // due; the automatic turn keeps its pause and writes nothing until
+        // the display answers a look (taken at the probe pace).
         Look();
         return;
     }
-    if (!presence_.Present() || presence_.CheckDue(clock_.TickCount())) {
-        // Missing: the turn keeps its pause and writes nothing until the
-        // display answers a look (taken at the probe pace).
-        Look();
-        return;
-    }
+    Read();
+}
+
+void KeptDisplay::Read() {
     int channelsRead = 0;
     bool firstRead = true;
+    std::optional<SensorReading> sensor;
     const int32_t status = ReadWithLowLightAveraging(
         reading_,
         [&](SensorReading& reading) {
             int further = 0;
             const int32_t read = ReadAmbientSensor(channel_, reading, firstRead ? channelsRead : further);
+            // The sensor's own counts, before the low-light mean replaces them.
+            if (firstRead && read >= 0) sensor = reading;
             firstRead = false;
             return read;
         },
         [this](uint32_t ms) { FadingWait(ms); }, [this] { return !stopping_ && !LinkTrafficStopped(); });
     NoteReading(status >= 0, channelsRead);
     if (presence_.TakeResend()) Resend();
-    // A failed reading neither counts as a steady turn nor detects a change.
+    // A failed reading neither counts as a steady turn nor detects a change:
+    // no matrix is ever computed from old counts beside new ones.
     if (status < 0) return;
-    events_.readingTaken(reading_);
+    if (sensor) events_.readingTaken(*sensor, reading_);
     if (StartAfreshFrom(reading_, reference_, debounceCounter_, freshMatrixDue_) ||
         LightChangeDue(reading_, reference_, debounceCounter_)) {
         gains_ = ComputeGainMatrix(reading_.red, reading_.green, reading_.blue, mode_.whiteLevel, reading_.white);
-        SendGains();
+        AimAtGains();
     }
 }
 
 uint32_t KeptDisplay::NextTurnIn() const {
-    if (modeApplied_ && mode_.kind == ColorModeKind::Automatic) return kTurnWait;
+    if (Automatic()) return LinkTimes::Turn;
     return std::max<uint32_t>(presence_.NextLookIn(clock_.TickCount()), 1);
 }
 
@@ -96,7 +104,7 @@ void KeptDisplay::Look() {
     const bool answered = Probe();
     NotePresence(answered);
     if (!answered) {
-        if (afresh) events_.lookForIt();
+        if (afresh) LookForIt();
         return;
     }
     // A return, an answer after a silence or a fresh look (re-plug, hot-plug,
@@ -116,12 +124,12 @@ void KeptDisplay::Resend() {
         freshMatrixDue_ = true;
     } else {
         gains_ = mode_.matrix;
-        SendGains();
+        AimAtGains();
     }
     if (brightness_) SetBrightness(*brightness_);
 }
 
-void KeptDisplay::SendGains() {
+void KeptDisplay::AimAtGains() {
     matrixSent_ = true;
     const bool automatic = mode_.kind == ColorModeKind::Automatic;
     fade_.Aim(automatic ? BlendTowardNeutral(gains_, mode_.strengthPercent) : gains_, uint32_t(mode_.fadeMs),
@@ -164,17 +172,20 @@ void KeptDisplay::NoteReading(bool complete, int channelsRead) {
     const bool answered = presence_.ReadingAnswered(complete, channelsRead) || Probe();
     NotePresence(answered);
     if (answered) {
-        presence_.NoteReading(complete);
+        if (presence_.NoteReading(complete)) events_.sensorFaultChanged(!complete);
         return;
     }
     // Silent while still counted present: it may have been re-plugged
     // elsewhere, so it is looked for afresh at the probe pace, not only once
     // it counts as gone.
+    LookForIt();
+}
+
+void KeptDisplay::LookForIt() {
     const uint32_t now = clock_.TickCount();
-    if (!lastLookFor_ || now - *lastLookFor_ >= DisplayPresence::ProbeInterval) {
-        lastLookFor_ = now;
-        events_.lookForIt();
-    }
+    if (lastLookFor_ && now - *lastLookFor_ < LinkTimes::ProbeInterval) return;
+    lastLookFor_ = now;
+    events_.lookForIt();
 }
 
 void KeptDisplay::NotePresence(bool answered) {

@@ -6,12 +6,11 @@
 #include <optional>
 
 #include "AmbientAdaptation.h"
+#include "ColorModeValue.h"
 #include "DisplayChannel.h"
 #include "DisplayPresence.h"
 #include "KeptDisplayRules.h"
-#include "KeptDisplayStatus.h"
 #include "MatrixFade.h"
-#include "ProgramStatus.h"
 #include "SensorReading.h"
 
 // The program's mode as one display takes it: in the automatic mode the
@@ -26,30 +25,38 @@ struct KeptDisplayMode {
     int fadeMs = 0;
 };
 
-// One further Velk display kept by its own sensor: its reading with the
-// low-light averaging, its debounce, gains, matrix, brightness and presence,
-// by the same rules as the first display's loop. Every call runs on the one
-// thread that keeps the display; what it learns goes out through `Events`.
+// One kept Velk display, the first as every further one: its turn, its
+// reading with the low-light averaging, the debounce, its looks and probes
+// and presence, the matrix owed after a return, the fade and the strength,
+// and its brightness. Every call runs on the one thread that keeps the
+// display; what it learns goes out through `Events`.
 class KeptDisplay {
 public:
     struct Events {
-        std::function<void(const SensorReading&)> readingTaken;
+        // A complete reading: the sensor's own counts of its first read, and
+        // the reading the gains come from (the low-light mean).
+        std::function<void(const SensorReading& sensor, const SensorReading& used)> readingTaken;
         std::function<void(const GainMatrix&)> matrixSent;
         std::function<void(bool present)> presenceChanged;
-        // The display did not answer a look: where it is now is to be found
-        // by a fresh enumeration (its new handle comes back through Moved).
+        std::function<void(bool fault)> sensorFaultChanged;
+        // The display did not answer: where it is now is to be found by a
+        // fresh enumeration (its new handle comes back through Moved).
         std::function<void()> lookForIt;
     };
 
     // `clock` paces every transfer and wait; `stopping` ends the low-light
-    // averaging early.
+    // averaging and the waits early.
     KeptDisplay(int32_t handle, LinkClock& clock, Events events, const std::atomic<bool>& stopping);
 
     // Nothing is sent before the first mode.
     void Apply(const KeptDisplayMode& mode);
     // The fade time and the automatic mode's strength, kept in any mode.
     void SetGentleChanges(int strengthPercent, int fadeMs);
-    // The brightness (VCP 0x10), sent again with the matrix after a return.
+    // `gains` goes to the display now, through the fade (at the strength in
+    // the automatic mode), as the gain computation's write does.
+    void SendGains(const GainMatrix& gains);
+    // The brightness (VCP 0x10), sent again with the matrix after a return;
+    // the write's status (0 written).
     int32_t SetBrightness(int value);
     // Found under another handle (re-plugged): looked at afresh at once.
     void Moved(int32_t handle);
@@ -72,18 +79,22 @@ public:
     bool SensorFault() const { return presence_.SensorFault(); }
 
 private:
+    bool Automatic() const { return modeApplied_ && mode_.kind == ColorModeKind::Automatic; }
+    void Read();
     void Look();
     bool Probe();
     void Resend();
     // The one place its matrix goes out: aimed at through its fade, the
     // automatic gains at the strength first.
-    void SendGains();
+    void AimAtGains();
     // A wait of the turn (low-light averaging) that writes the fade's due steps.
     void FadingWait(uint32_t ms);
     // What a reading told about the display and its sensor (`channelsRead`
     // of four came in).
     void NoteReading(bool complete, int channelsRead);
     void NotePresence(bool answered);
+    // Asks for a fresh enumeration, at most once per probe interval.
+    void LookForIt();
 
     HandleChannel channel_;
     LinkClock& clock_;
@@ -98,7 +109,7 @@ private:
     bool matrixSent_ = false;
     // Owed gains from a reading taken after it came back (or was found afresh).
     bool freshMatrixDue_ = false;
-    // When a silent reading last asked for a fresh enumeration.
+    // When a silent display last asked for a fresh enumeration.
     std::optional<uint32_t> lastLookFor_;
     MatrixFade fade_;
     std::optional<int> brightness_;

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "LinkTimes.h"
+
 namespace {
 
 constexpr int32_t kLowLightWhite = 10;
 constexpr int kFurtherLowLightReads = 4;
-constexpr uint32_t kFurtherReadWait = 300;
+constexpr uint32_t kFurtherReadWait = LinkTimes::LowLightReadWait;
 constexpr int32_t kDarkCount = 1;
 constexpr int64_t kChangePercent = 5;
 constexpr int32_t kDebounceChanged = 256;

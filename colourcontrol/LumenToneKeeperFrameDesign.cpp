@@ -126,11 +126,6 @@ void TLumenToneKeeperFrame::CreateControls() {
     AutoChangeColorStartTimer->SetInterval(200);
     AutoChangeColorStartTimer->SetEnabled(false);
 
-    PresenceTimer = new TTimer(this);
-    PresenceTimer->setObjectName(QStringLiteral("PresenceTimer"));
-    PresenceTimer->SetInterval(1000);
-    PresenceTimer->SetEnabled(false);
-
     CreateGentleChangeControls();
 }
 
@@ -360,5 +355,4 @@ void TLumenToneKeeperFrame::BindDesignEvents() {
     CheckForUpdateButton->OnClick = Handler(&TLumenToneKeeperFrame::CheckForUpdateButtonClick);
     HelpButton->OnClick = Handler(&TLumenToneKeeperFrame::HelpButtonClick);
     AutoChangeColorStartTimer->OnTimer = Handler(&TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer);
-    PresenceTimer->OnTimer = Handler(&TLumenToneKeeperFrame::PresenceTimerTimer);
 }

@@ -1,49 +1,26 @@
 // Gentle changes: a new matrix fades in over the chosen time instead of
 // jumping, and the automatic mode's adaptation is taken at the chosen
-// strength. Every matrix a mode writes is aimed at here; the steps go out
-// one by one from the automatic loop's waits and from FadeTimer, at the
-// link's pace, so readings and the interface go on during a fade.
+// strength. The panel holds the settings and their controls; every display's
+// keeper fades its own matrices (KeptDisplay), from its own waits.
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
 #include <algorithm>
 #include <array>
 
-#include "GainScale.h"
 #include "GentleChangeLimits.h"
 #include "IniFile.h"
-#include "LinkClock.h"
 #include "LumenToneKeeperFrameUnit.h"
-#include "MonitorChannel.h"
 #include "UserSettings.h"
-#include "VendorCommands.h"
 
 namespace {
 
 // The fade times the window offers; another stored value is shown beside them.
 constexpr std::array<int, 4> kOfferedFadeTimes = {0, 1000, 3000, 10000};
-// A step put off by a transfer under way is tried again this soon.
-constexpr int kFadeRetryMs = 20;
-
-uint32_t Now() { return CurrentLinkClock().TickCount(); }
-
-// Marks the automatic loop's own wait, inside which the timer may write.
-class FadingWaitScope {
-public:
-    explicit FadingWaitScope(int32_t& depth) : depth_(depth), before_(depth) { depth_ = PumpedDelayDepth + 1; }
-    ~FadingWaitScope() { depth_ = before_; }
-    FadingWaitScope(const FadingWaitScope&) = delete;
-    FadingWaitScope& operator=(const FadingWaitScope&) = delete;
-
-private:
-    int32_t& depth_;
-    int32_t before_;
-};
 
 }  // namespace
 
 void TLumenToneKeeperFrame::RestoreGentleChangeSettings() {
-    fade_ = MatrixFade(uint32_t(TransferSettleDelay));
     transitionMs_ = UserSettings::ReadTransitionMs(*UserSettingsIniFile);
     adaptationStrength_ = UserSettings::ReadAdaptationStrength(*UserSettingsIniFile);
     ShowGentleChangeSettings();
@@ -53,13 +30,8 @@ bool TLumenToneKeeperFrame::SetTransitionMs(int ms) {
     if (!ltk::TransitionMsRange.Contains(ms)) return false;
     if (ms != transitionMs_) {
         transitionMs_ = ms;
-        // A fade under way takes the new time from the step in force.
-        if (fade_.Pending() && fade_.Target()) {
-            fade_.Aim(*fade_.Target(), uint32_t(ms), Now());
-            ScheduleFadeStep();
-        }
         ShowGentleChangeSettings();
-        KeepFurtherDisplaysGentle();
+        keepers_->SetGentleChanges(adaptationStrength_, transitionMs_);
         emit TransitionMsChanged(ms);
     }
     StoreChoice(StoredChoice::Other, [&] { UserSettings::WriteTransitionMs(*UserSettingsIniFile, ms); });
@@ -71,99 +43,17 @@ bool TLumenToneKeeperFrame::SetAdaptationStrength(int percent) {
     if (percent != adaptationStrength_) {
         adaptationStrength_ = percent;
         ShowGentleChangeSettings();
-        KeepFurtherDisplaysGentle();
-        emit AdaptationStrengthChanged(percent);
         // The automatic mode's gains at the new strength, with the fade.
-        if ((ColorMode & 0xF) == 0 && matrixSent_) SetRGBGainButtonClick();
+        keepers_->SetGentleChanges(adaptationStrength_, transitionMs_);
+        emit AdaptationStrengthChanged(percent);
     }
     StoreChoice(StoredChoice::Other, [&] { UserSettings::WriteAdaptationStrength(*UserSettingsIniFile, percent); });
     return true;
 }
 
-// The one way a mode's matrix reaches the display.
-void TLumenToneKeeperFrame::AimAtMatrix(const GainMatrix& target) {
-    fade_.Aim(target, uint32_t(transitionMs_), Now());
-    // Without a fade (or the first matrix, or after a return) it goes now.
-    WriteDueFadeStep();
-    ScheduleFadeStep();
-}
-
-void TLumenToneKeeperFrame::WriteDueFadeStep() {
-    const std::optional<GainMatrix> step = fade_.TakeDueStep(Now());
-    if (!step) return;
-    // Its caller schedules the next step once this write is through.
-    FadeTimer->SetEnabled(false);
-    // The write's status only feeds what the program tells about the
-    // display; the modes themselves report nothing, as WriteColorMatrix.
-    const int32_t status = SendColorMatrix(*step, ltk::GainOfOne);
-    if (MonitorTable.selected < 0) return;
-    NoteDisplayAnswer(status == 0);
-    if (status != 0) {
-        // What the display shows now is not known: the next matrix goes at once.
-        fade_.Forget();
-        return;
-    }
-    lastMatrixSent_ = *step;
-    lastMatrixSentAt_ = std::chrono::steady_clock::now();
-    emit MatrixSent(*step);
-}
-
-void TLumenToneKeeperFrame::ScheduleFadeStep() {
-    if (!fade_.Pending()) {
-        FadeTimer->SetEnabled(false);
-        return;
-    }
-    FadeTimer->SetInterval(int(std::max<uint32_t>(fade_.NextStepIn(Now()), 1)));
-    FadeTimer->SetEnabled(true);
-}
-
-void TLumenToneKeeperFrame::FadeTimerTimer(QObject* Sender) {
-    Q_UNUSED(Sender);
-    // Only from the main loop or the automatic loop's own wait: inside any
-    // other wait a transfer is under way, and a write now would come before
-    // the link's pause after it has passed.
-    const bool free = PumpedDelayDepth == 0 || PumpedDelayDepth == fadingWaitDepth_;
-    if (!free) {
-        // The automatic loop writes the step itself once in its wait; any
-        // other transfer is over soon.
-        if (AutoLoopDepth != 0)
-            FadeTimer->SetEnabled(false);
-        else
-            FadeTimer->SetInterval(kFadeRetryMs);
-        return;
-    }
-    WriteDueFadeStep();
-    ScheduleFadeStep();
-}
-
-void TLumenToneKeeperFrame::FadingDelay(uint32_t ms) {
-    const uint32_t start = Now();
-    for (uint32_t elapsed = 0; elapsed < ms && !LinkTrafficStopped(); elapsed = Now() - start) {
-        uint32_t wait = ms - elapsed;
-        if (fade_.Pending()) {
-            const uint32_t next = fade_.NextStepIn(Now());
-            if (next == 0) {
-                WriteDueFadeStep();
-                ScheduleFadeStep();
-                continue;
-            }
-            wait = std::min(wait, next);
-        }
-        const FadingWaitScope scope(fadingWaitDepth_);
-        PumpedDelay(wait);
-    }
-    // The loop may end after this wait: the timer takes the steps left.
-    ScheduleFadeStep();
-}
-
 // Below the mode choice: the fade time and the strength, each named by its
 // label (for screen readers too) and reached with Tab.
 void TLumenToneKeeperFrame::CreateGentleChangeControls() {
-    FadeTimer = new TTimer(this);
-    FadeTimer->setObjectName(QStringLiteral("FadeTimer"));
-    FadeTimer->SetEnabled(false);
-    FadeTimer->OnTimer = Handler(&TLumenToneKeeperFrame::FadeTimerTimer);
-
     FadeTimeLabel = new QLabel(ColorModePanel);
     FadeTimeLabel->setObjectName(QStringLiteral("FadeTimeLabel"));
     FadeTimeLabel->setGeometry(24, 214, 240, 22);

@@ -1,144 +1,68 @@
-// The three colour modes of the control panel: the automatic loop with its
-// debounce, the gain computation, the manual presets and the disabled mode,
-// and the drawing of the tabs.
+// The three colour modes as the control panel chooses them: the mode start,
+// the gain computation from the diagnostics edits, the manual presets and
+// the disabled mode, and the drawing of the tabs. The displays take each
+// mode from their keepers (DisplayKeepers).
 #include <QTimer>
-#include <cstdlib>
 #include <utility>
 
 #include "BrandColour.h"
 #include "Dialogs.h"
 #include "GainScale.h"
 #include "IniFile.h"
-#include "KeptDisplayRules.h"
-#include "LinkClock.h"
 #include "LumenToneKeeperFrameUnit.h"
-#include "MonitorChannel.h"
 #include "StyleManager.h"
 #include "SysUtils.h"
 #include "UserSettings.h"
-#include "VendorCommands.h"
 
 namespace {
 
-// Automatic loop.
-constexpr uint32_t kTurnWait = 500;
-
 // Gain computation.
 constexpr int kDefaultAmbientLevel = 500;
+constexpr int kDefaultWhiteLevel = 300;
 
-// Manual presets: red, green, blue per illuminant (A, D50, D65) and the white
-// count per lux group (1, 64, 350 lux); preset code = 5 x group + illuminant.
-constexpr int32_t kIlluminantCounts[3][3] = {{1429, 1001, 569}, {1103, 1013, 884}, {1000, 1000, 1000}};
-constexpr int32_t kLuxGroupWhite[3] = {10, 640, 3500};
-constexpr int kPresetCodeBase[3] = {0, 5, 10};
-
-constexpr int ModeOf(int32_t colorMode) { return colorMode & 0xF; }
-
-// Restores the automatic loop's guard however the loop is left.
-class AutoLoopScope {
-public:
-    explicit AutoLoopScope(SensorReading& reference) : reference_(reference) { AutoLoopDepth = 1; }
-    ~AutoLoopScope() {
-        AutoLoopDepth = 0;
-        reference_ = {0, 0, 0, 0};
-    }
-    AutoLoopScope(const AutoLoopScope&) = delete;
-    AutoLoopScope& operator=(const AutoLoopScope&) = delete;
-
-private:
-    SensorReading& reference_;
-};
+const GainMatrix kNeutral{GainRow{ltk::GainOfOne, 0, 0}, GainRow{0, ltk::GainOfOne, 0}, GainRow{0, 0, ltk::GainOfOne}};
 
 }  // namespace
 
 void TLumenToneKeeperFrame::AutoChangeColorStartTimerTimer(QObject* Sender) {
-    if (PumpedDelayDepth != 0) return;
     AutoChangeColorStartTimer->SetEnabled(false);
-    PresenceTimer->SetEnabled(true);
-    switch (ModeOf(ColorMode)) {
-    case 0:
-        KeepFurtherDisplaysIn(ColorModeKind::Automatic);
+    switch (ColorMode.Kind()) {
+    case ColorModeKind::Automatic:
         AutoColorMode(Sender);
         break;
-    case 1:
+    case ColorModeKind::Manual:
         ManulColorMode(Sender);
-        KeepFurtherDisplaysIn(ColorModeKind::Manual);
         break;
-    default:
+    case ColorModeKind::Disabled:
         DisableColorMode();
-        KeepFurtherDisplaysIn(ColorModeKind::Disabled);
         break;
     }
 }
 
 void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender) {
-    if (AutoLoopDepth != 0) return;
-    const AutoLoopScope scope(ReferenceReading);
-    while (ModeOf(ColorMode) == 0) {
-        const bool noDisplay = MonitorTable.selected < 0;  // a look found none to select
-        if (noDisplay || !presence_.Present() || presence_.CheckDue(CurrentLinkClock().TickCount())) {
-            // A missing display: the turn keeps its pause and writes nothing
-            // until the display answers a look (taken at the probe pace).
-            LookAtDisplay();
-        } else {
-            // A failed reading leaves old counts beside new ones; it neither
-            // counts as a steady turn nor detects a change, so no matrix is
-            // ever computed from it.
-            const bool readingComplete = GetAndUpdateAmbientSensorValue() == 0;
-            if (presence_.TakeResend()) ResendCurrentMode();
-            if (readingComplete) FollowTheLight(Sender);
-        }
-        TStyleManager::TrySetStyle(VelkStyleName, true);
-        FadingDelay(kTurnWait);
-    }
-    freshMatrixDue_ = false;
+    Q_UNUSED(Sender);
+    // The style the automatic turns kept applying costs nothing once applied.
+    TStyleManager::TrySetStyle(VelkStyleName, true);
+    KeepDisplaysIn(ColorModeKind::Automatic);
 }
 
-void TLumenToneKeeperFrame::FollowTheLight(QObject* Sender) {
-    // A display that came back (or was found afresh) may show its own
-    // picture: it gets the gains of this reading at once, not the matrix of
-    // the light before, and the debounce starts over from this reading.
-    const bool afresh =
-        ModeOf(ColorMode) == 0 && StartAfreshFrom(AmbientReading, ReferenceReading, DebounceCounter, freshMatrixDue_);
-    if (!afresh && CheckIfAmbientLightIsOverThreshold() != 1) return;
-    GetRGBGainButtonClick(Sender);
-    SetRGBGainButtonClick();
+KeptDisplayMode TLumenToneKeeperFrame::ModeForDisplays() const {
+    KeptDisplayMode mode;
+    mode.kind = ColorMode.Kind();
+    mode.matrix = *Gains;
+    mode.whiteLevel = WhiteLevel();
+    mode.strengthPercent = adaptationStrength_;
+    mode.fadeMs = transitionMs_;
+    return mode;
 }
 
-int32_t TLumenToneKeeperFrame::GetAndUpdateAmbientSensorValue() {
-    const uint32_t presetsBefore = presetReadings_;
-    int channelsRead = 0;
-    std::optional<SensorReading> taken;
-    bool firstRead = true;
-    const int32_t status = ReadWithLowLightAveraging(
-        AmbientReading,
-        [&](SensorReading& reading) {
-            if (!firstRead) return ReadAmbientSensor(reading);
-            firstRead = false;
-            const int32_t read = ReadAmbientSensor(reading, channelsRead);
-            // The sensor's own values, before a preset picked during the read
-            // mixed into them or the low-light mean replaced them.
-            if (read >= 0 && presetReadings_ == presetsBefore) taken = reading;
-            return read;
-        },
-        [this](uint32_t ms) { FadingDelay(ms); }, [this] { return ModeOf(ColorMode) == 0; });
-    GivenRLabeledEdit->SetText(QString::number(AmbientReading.red));
-    GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
-    GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
-    GivenLuminanceLabeledEdit->SetText(QString::number(AmbientReading.white));
-    NoteReading(status >= 0, channelsRead);
-    if (taken) NoteCompleteReading(*taken);
-    return status < 0 ? -1 : 0;
+void TLumenToneKeeperFrame::KeepDisplaysIn(ColorModeKind kind) {
+    KeptDisplayMode mode = ModeForDisplays();
+    mode.kind = kind;
+    keepers_->Apply(mode);
 }
 
-int TLumenToneKeeperFrame::CheckIfAmbientLightIsOverThreshold() {
-    return LightChangeDue(AmbientReading, ReferenceReading, DebounceCounter) ? 1 : 0;
-}
-
-int TLumenToneKeeperFrame::WhiteLevel() const {
-    constexpr int kDefaultWhiteLevel = 300;
-    return StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel);
-}
+int TLumenToneKeeperFrame::WhiteLevel() const { return StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel); }
 
 void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender) {
     Q_UNUSED(Sender);
@@ -156,10 +80,13 @@ void TLumenToneKeeperFrame::GetRGBGainButtonClick(QObject* Sender) {
 }
 
 int TLumenToneKeeperFrame::SetRGBGainButtonClick() {
-    matrixSent_ = true;
-    // Only the automatic mode's adaptation has a strength; presets and the
-    // neutral matrix go as they are.
-    AimAtMatrix(ModeOf(ColorMode) == 0 ? BlendTowardNeutral(*Gains, adaptationStrength_) : *Gains);
+    // The automatic mode's displays follow their own sensors: only the first
+    // gets these gains (at the strength). Presets and the neutral matrix are
+    // the mode's matrix for every display.
+    if (ColorMode.Kind() == ColorModeKind::Automatic)
+        keepers_->SendGainsToFirst(*Gains);
+    else
+        keepers_->Apply(ModeForDisplays());
     return 0;
 }
 
@@ -168,18 +95,44 @@ void TLumenToneKeeperFrame::ColorChangeRadioGroupClick(QObject* Sender) {
     const int index = ColorChangeRadioGroup->ItemIndex();
     if (index < 0) return;
     ColorModeMemoPageControl->SetActivePageIndex(index);
-    ColorMode = (ColorMode & 0xFFF0) + index;
+    ColorMode = ColorMode.WithModeBits(index);
     NoteColorMode();
     AutoChangeColorStartTimer->SetEnabled(true);
     StoreColorMode();
 }
 
+void TLumenToneKeeperFrame::ChooseMode(ColorModeKind kind) {
+    const int index = kind == ColorModeKind::Automatic ? 0 : (kind == ColorModeKind::Manual ? 1 : 2);
+    const TNotifyEvent click = ColorChangeRadioGroup->OnClick;
+    ColorChangeRadioGroup->OnClick = nullptr;
+    ColorChangeRadioGroup->SetItemIndex(index);
+    ColorChangeRadioGroup->OnClick = click;
+    ColorChangeRadioGroupClick(nullptr);
+}
+
+void TLumenToneKeeperFrame::ChoosePreset(int number) {
+    if (number < 1 || number > PresetCount) return;
+    const int group = PresetLuxGroup(number);
+    const TNotifyEvent click = ColorChangeRadioGroup->OnClick;
+    ColorChangeRadioGroup->OnClick = nullptr;
+    ColorChangeRadioGroup->SetItemIndex(1);
+    ColorChangeRadioGroup->OnClick = click;
+    ColorModeMemoPageControl->SetActivePageIndex(1);
+    TComboBox* list = PresetComboBox(group);
+    const TNotifyEvent change = list->OnChange;
+    list->OnChange = nullptr;
+    list->SetItemIndex(PresetIlluminant(number));
+    list->OnChange = change;
+    ManualChangeColorCheckBoxClick(PresetCheckBox(group));
+}
+
 void TLumenToneKeeperFrame::StoreColorMode() {
     // The mode stays in force, so that the mode, the menu, the panel and the
     // display agree; only the next start does not see it. One command may
-    // store twice (a tray mode item runs the group's click twice, a preset
-    // item the group's click and the row's); its box does not stack.
-    StoreChoice(StoredChoice::ColorMode, [this] { UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode); });
+    // store twice (a preset choice stores the mode and the row's preset);
+    // its box does not stack.
+    StoreChoice(StoredChoice::ColorMode,
+                [this] { UserSettings::WriteColorMode(*UserSettingsIniFile, ColorMode.Stored()); });
 }
 
 void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender) {
@@ -204,7 +157,6 @@ void TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick(QObject* Sender) {
         PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
 
     ManulColorMode(Sender);
-    KeepFurtherDisplaysIn(ColorModeKind::Manual);
     StoreColorMode();
 }
 
@@ -228,52 +180,45 @@ void TLumenToneKeeperFrame::ManulColorMode(QObject* Sender) {
         if (!PresetCheckBox(group)->Checked()) continue;
         const int illuminant = PresetComboBox(group)->ItemIndex();
         if (illuminant < 0 || illuminant > 2) return;  // no preset selected in the row: nothing new is applied
-        ++presetReadings_;
-        AmbientReading.white = kLuxGroupWhite[group];
-        AmbientReading.red = kIlluminantCounts[illuminant][0];
-        AmbientReading.green = kIlluminantCounts[illuminant][1];
-        AmbientReading.blue = kIlluminantCounts[illuminant][2];
-        ColorMode = (illuminant + kPresetCodeBase[group]) * 16 + 1;
+        const int number = PresetNumberOf(group, illuminant);
+        AmbientReading = PresetReading(number);
+        ColorMode = ColorModeValue::ManualPreset(number);
         NoteColorMode();
         break;
     }
-    GivenRLabeledEdit->SetText(QString::number(AmbientReading.red));
-    GivenGLabeledEdit->SetText(QString::number(AmbientReading.green));
-    GivenBLabeledEdit->SetText(QString::number(AmbientReading.blue));
-    GivenLuminanceLabeledEdit->SetText(QString::number(AmbientReading.white));
+    ShowReading(AmbientReading);
     GetRGBGainButtonClick(Sender);
     SetRGBGainButtonClick();
 }
 
 void TLumenToneKeeperFrame::DisableColorMode() {
-    *Gains = GainMatrix{GainRow{ltk::GainOfOne, 0, 0}, GainRow{0, ltk::GainOfOne, 0}, GainRow{0, 0, ltk::GainOfOne}};
-    SetRGBGainButtonClick();
-    ColorMode = (ColorMode & 0xFFF0) + 2;
+    // The mode is set before its matrix goes out: a choice that comes while
+    // the matrix is on its way is the later one, and wins.
+    ColorMode = ColorMode.WithModeBits(2);
     NoteColorMode();
+    *Gains = kNeutral;
+    SetRGBGainButtonClick();
 }
 
 void TLumenToneKeeperFrame::BrightnessTrackBarChange(QObject* Sender) {
     Q_UNUSED(Sender);
-    SendBrightness();
+    keepers_->SetBrightnessOf(0, BrightnessTrackBar->Position());
 }
 
-int32_t TLumenToneKeeperFrame::SendBrightness() {
-    // Without a selected display the transfer is skipped rather than sent to
-    // a handle outside the table.
-    const int32_t selected = MonitorTable.selected;
-    const bool haveDisplay = selected >= 0 && selected < MonitorTableSlots;
-    if (haveDisplay) brightnessSet_ = true;
-    const int32_t status = SendVcpFeature(haveDisplay ? 0 : 1, haveDisplay ? MonitorTable.handles[selected] : -1,
-                                          BrightnessVcpCode, uint16_t(BrightnessTrackBar->Position()));
-    if (haveDisplay) NoteDisplayAnswer(status == 0);
-    return status;
+bool TLumenToneKeeperFrame::SetBrightness(int value, BrightnessDone done) {
+    return keepers_->SetBrightness(value, std::move(done));
 }
 
-int32_t TLumenToneKeeperFrame::SetBrightness(int value) {
-    furtherDisplays_->SetBrightness(value);
-    // The bar's own change handler would send it too, but only on a change
-    // of position: a script setting the value it already has still sends.
-    return SetBrightnessOf(0, value);
+bool TLumenToneKeeperFrame::SetBrightnessOf(size_t display, int value, BrightnessDone done) {
+    if (display == 0) {
+        // The hidden bar shows the first display's value; its own change
+        // handler would send it too, but only on a change of position.
+        const TNotifyEvent change = BrightnessTrackBar->OnChange;
+        BrightnessTrackBar->OnChange = nullptr;
+        BrightnessTrackBar->SetPosition(value);
+        BrightnessTrackBar->OnChange = change;
+    }
+    return keepers_->SetBrightnessOf(display, value, std::move(done));
 }
 
 void TLumenToneKeeperFrame::LumenToneKeeperPageControlDrawTab(TPageControl* Control, TCanvas& Canvas, int TabIndex,

@@ -25,8 +25,6 @@
 #include "UserSettings.h"
 #include "XdgDirs.h"
 
-int32_t AutoLoopDepth = 0;
-int32_t DebounceCounter = DebounceCounterAtStart;
 FolderFunction PanelProgramFolder = &ProgramFolder;
 
 namespace {
@@ -62,13 +60,17 @@ void TLumenToneKeeperFrame::StartUp() {
         EnableLog(QFile::encodeName(logFolder + u'/' + kLogFileName).constData(), 1);
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
-        presence_ = DisplayPresence(MonitorTable.selected >= 0, CurrentLinkClock().TickCount());
-        furtherDisplays_ = new FurtherDisplays(this);
-        connect(furtherDisplays_, &FurtherDisplays::Changed, this, &TLumenToneKeeperFrame::KeptDisplaysChanged);
-        connect(furtherDisplays_, &FurtherDisplays::LookForDisplays, this,
-                &TLumenToneKeeperFrame::ScanForFurtherDisplays);
-        // Found now, kept from the first mode start on.
-        furtherDisplays_->Update(FindFurtherDisplays(MonitorTable), furtherMode_, CurrentLinkClock().TickCount());
+        keepers_ = new DisplayKeepers(this);
+        connect(keepers_, &DisplayKeepers::Changed, this, &TLumenToneKeeperFrame::KeepersChanged);
+        connect(keepers_, &DisplayKeepers::ReadingTaken, this,
+                [this](size_t index, const SensorReading& sensor, const SensorReading& used) {
+                    if (index == 0) FirstReadingTaken(sensor, used);
+                });
+        connect(keepers_, &DisplayKeepers::MatrixSent, this, [this](size_t index, const GainMatrix& matrix) {
+            if (index == 0) emit MatrixSent(matrix);
+        });
+        // Found now, kept from the first mode start on (nothing is sent before).
+        if (MonitorTable.selected >= 0) keepers_->Update(KeptDisplaysOf(MonitorTable), CurrentLinkClock().TickCount());
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
@@ -76,7 +78,7 @@ void TLumenToneKeeperFrame::StartUp() {
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
         StoreChoice(StoredChoice::Other, [this] { UserSettings::RestampVersion(*UserSettingsIniFile); });
 
-        ShowDisplayIdentity();
+        KeepersChanged();
 
         UpdateInterfaceByPreviousLanguage(this);
         UpdateUserSettingsByPreviousSettings(this);
@@ -84,33 +86,21 @@ void TLumenToneKeeperFrame::StartUp() {
 
         Gains = std::make_unique<GainMatrix>();
         AmbientReading = {1, 1, 1, 0};
-        ReferenceReading = {1, 1, 1, 0};
-        announcedColorMode_ = ColorMode;
+        announcedColorMode_ = ColorMode.Stored();
         startingUp_ = false;
     } catch (...) {
         // The destructor does not run for a panel whose start-up failed.
         AutoChangeColorStartTimer->SetEnabled(false);
-        PresenceTimer->SetEnabled(false);
-        if (furtherDisplays_) furtherDisplays_->Stop();
-        FadeTimer->SetEnabled(false);
+        if (keepers_) keepers_->Stop();
         StopMonitorLink();
         throw;
     }
 }
 
-void TLumenToneKeeperFrame::ShowDisplayIdentity() {
-    const int32_t selected = MonitorTable.selected;
-    firstIdentity_ = IdentityOfDisplay(
-        *MonitorEdid, selected >= 0 && selected < MonitorTableSlots ? MonitorTable.handles[selected] : -1);
-    ShowKeptDisplays();
-}
-
 TLumenToneKeeperFrame::~TLumenToneKeeperFrame() {
     AutoChangeColorStartTimer->SetEnabled(false);
-    PresenceTimer->SetEnabled(false);
-    // The further displays' threads end before the link they use.
-    furtherDisplays_->Stop();
-    FadeTimer->SetEnabled(false);
+    // The keepers' threads end before the link they use.
+    keepers_->Stop();
     Gains.reset();
     StopMonitorLink();
     UserSettingsIniFile.reset();
@@ -137,8 +127,8 @@ TComboBox* TLumenToneKeeperFrame::PresetComboBox(int luxGroup) const {
 
 void TLumenToneKeeperFrame::UpdateUserSettingsByPreviousSettings(QObject* Sender) {
     ColorChangeRadioGroup->OnClick = nullptr;
-    ColorMode = UserSettings::ReadColorMode(*UserSettingsIniFile);
-    ColorChangeRadioGroup->SetItemIndex(ColorMode & 0xF);
+    ColorMode = ColorModeValue::FromStored(UserSettings::ReadColorMode(*UserSettingsIniFile));
+    ColorChangeRadioGroup->SetItemIndex(ColorMode.ModeBits());
     ColorModeMemoPageControl->SetActivePageIndex(ColorChangeRadioGroup->ItemIndex());
     ColorChangeRadioGroup->OnClick = Handler(&TLumenToneKeeperFrame::ColorChangeRadioGroupClick);
 
@@ -156,14 +146,13 @@ void TLumenToneKeeperFrame::ShowPresetRowOfColorMode() {
         PresetCheckBox(group)->OnClick = nullptr;
         PresetCheckBox(group)->SetChecked(false);
     }
-    const int slot = (ColorMode >> 4) & 0xF;
-    const int group = slot <= 4 ? 0 : (slot > 9 ? 2 : 1);
+    const int group = ColorMode.PresetRow();
     const TNotifyEvent listHandlers[3] = {Handler(&TLumenToneKeeperFrame::Lux1ComboBoxChange),
                                           Handler(&TLumenToneKeeperFrame::Lux64ComboBoxChange),
                                           Handler(&TLumenToneKeeperFrame::Lux350ComboBoxChange)};
     PresetCheckBox(group)->SetChecked(true);
     PresetComboBox(group)->OnChange = nullptr;
-    PresetComboBox(group)->SetItemIndex(slot - 5 * group);
+    PresetComboBox(group)->SetItemIndex(ColorMode.PresetIndexInRow());
     PresetComboBox(group)->OnChange = listHandlers[group];
     for (int g = 0; g < 3; ++g)
         PresetCheckBox(g)->OnClick = Handler(&TLumenToneKeeperFrame::ManualChangeColorCheckBoxClick);
@@ -284,21 +273,64 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender) {
     });
 }
 
-bool TLumenToneKeeperFrame::DisplayPresent() const { return presence_.Present(); }
+const KeptDisplayStatus* TLumenToneKeeperFrame::FirstDisplay() const {
+    return keepers_->Statuses().empty() ? nullptr : &keepers_->Statuses().front();
+}
 
-// Only transfers that reached a selected display tell whether it answers
-// (without one, transfers are skipped and "succeed").
-void TLumenToneKeeperFrame::NoteDisplayAnswer(bool answered) {
-    if (MonitorTable.selected >= 0) NotePresence(answered);
+bool TLumenToneKeeperFrame::DisplayPresent() const {
+    const KeptDisplayStatus* first = FirstDisplay();
+    return first != nullptr && first->present;
+}
+
+bool TLumenToneKeeperFrame::SensorFault() const {
+    const KeptDisplayStatus* first = FirstDisplay();
+    return first != nullptr && first->present && first->sensorFault;
+}
+
+void TLumenToneKeeperFrame::EndKeeping() {
+    // In memory only: the stored mode stays the user's choice for the next start.
+    ColorMode = ColorMode.WithModeBits(2);
+    AutoChangeColorStartTimer->SetEnabled(false);
+    keepers_->Stop();
 }
 
 void TLumenToneKeeperFrame::NoteColorMode() {
-    if (ColorMode == announcedColorMode_) return;
-    announcedColorMode_ = ColorMode;
-    emit ColorModeChanged(ColorMode);
+    if (ColorMode.Stored() == announcedColorMode_) return;
+    announcedColorMode_ = ColorMode.Stored();
+    emit ColorModeChanged(ColorMode.Stored());
 }
 
-void TLumenToneKeeperFrame::NoteCompleteReading(const SensorReading& reading) {
-    lastCompleteReading_ = reading;
-    emit ReadingTaken(reading);
+void TLumenToneKeeperFrame::ShowReading(const SensorReading& reading) {
+    GivenRLabeledEdit->SetText(QString::number(reading.red));
+    GivenGLabeledEdit->SetText(QString::number(reading.green));
+    GivenBLabeledEdit->SetText(QString::number(reading.blue));
+    GivenLuminanceLabeledEdit->SetText(QString::number(reading.white));
+}
+
+void TLumenToneKeeperFrame::FirstReadingTaken(const SensorReading& sensor, const SensorReading& used) {
+    // A preset chosen meanwhile owns the edits: the automatic reading is not
+    // shown over it.
+    if (ColorMode.Kind() != ColorModeKind::Automatic) return;
+    AmbientReading = used;
+    ShowReading(used);
+    emit ReadingTaken(sensor);
+}
+
+// Each change of the first display's status is announced once, by its own
+// signal; every change, by KeptDisplaysChanged.
+void TLumenToneKeeperFrame::KeepersChanged() {
+    const KeptDisplayStatus* first = FirstDisplay();
+    const bool kept = first != nullptr;
+    const KeptDisplayStatus now = kept ? *first : KeptDisplayStatus{};
+    if (kept != firstShownKept_ || now.identity.handle != firstShown_.identity.handle ||
+        now.identity.edid != firstShown_.identity.edid)
+        emit DisplayIdentityChanged();
+    const bool presentBefore = firstShownKept_ && firstShown_.present;
+    const bool faultBefore = presentBefore && firstShown_.sensorFault;
+    firstShown_ = now;
+    firstShownKept_ = kept;
+    if (DisplayPresent() != presentBefore) emit DisplayPresenceChanged(DisplayPresent());
+    if (SensorFault() != faultBefore) emit SensorFaultChanged(SensorFault());
+    ShowKeptDisplays();
+    emit KeptDisplaysChanged();
 }

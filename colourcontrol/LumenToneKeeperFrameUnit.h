@@ -12,16 +12,14 @@
 #include "Button.h"
 #include "CheckBox.h"
 #include "ComboBox.h"
+#include "ColorModeValue.h"
 #include "ComponentList.h"
 #include "Dialogs.h"
-#include "DisplayPresence.h"
-#include "FurtherDisplays.h"
+#include "DisplayKeepers.h"
 #include "Image.h"
 #include "IniFile.h"
-#include "KeptDisplayRules.h"
 #include "Label.h"
 #include "LabeledEdit.h"
-#include "MatrixFade.h"
 #include "Memo.h"
 #include "PageControl.h"
 #include "Panel.h"
@@ -37,12 +35,6 @@ class QComboBox;
 class QLabel;
 class QSlider;
 
-// Program-wide state of the colour mode control (one control panel exists).
-// 1 while AutoColorMode runs.
-extern int32_t AutoLoopDepth;
-// Debounce state of the first display (KeptDisplayRules.h).
-extern int32_t DebounceCounter;
-
 // The folder of Language.ini and of the helper library's log: the program's
 // folder (ProgramFolder()). Tests point it at a folder of their own.
 using FolderFunction = QString (*)();
@@ -54,8 +46,10 @@ inline const QString VelkStyleName = QStringLiteral("Velk LTK");
 // The control panel: the controls of the three colour modes, the settings,
 // the language and the readings. Its constructor is the program's start-up
 // (monitor link, display selection, settings, language); its destructor
-// stops the monitor link. Controls and handlers are public, as the main
-// window binds and drives them.
+// stops the monitor link. The displays are kept by the keepers it owns
+// (DisplayKeepers, one KeptDisplay each): the panel chooses the mode, hands
+// it to them and shows what they report. Controls and handlers are public,
+// as the main window binds them.
 class TLumenToneKeeperFrame : public QWidget {
     Q_OBJECT
 public:
@@ -119,18 +113,13 @@ public:
     TMemo* InformationMemo = nullptr;
     TPanel* SplitterPanel = nullptr;
     TTimer* AutoChangeColorStartTimer = nullptr;
-    // Looks at the display in manual and disabled mode (PresenceTimerTimer);
-    // runs from the first mode start on. Not a designed component.
-    TTimer* PresenceTimer = nullptr;
     // With several displays kept: which they are, and the one whose identity
     // and last reading the diagnostics page shows (the first at start). Not
     // designed components; hidden while one display is kept.
     QLabel* KeptDisplaysLabel = nullptr;
     TComboBox* KeptDisplaysComboBox = nullptr;
     TLabeledEdit* KeptReadingLabeledEdit = nullptr;
-    // Writes the next step of a fade when it is due (FadeTimerTimer). Not a
-    // designed component, nor are the fade time and strength controls.
-    TTimer* FadeTimer = nullptr;
+    // Not designed components: the fade time and strength controls.
     QLabel* FadeTimeLabel = nullptr;
     TComboBox* FadeTimeComboBox = nullptr;
     QLabel* StrengthLabel = nullptr;
@@ -139,25 +128,19 @@ public:
 
     std::unique_ptr<IniFile> UserSettingsIniFile;
     std::unique_ptr<IniFile> LanguageIniFile;
+    // The first display's last reading as the gains take it, or the preset's values.
     SensorReading AmbientReading;
-    SensorReading ReferenceReading;
     std::unique_ptr<GainMatrix> Gains;
-    // Bits 0-3 the mode (0 automatic, 1 manual, 2 disabled, other values act
-    // as disabled), bits 4-7 the preset code (5 x lux group + illuminant).
-    int32_t ColorMode = 0;
+    ColorModeValue ColorMode;
     bool AutoStartChecked = false;
 
     // Start-up and the display check.
     int CheckIfMonitorIsValid();
 
-    // The displays changed (hot-plug) or the machine resumed: the display is
-    // looked for afresh soon and gets the current mode's matrix again.
+    // The displays changed (hot-plug) or the machine resumed: every display
+    // is looked for afresh soon and gets the current mode's matrix again.
     void DisplaysChanged();
     void SystemResumed();
-    // Manual and disabled mode: one cheap probe at most every few seconds;
-    // a display that stopped answering is looked for (enumerated again) at
-    // the same pace, and gets the mode's matrix when it answers again.
-    void PresenceTimerTimer(QObject* Sender);
 
     // Settings, language, start at login.
     QString GetPublicDocumentsDirectory();
@@ -169,16 +152,22 @@ public:
     void CheckForUpdateButtonClick(QObject* Sender);
     void HelpButtonClick(QObject* Sender);
 
-    // Automatic mode.
+    // Starts the chosen mode on every kept display.
     void AutoChangeColorStartTimerTimer(QObject* Sender);
+    // Every kept display follows its own sensor.
     void AutoColorMode(QObject* Sender);
-    // 0, or -1 when a read of the sensor failed (its values are shown all the same).
-    int32_t GetAndUpdateAmbientSensorValue();
-    int CheckIfAmbientLightIsOverThreshold();
 
-    // Gain computation.
+    // Gain computation: from the diagnostics edits into Gains; the write of
+    // Gains (the mode's matrix for every display in the manual and disabled
+    // modes, the first display's gains in the automatic mode).
     void GetRGBGainButtonClick(QObject* Sender);
     int SetRGBGainButtonClick();
+
+    // What the tray menu, the bus and the window choose: the mode (a manual
+    // mode resumes the remembered preset) and a preset (1 to 9). The
+    // controls show it, it is stored and starts on the mode timer's tick.
+    void ChooseMode(ColorModeKind kind);
+    void ChoosePreset(int number);
 
     // Manual and disabled modes.
     void ColorChangeRadioGroupClick(QObject* Sender);
@@ -195,27 +184,27 @@ public:
                                            bool Active);
 
     // What the program tells about itself (tray tooltip, notices, the bus
-    // interface). The display is present from a start-up that selected one
-    // while it answers what it is sent and the probes; it is missing once it
-    // answered nothing for DisplayPresence::GoneAfter, until it (or another
-    // Velk display) answers again. Transfers the program's end cuts short
-    // change nothing.
+    // interface, ltkctl), read from the keepers' statuses: every kept display
+    // with the first (the start-up's selection) at the front. The first is
+    // present while it answers what it is sent and the probes; it is missing
+    // once it answered nothing for LinkTimes::GoneAfter, until it answers
+    // again. Transfers the program's end cuts short change nothing.
+    const std::vector<KeptDisplayStatus>& KeptDisplays() const { return keepers_->Statuses(); }
+    // The first kept display's status (nullptr when none is kept).
+    const KeptDisplayStatus* FirstDisplay() const;
     bool DisplayPresent() const;
-    // The display answers, but its last sensor reading did not come in whole.
-    bool SensorFault() const { return presence_.SensorFault(); }
-    // The last reading of the automatic loop whose four channels all came in,
-    // as the sensor gave them (a preset applied meanwhile leaves it out).
-    const std::optional<SensorReading>& LastCompleteReading() const { return lastCompleteReading_; }
-    // The last matrix that went to the display, and when (steady clock).
-    const std::optional<GainMatrix>& LastMatrixSent() const { return lastMatrixSent_; }
-    std::optional<std::chrono::steady_clock::time_point> LastMatrixSentAt() const { return lastMatrixSentAt_; }
+    // The first display answers, but its last sensor reading did not come in whole.
+    bool SensorFault() const;
+    DisplayKeepers& Keepers() { return *keepers_; }
     // The interface language in use and its tooltip and notice texts.
     const QString& CurrentLanguage() const { return currentLanguage_; }
     const StatusTexts& CurrentStatusTexts() const { return statusTexts_; }
-    // Sets the hidden brightness bar to `value` (0 to 255) and sends it as its
-    // change does; the write's status (0 sent). Every further kept display
-    // gets it too, from its own thread.
-    int32_t SetBrightness(int value);
+    // The brightness (0 to 255) of every kept display, or of display
+    // `display` alone (0 the first): the latest value asked wins. False when
+    // the display (or one of them) does not answer: nothing is sent to it.
+    // `done` is told whether the value was written.
+    bool SetBrightness(int value, BrightnessDone done = {});
+    bool SetBrightnessOf(size_t display, int value, BrightnessDone done = {});
     // Why the choices in force are not all in the settings file ("Unable to
     // write to <path> (<why>)"); empty when they are.
     const QString& SettingsNotSaved() const { return settingsNotSaved_; }
@@ -225,18 +214,9 @@ public:
     // Its boxes must not hold up the start or a signal to end it, so the
     // main window calls this from its start-up step, in the event loop.
     void ShowStartUpNotices();
-
-    // The brightness of kept display `display` alone (0 the first): the
-    // first's write status; for a further display 0 when it is handed to its
-    // thread while the display answers, else -1.
-    int32_t SetBrightnessOf(size_t display, int value);
-
-    // Every kept display: first the one the panel's own loop keeps (its
-    // identity, readings and matrices are the panel's values), then each
-    // further Velk display, kept on a thread of its own.
-    std::vector<KeptDisplayStatus> KeptDisplays() const;
-    const KeptDisplayIdentity& FirstDisplayIdentity() const { return firstIdentity_; }
-    FurtherDisplays& Further() { return *furtherDisplays_; }
+    // The program is ending: the mode ends in memory (not in the file), the
+    // brightness asked last goes out, and the keepers stop.
+    void EndKeeping();
 
     // Gentle changes: the fade time of every matrix after the first one
     // (milliseconds, 0 jumps) and how much of the automatic adaptation the
@@ -246,21 +226,21 @@ public:
     int AdaptationStrength() const { return adaptationStrength_; }
     bool SetTransitionMs(int ms);
     bool SetAdaptationStrength(int percent);
-    void FadeTimerTimer(QObject* Sender);
 
 signals:
     // Emitted once on each change of DisplayPresent().
     void DisplayPresenceChanged(bool present);
     // Emitted once on each change of SensorFault().
     void SensorFaultChanged(bool fault);
-    // Emitted after a new enumeration selected another display, or the same
-    // one under another handle or identity: the identity edits show it.
+    // The first display is another one, or the same under another handle or
+    // identity: the identity edits show it.
     void DisplayIdentityChanged();
+    // The first display's complete reading, as the sensor gave it.
     void ReadingTaken(const SensorReading& reading);
     void MatrixSent(const GainMatrix& gains);
     // ColorMode took a new value (mode or preset).
     void ColorModeChanged(int32_t colorMode);
-    // The list of kept displays or the status of a further one changed.
+    // The list of kept displays or the status of one changed.
     void KeptDisplaysChanged();
     void LanguageChanged(const QString& language);
     void TransitionMsChanged(int ms);
@@ -269,22 +249,15 @@ signals:
     void SettingsNotSavedChanged(const QString& reason);
 
 private:
-    // A transfer to the selected display went through or failed.
-    void NoteDisplayAnswer(bool answered);
     void NoteColorMode();
-    void NoteCompleteReading(const SensorReading& reading);
-    // What a reading told about the display and its sensor (`channelsRead`
-    // of four came in).
-    void NoteReading(bool complete, int channelsRead);
-    // After a complete reading of the automatic loop: the debounce test, and
-    // the gains when they are due.
-    void FollowTheLight(QObject* Sender);
-    int32_t SendBrightness();
+    // What the keepers report, as the panel shows and tells it.
+    void FirstReadingTaken(const SensorReading& sensor, const SensorReading& used);
+    void KeepersChanged();
+    // The mode in force as every display takes it.
+    KeptDisplayMode ModeForDisplays() const;
+    void KeepDisplaysIn(ColorModeKind kind);
 
     int32_t announcedColorMode_ = 0;
-    std::optional<SensorReading> lastCompleteReading_;
-    std::optional<GainMatrix> lastMatrixSent_;
-    std::optional<std::chrono::steady_clock::time_point> lastMatrixSentAt_;
     QString currentLanguage_;
     StatusTexts statusTexts_;
     PanelTexts panelTexts_;
@@ -304,67 +277,30 @@ private:
     TCheckBox* PresetCheckBox(int luxGroup) const;
     TComboBox* PresetComboBox(int luxGroup) const;
     void ShowPresetRowOfColorMode();
-    void ShowDisplayIdentity();
+    // The diagnostics edits show `reading`.
+    void ShowReading(const SensorReading& reading);
 
-    // Presence: the look at the display (probe, or a fresh enumeration), the
-    // probe itself, and the resend of the current mode after a return.
-    void LookAtDisplay();
-    // Sets the presence timer to fire when the next look is due, not before.
-    void SchedulePresenceLook(bool skipped);
-    bool ProbeDisplay();
-    bool SelectDisplayAgain();
-    void NotePresence(bool answered);
-    void ResendCurrentMode();
-
-    DisplayPresence presence_;
-    // The automatic mode owes the display a matrix computed from a reading
-    // taken after it came back (or was found afresh).
-    bool freshMatrixDue_ = false;
-
-    // Further displays: found after the first in an enumeration, kept in
-    // the mode the panel started last (none before the first mode start).
-    std::vector<KeptDisplayIdentity> FindFurtherDisplays(const TMonitorTable& table) const;
-    void ScanForFurtherDisplays();
-    void KeepFurtherDisplaysIn(ColorModeKind kind);
-    void KeepFurtherDisplaysGentle();
+    DisplayKeepers* keepers_ = nullptr;
+    // What the first display's status last told, so that each change is
+    // announced once.
+    KeptDisplayStatus firstShown_;
+    bool firstShownKept_ = false;
     // The white level of the gain computation, as the "White" edit gives it.
     int WhiteLevel() const;
-    KeptDisplayIdentity firstIdentity_;
-    FurtherDisplays* furtherDisplays_ = nullptr;
-    std::optional<KeptDisplayMode> furtherMode_;
-    // Whether the automatic gains were ever sent (a strength change re-sends them only then).
-    bool matrixSent_ = false;
-    // Counts the presets' writes of AmbientReading: one during a reading
-    // mixes its values into the sensor's.
-    uint32_t presetReadings_ = 0;
-    // Whether the program set a brightness: sent again with the matrix.
-    bool brightnessSet_ = false;
     // Writes ColorMode; a failed write is reported, never undoes the mode.
     void StoreColorMode();
 
-    QString colorModeNotSaved_;  // the box still to be shown for a failed store
-
-    // Gentle changes (LumenToneKeeperFrameFades): every matrix a mode writes
-    // is aimed at through fade_, whose due steps go out from the loop's waits
-    // and from FadeTimer, never inside another transfer.
+    // Gentle changes (LumenToneKeeperFrameFades): the fade time and strength
+    // controls, and their settings handed to the keepers.
     void CreateGentleChangeControls();
     void RestoreGentleChangeSettings();
     void LocalizeGentleChangeControls();
     void ShowGentleChangeSettings();
     void FadeTimeComboBoxChange();
     void StrengthSliderChange();
-    void AimAtMatrix(const GainMatrix& target);
-    void WriteDueFadeStep();
-    void ScheduleFadeStep();
-    // PumpedDelay(ms) for the automatic loop: due steps go out inside it.
-    void FadingDelay(uint32_t ms);
 
-    MatrixFade fade_{0};  // paced by the link once the panel starts up
     int transitionMs_ = 0;
     int adaptationStrength_ = 100;
-    // PumpedDelayDepth inside the automatic loop's own wait (FadingDelay),
-    // where the timer may write; -1 outside it.
-    int32_t fadingWaitDepth_ = -1;
     // Settings writes. A failed one keeps the choice in force (the file keeps
     // it in memory) and is told, without waiting for anyone, in the box of
     // its kind; during start-up all failures are told once, by

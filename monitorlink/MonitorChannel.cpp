@@ -10,24 +10,24 @@
 #include "DdcApi.h"
 #include "DynamicLibrary.h"
 #include "LinkClock.h"
+#include "LinkTimes.h"
 
 TMonitorTable MonitorTable;
 uint8_t* MessageBuffer = nullptr;
 uint8_t ReplyLength = 0;
 TEDID* MonitorEdid = nullptr;
-const int32_t TransferSettleDelay = 80;
+const int32_t TransferSettleDelay = int32_t(LinkTimes::TransferSettle);
 int32_t PumpedDelayDepth = 0;
 
 namespace {
 
-// DDC/CI asks the host to give the display time between a request and the
-// read of its reply; a failed write or read is tried once more after a longer
-// pause. Both are plain sleeps: no interface event may run inside them.
-constexpr uint32_t kReplyWait = 40;
-constexpr uint32_t kFailedTransferPause = 100;
+// The reply wait and the pause before a retry are plain sleeps: no
+// interface event may run inside them.
+constexpr uint32_t kReplyWait = LinkTimes::ReplyWait;
+constexpr uint32_t kFailedTransferPause = LinkTimes::FailedTransferPause;
 // Without an event wait, PumpedDelay checks the clock after every sleep of
 // this length and handles interface events on every other check.
-constexpr uint32_t kPumpStep = 2;
+constexpr uint32_t kPumpStep = LinkTimes::PumpStep;
 
 constexpr char kHelperLibraryName[] = "libDDCHelper.so";
 constexpr char kInstallDriverEntry[] = "InstallDriver";
@@ -176,9 +176,19 @@ void ReadEdidAfresh(int32_t handle, TEDID& edid) {
     ReadMonitorEdid(0, handle, edid.data);
 }
 
-bool IsFurtherKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid) {
-    if (table.selected < 0 || i <= table.selected || i >= table.count || i >= MonitorTableSlots) return false;
-    return table.handles[i] != table.handles[table.selected] && IsSupportedMonitorName(EdidMonitorName(edid));
+bool IsKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid) {
+    if (i < 0 || i >= table.count || i >= MonitorTableSlots) return false;
+    for (int32_t earlier = 0; earlier < i; ++earlier)
+        if (table.handles[earlier] == table.handles[i]) return false;
+    return IsSupportedMonitorName(EdidMonitorName(edid));
+}
+
+void ForEachKeptDisplay(const TMonitorTable& table, const std::function<void(int32_t i, const TEDID& edid)>& kept) {
+    TEDID edid(DDCHELPER_EDID_SIZE);
+    for (int32_t i = 0; i < table.count && i < MonitorTableSlots; ++i) {
+        ReadEdidAfresh(table.handles[i], edid);
+        if (IsKeptDisplay(table, i, edid)) kept(i, edid);
+    }
 }
 
 int32_t TransferWrite(uint8_t* bytes, uint8_t length) {
@@ -239,7 +249,7 @@ uint32_t PumpedDelay(uint32_t ms) {
         // An early return (events were handled) waits again for the rest;
         // what passed is read after every wait, a stop's included.
         for (elapsed = clock.TickCount() - start; !gTrafficStopped && elapsed < ms; elapsed = clock.TickCount() - start)
-            gEventWait(ms - elapsed);
+            gEventWait(RealMsFor(ms - elapsed));
         return elapsed;
     }
     // Never on the first turn: a short wait returns without running events.

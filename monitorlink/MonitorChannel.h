@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Edidclass.h"
@@ -42,9 +43,14 @@ bool IsSupportedMonitorName(const std::string& name);
 // read: a failed read leaves the buffer as it was, and the display must not
 // take the name read before it.
 void ReadEdidAfresh(int32_t handle, TEDID& edid);
-// Whether display `i` of `table`, whose EDID is `edid`, is kept beside the
-// selected one: a later display, on another handle, with a supported name.
-bool IsFurtherKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid);
+// Whether display `i` of `table`, whose EDID is `edid`, is one the program
+// keeps: a display with a supported name, on a handle no earlier display of
+// the table has. The selected display is the first of them.
+bool IsKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid);
+// Calls `kept` with the index and the EDID (read afresh) of every display of
+// `table` the program keeps, in the table's order: the one place that says
+// which displays are kept, for the program and for ltkctl.
+void ForEachKeptDisplay(const TMonitorTable& table, const std::function<void(int32_t i, const TEDID& edid)>& kept);
 int32_t TransferWrite(uint8_t* bytes, uint8_t length);
 int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length);

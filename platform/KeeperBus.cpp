@@ -52,6 +52,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, KeeperBusDisplay&
 void RegisterKeeperBusTypes() {
     qDBusRegisterMetaType<KeeperBusDisplay>();
     qDBusRegisterMetaType<QList<KeeperBusDisplay>>();
+    qDBusRegisterMetaType<QList<bool>>();
 }
 
 RunningKeeper::RunningKeeper() : bus_(QDBusConnection::sessionBus()) { RegisterKeeperBusTypes(); }
@@ -100,6 +101,8 @@ QVariantMap RunningKeeper::Properties(QString* error) const {
         const QDBusArgument array = it->value<QDBusArgument>();
         if (array.currentSignature() == QLatin1String("ai"))
             *it = QVariant::fromValue(qdbus_cast<QList<int>>(array));
+        else if (array.currentSignature() == QLatin1String("ab"))
+            *it = QVariant::fromValue(qdbus_cast<QList<bool>>(array));
         else if (array.currentSignature() == QLatin1String("ad"))
             *it = QVariant::fromValue(qdbus_cast<QList<double>>(array));
         else if (array.currentSignature() == QLatin1String("a(sssbaiad)"))

@@ -55,28 +55,20 @@ void ShowOnDesktop(const QString& title, const QString& text) {
 
 DisplayNotices::Sink DisplayNotices::ShowNotice = &ShowOnDesktop;
 
-DisplayNotices::DisplayNotices(QSystemTrayIcon* icon, TLumenToneKeeperFrame* frame)
-    : QObject(icon), frame_(frame), shownPresent_(frame->DisplayPresent()) {
+DisplayNotices::DisplayNotices(QSystemTrayIcon* icon, TLumenToneKeeperFrame* frame) : QObject(icon), frame_(frame) {
     NoticeIcon = icon;
-    connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &DisplayNotices::PresenceChanged);
-    connect(&frame->Further(), &FurtherDisplays::PresenceChanged, this, &DisplayNotices::FurtherPresenceChanged);
-    connect(&frame->Further(), &FurtherDisplays::DisplayLeft, this, &DisplayNotices::DisplayLeft);
+    connect(&frame->Keepers(), &DisplayKeepers::PresenceChanged, this,
+            [this](size_t, const QString& name, bool present) { PresenceChanged(name, present); });
+    connect(&frame->Keepers(), &DisplayKeepers::DisplayLeft, this, &DisplayNotices::DisplayLeft);
 }
 
-void DisplayNotices::PresenceChanged(bool present) {
-    if (present == shownPresent_) return;
-    shownPresent_ = present;
+// With one display kept the notice needs no name.
+void DisplayNotices::PresenceChanged(const QString& name, bool present) {
     const StatusTexts& texts = frame_->CurrentStatusTexts();
-    if (frame_->KeptDisplays().size() > 1) {
-        FurtherPresenceChanged(frame_->FirstDisplayIdentity().name, present);
-        return;
-    }
-    ShowNotice(ApplicationTitleText, present ? texts.displayBack : texts.displayLost);
-}
-
-void DisplayNotices::FurtherPresenceChanged(const QString& name, bool present) {
-    const StatusTexts& texts = frame_->CurrentStatusTexts();
-    ShowNotice(ApplicationTitleText, (present ? texts.namedDisplayBack : texts.namedDisplayLost).arg(name));
+    if (frame_->KeptDisplays().size() > 1)
+        ShowNotice(ApplicationTitleText, (present ? texts.namedDisplayBack : texts.namedDisplayLost).arg(name));
+    else
+        ShowNotice(ApplicationTitleText, present ? texts.displayBack : texts.displayLost);
 }
 
 void DisplayNotices::DisplayLeft(const QString& name) {

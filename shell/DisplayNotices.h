@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 class QSystemTrayIcon;
@@ -24,10 +23,8 @@ public:
     static Sink ShowNotice;
 
 private:
-    void PresenceChanged(bool present);
-    void FurtherPresenceChanged(const QString& name, bool present);
+    void PresenceChanged(const QString& name, bool present);
     void DisplayLeft(const QString& name);
 
     TLumenToneKeeperFrame* frame_;
-    bool shownPresent_;
 };

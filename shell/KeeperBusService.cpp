@@ -1,5 +1,7 @@
 #include "KeeperBusService.h"
 
+#include <QPointer>
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -19,22 +21,6 @@ const QString kAccessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessD
 const QString kFailed = QStringLiteral("org.freedesktop.DBus.Error.Failed");
 constexpr int kBrightnessMax = 255;  // the panel's track bar
 
-// The tray menu's preset items in menu order: number 1 to 9.
-using PresetItemClick = void (TLumenToneKeeperForm::*)(QObject*);
-constexpr PresetItemClick kPresetItems[PresetCount] = {
-    &TLumenToneKeeperForm::Lux1AMenuItemClick,    &TLumenToneKeeperForm::Lux1D50MenuItemClick,
-    &TLumenToneKeeperForm::Lux1D65MenuItemClick,  &TLumenToneKeeperForm::Lux64AMenuItemClick,
-    &TLumenToneKeeperForm::Lux64D50MenuItemClick, &TLumenToneKeeperForm::Lux64D65MenuItemClick,
-    &TLumenToneKeeperForm::Lux350AMenuItemClick,  &TLumenToneKeeperForm::Lux350D50MenuItemClick,
-    &TLumenToneKeeperForm::Lux350D65MenuItemClick};
-
-QAction* PresetItem(TLumenToneKeeperForm* form, int number) {
-    QAction* const items[PresetCount] = {form->Lux1AMenuItem,   form->Lux1D50MenuItem,   form->Lux1D65MenuItem,
-                                         form->Lux64AMenuItem,  form->Lux64D50MenuItem,  form->Lux64D65MenuItem,
-                                         form->Lux350AMenuItem, form->Lux350D50MenuItem, form->Lux350D65MenuItem};
-    return items[number - 1];
-}
-
 ProgramStatus StatusOfForm(const TLumenToneKeeperForm* form) { return StatusOf(*form->LumenToneKeeperFrame1); }
 
 QList<int> ReadingList(const std::optional<SensorReading>& reading) {
@@ -48,6 +34,12 @@ QList<double> MatrixList(const std::optional<GainMatrix>& matrix) {
         for (const GainRow& row : *matrix)
             for (double gain : row) values << gain;
     return values;
+}
+
+QList<bool> SensorFaultList(const ProgramStatus& status) {
+    QList<bool> faults;
+    for (const KeptDisplayStatus& kept : status.displays) faults.append(kept.present && kept.sensorFault);
+    return faults;
 }
 
 QList<KeeperBusDisplay> DisplayList(const ProgramStatus& status) {
@@ -65,12 +57,8 @@ KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     RegisterKeeperBusTypes();
     new KeeperBusAdaptor(this, form);
     TLumenToneKeeperFrame* frame = form->LumenToneKeeperFrame1;
+    // Every change of a kept display's status comes as KeptDisplaysChanged.
     connect(frame, &TLumenToneKeeperFrame::ColorModeChanged, this, &KeeperBusService::PublishChanges);
-    connect(frame, &TLumenToneKeeperFrame::ReadingTaken, this, &KeeperBusService::PublishChanges);
-    connect(frame, &TLumenToneKeeperFrame::MatrixSent, this, &KeeperBusService::PublishChanges);
-    connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &KeeperBusService::PublishChanges);
-    connect(frame, &TLumenToneKeeperFrame::SensorFaultChanged, this, &KeeperBusService::PublishChanges);
-    connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::KeptDisplaysChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::TransitionMsChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::AdaptationStrengthChanged, this, &KeeperBusService::PublishChanges);
@@ -108,6 +96,7 @@ QVariantMap KeeperBusService::Properties() const {
             {QStringLiteral("TransitionMs"), form_->LumenToneKeeperFrame1->TransitionMs()},
             {QStringLiteral("Strength"), form_->LumenToneKeeperFrame1->AdaptationStrength()},
             {QStringLiteral("SensorFault"), status.sensorFault},
+            {QStringLiteral("SensorFaults"), QVariant::fromValue(SensorFaultList(status))},
             {QStringLiteral("SettingsNotSaved"), form_->LumenToneKeeperFrame1->SettingsNotSaved()}};
 }
 
@@ -141,6 +130,7 @@ QList<KeeperBusDisplay> KeeperBusAdaptor::Displays() const { return DisplayList(
 int KeeperBusAdaptor::TransitionMs() const { return form_->LumenToneKeeperFrame1->TransitionMs(); }
 int KeeperBusAdaptor::Strength() const { return form_->LumenToneKeeperFrame1->AdaptationStrength(); }
 bool KeeperBusAdaptor::SensorFault() const { return StatusOfForm(form_).sensorFault; }
+QList<bool> KeeperBusAdaptor::SensorFaults() const { return SensorFaultList(StatusOfForm(form_)); }
 QString KeeperBusAdaptor::SettingsNotSaved() const { return form_->LumenToneKeeperFrame1->SettingsNotSaved(); }
 
 void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {
@@ -179,20 +169,8 @@ void KeeperBusAdaptor::SetMode(const QString& mode, const QDBusMessage& call) {
         return;
     }
     Run(call, [&] {
-        switch (*kind) {
-        case ColorModeKind::Automatic:
-            form_->AutoChangeColorMenuItemClick(form_->AutoChangeColorMenuItem);
-            break;
-        case ColorModeKind::Manual:
-            // The menu's manual item only opens its submenu: the panel's own
-            // choice of the mode resumes the remembered preset.
-            form_->LumenToneKeeperFrame1->ColorChangeRadioGroup->SetItemIndex(1);
-            form_->LumenToneKeeperFrame1ColorChangeRadioGroupClick(form_->ManualChangeColorMenuItem);
-            break;
-        case ColorModeKind::Disabled:
-            form_->DisableMenuItemClick(form_->DisableMenuItem);
-            break;
-        }
+        // The manual mode resumes the remembered preset.
+        form_->LumenToneKeeperFrame1->ChooseMode(*kind);
     });
 }
 
@@ -202,7 +180,7 @@ void KeeperBusAdaptor::SetPreset(int preset, const QDBusMessage& call) {
         Fail(call, kInvalidArgs, QStringLiteral("preset %1 is outside 1 to %2").arg(preset).arg(PresetCount));
         return;
     }
-    Run(call, [&] { (form_->*kPresetItems[preset - 1])(PresetItem(form_, preset)); });
+    Run(call, [&] { form_->LumenToneKeeperFrame1->ChoosePreset(preset); });
 }
 
 void KeeperBusAdaptor::SetBrightness(int brightness, const QDBusMessage& call) {
@@ -216,9 +194,8 @@ void KeeperBusAdaptor::SetBrightness(int brightness, const QDBusMessage& call) {
         Fail(call, kFailed, QStringLiteral("no Velk display is selected"));
         return;
     }
-    Run(call, [&] {
-        if (form_->LumenToneKeeperFrame1->SetBrightness(brightness) != 0)
-            Fail(call, kFailed, QStringLiteral("the display did not take the brightness (it does not answer)"));
+    AnswerWhenWritten(call, [&](BrightnessDone done) {
+        return form_->LumenToneKeeperFrame1->SetBrightness(brightness, std::move(done));
     });
 }
 
@@ -236,10 +213,26 @@ void KeeperBusAdaptor::SetDisplayBrightness(int display, int brightness, const Q
              QStringLiteral("brightness %1 is outside 0 to %2").arg(brightness).arg(kBrightnessMax));
         return;
     }
-    Run(call, [&] {
-        if (form_->LumenToneKeeperFrame1->SetBrightnessOf(size_t(display - 1), brightness) != 0)
-            Fail(call, kFailed, QStringLiteral("the display did not take the brightness (it does not answer)"));
+    AnswerWhenWritten(call, [&](BrightnessDone done) {
+        return form_->LumenToneKeeperFrame1->SetBrightnessOf(size_t(display - 1), brightness, std::move(done));
     });
+}
+
+// Calls that come faster than the display takes them are coalesced: the
+// latest value goes out, and each call is answered by the write that carried
+// its value or the one that replaced it.
+void KeeperBusAdaptor::AnswerWhenWritten(const QDBusMessage& call, const std::function<bool(BrightnessDone)>& ask) {
+    call.setDelayedReply(true);
+    const QPointer<KeeperBusService> service(service_);
+    const QDBusMessage pending = call;
+    const auto answer = [service, pending](bool written) {
+        if (!service) return;
+        service->Bus().send(written ? pending.createReply()
+                                    : pending.createErrorReply(
+                                          kFailed, QStringLiteral("the display did not take the brightness (it "
+                                                                  "does not answer)")));
+    };
+    if (!ask(answer)) answer(false);
 }
 
 void KeeperBusAdaptor::ShowWindow(const QDBusMessage& call) {

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
+
+#include "DisplayKeepers.h"
 
 #include "KeeperBus.h"
 
@@ -57,6 +60,7 @@ class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(int TransitionMs READ TransitionMs)
     Q_PROPERTY(int Strength READ Strength)
     Q_PROPERTY(bool SensorFault READ SensorFault)
+    Q_PROPERTY(QList<bool> SensorFaults READ SensorFaults)
     Q_PROPERTY(QString SettingsNotSaved READ SettingsNotSaved)
 public:
     KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form);
@@ -71,6 +75,9 @@ public:
     int TransitionMs() const;
     int Strength() const;
     bool SensorFault() const;
+    // For every kept display, in the order of Displays: it answers, but its
+    // last sensor reading did not come in whole.
+    QList<bool> SensorFaults() const;
     // Why the choices in force (a mode just set, say) are not all saved for
     // the next start; empty when they are.
     QString SettingsNotSaved() const;
@@ -88,6 +95,8 @@ public slots:
 private:
     bool CallerIsOurUser(const QDBusMessage& call);
     void Fail(const QDBusMessage& call, const QString& errorName, const QString& message);
+    // The reply to a brightness call once the value went out (or did not).
+    void AnswerWhenWritten(const QDBusMessage& call, const std::function<bool(BrightnessDone)>& ask);
     template <typename Action>
     void Run(const QDBusMessage& call, Action action);
 

@@ -11,7 +11,6 @@ namespace {
 // Preset codes (5 x lux group + illuminant) of the nine preset items.
 constexpr int LuxGroups = 3;
 constexpr int Illuminants = 3;
-constexpr int PresetCode(int luxGroup, int illuminant) { return 5 * luxGroup + illuminant; }
 
 // The mode, lux and preset items carry check marks, so Qt flips the mark of
 // a clicked item before `triggered`; only UpdatePopUpMenuItem may set marks,
@@ -108,25 +107,25 @@ void TLumenToneKeeperForm::UpdatePopUpMenuItem() {
     ManualChangeColorMenuItem->setChecked(false);
     DisableMenuItem->setChecked(false);
 
-    const int mode = frame->ColorMode & 0xF;
-    if (mode == 0) {
+    const ColorModeKind mode = frame->ColorMode.Kind();
+    if (mode == ColorModeKind::Automatic) {
         AutoChangeColorMenuItem->setChecked(true);
-    } else if (mode == 1) {
+    } else if (mode == ColorModeKind::Manual) {
         ManualChangeColorMenuItem->setChecked(true);
         QAction* const luxItems[LuxGroups] = {Lux1MenuItem, Lux64MenuItem, Lux350MenuItem};
         QAction* const presetItems[LuxGroups][Illuminants] = {{Lux1AMenuItem, Lux1D50MenuItem, Lux1D65MenuItem},
                                                               {Lux64AMenuItem, Lux64D50MenuItem, Lux64D65MenuItem},
                                                               {Lux350AMenuItem, Lux350D50MenuItem, Lux350D65MenuItem}};
-        const int preset = (frame->ColorMode >> 4) & 0xF;
+        const int preset = frame->ColorMode.PresetNumberInForce();
         for (int group = 0; group < LuxGroups; ++group) {
             luxItems[group]->setChecked(false);
             for (int illuminant = 0; illuminant < Illuminants; ++illuminant) {
-                const bool chosen = preset == PresetCode(group, illuminant);
+                const bool chosen = preset == PresetNumberOf(group, illuminant);
                 presetItems[group][illuminant]->setChecked(chosen);
                 if (chosen) luxItems[group]->setChecked(true);
             }
         }
-    } else if (mode == 2) {
+    } else if (frame->ColorMode.ModeBits() == 2) {
         DisableMenuItem->setChecked(true);
     }
 }
@@ -137,10 +136,9 @@ void TLumenToneKeeperForm::TrayIconPopupMenuPopup(QObject* Sender) {
 }
 
 void TLumenToneKeeperForm::AutoChangeColorMenuItemClick(QObject* Sender) {
-    // When the index changes, the group's click has already run the
-    // forwarder once; the panel's handler then runs twice, to the same end.
-    LumenToneKeeperFrame1->ColorChangeRadioGroup->SetItemIndex(0);
-    LumenToneKeeperFrame1ColorChangeRadioGroupClick(Sender);
+    Q_UNUSED(Sender);
+    LumenToneKeeperFrame1->ChooseMode(ColorModeKind::Automatic);
+    FocusChosenMode();
 }
 
 void TLumenToneKeeperForm::ManualChangeColorMenuItemClick(QObject* Sender) {
@@ -148,46 +146,25 @@ void TLumenToneKeeperForm::ManualChangeColorMenuItemClick(QObject* Sender) {
 }
 
 void TLumenToneKeeperForm::DisableMenuItemClick(QObject* Sender) {
-    LumenToneKeeperFrame1->ColorChangeRadioGroup->SetItemIndex(2);
-    LumenToneKeeperFrame1ColorChangeRadioGroupClick(Sender);
+    Q_UNUSED(Sender);
+    LumenToneKeeperFrame1->ChooseMode(ColorModeKind::Disabled);
+    FocusChosenMode();
 }
 
-void TLumenToneKeeperForm::SelectPreset(TComboBox* list, int illuminant,
-                                        void (TLumenToneKeeperFrame::*change)(QObject*), QObject* Sender) {
-    // A change of the group's index runs its click (the forwarder), which
-    // stores the manual mode and enables the start timer.
-    LumenToneKeeperFrame1->ColorChangeRadioGroup->SetItemIndex(1);
-    list->SetItemIndex(illuminant);
-    (LumenToneKeeperFrame1->*change)(Sender);
+void TLumenToneKeeperForm::SelectPreset(int number) {
+    LumenToneKeeperFrame1->ChoosePreset(number);
+    FocusChosenMode();
 }
 
-void TLumenToneKeeperForm::Lux1AMenuItemClick(QObject* Sender) {
-    SelectPreset(LumenToneKeeperFrame1->Lux1ComboBox, 0, &TLumenToneKeeperFrame::Lux1ComboBoxChange, Sender);
-}
-void TLumenToneKeeperForm::Lux1D50MenuItemClick(QObject* Sender) {
-    SelectPreset(LumenToneKeeperFrame1->Lux1ComboBox, 1, &TLumenToneKeeperFrame::Lux1ComboBoxChange, Sender);
-}
-void TLumenToneKeeperForm::Lux1D65MenuItemClick(QObject* Sender) {
-    SelectPreset(LumenToneKeeperFrame1->Lux1ComboBox, 2, &TLumenToneKeeperFrame::Lux1ComboBoxChange, Sender);
-}
-void TLumenToneKeeperForm::Lux64AMenuItemClick(QObject* Sender) {
-    SelectPreset(LumenToneKeeperFrame1->Lux64ComboBox, 0, &TLumenToneKeeperFrame::Lux64ComboBoxChange, Sender);
-}
-void TLumenToneKeeperForm::Lux64D50MenuItemClick(QObject* Sender) {
-    SelectPreset(LumenToneKeeperFrame1->Lux64ComboBox, 1, &TLumenToneKeeperFrame::Lux64ComboBoxChange, Sender);
-}
-void TLumenToneKeeperForm::Lux64D65MenuItemClick(QObject* Sender) {
-    SelectPreset(LumenToneKeeperFrame1->Lux64ComboBox, 2, &TLumenToneKeeperFrame::Lux64ComboBoxChange, Sender);
-}
-void TLumenToneKeeperForm::Lux350AMenuItemClick(QObject* Sender) {
-    SelectPreset(LumenToneKeeperFrame1->Lux350ComboBox, 0, &TLumenToneKeeperFrame::Lux350ComboBoxChange, Sender);
-}
-void TLumenToneKeeperForm::Lux350D50MenuItemClick(QObject* Sender) {
-    SelectPreset(LumenToneKeeperFrame1->Lux350ComboBox, 1, &TLumenToneKeeperFrame::Lux350ComboBoxChange, Sender);
-}
-void TLumenToneKeeperForm::Lux350D65MenuItemClick(QObject* Sender) {
-    SelectPreset(LumenToneKeeperFrame1->Lux350ComboBox, 2, &TLumenToneKeeperFrame::Lux350ComboBoxChange, Sender);
-}
+void TLumenToneKeeperForm::Lux1AMenuItemClick(QObject*) { SelectPreset(1); }
+void TLumenToneKeeperForm::Lux1D50MenuItemClick(QObject*) { SelectPreset(2); }
+void TLumenToneKeeperForm::Lux1D65MenuItemClick(QObject*) { SelectPreset(3); }
+void TLumenToneKeeperForm::Lux64AMenuItemClick(QObject*) { SelectPreset(4); }
+void TLumenToneKeeperForm::Lux64D50MenuItemClick(QObject*) { SelectPreset(5); }
+void TLumenToneKeeperForm::Lux64D65MenuItemClick(QObject*) { SelectPreset(6); }
+void TLumenToneKeeperForm::Lux350AMenuItemClick(QObject*) { SelectPreset(7); }
+void TLumenToneKeeperForm::Lux350D50MenuItemClick(QObject*) { SelectPreset(8); }
+void TLumenToneKeeperForm::Lux350D65MenuItemClick(QObject*) { SelectPreset(9); }
 
 void TLumenToneKeeperForm::HelpMenuItemClick(QObject* Sender) { LumenToneKeeperFrame1->HelpButtonClick(Sender); }
 
@@ -202,8 +179,12 @@ void TLumenToneKeeperForm::CloseMenuItemClick(QObject* Sender) {
 }
 
 void TLumenToneKeeperForm::LumenToneKeeperFrame1ColorChangeRadioGroupClick(QObject* Sender) {
-    TRadioGroup* modes = LumenToneKeeperFrame1->ColorChangeRadioGroup;
     LumenToneKeeperFrame1->ColorChangeRadioGroupClick(Sender);
+    FocusChosenMode();
+}
+
+void TLumenToneKeeperForm::FocusChosenMode() {
+    TRadioGroup* modes = LumenToneKeeperFrame1->ColorChangeRadioGroup;
     const QList<QRadioButton*> buttons = modes->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
     const int index = modes->ItemIndex();
     if (index < 0 || index >= buttons.size()) return;

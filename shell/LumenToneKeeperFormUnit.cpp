@@ -260,10 +260,9 @@ bool TLumenToneKeeperForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TLumenToneKeeperForm::EndProgram() {
     closing_ = true;
-    // In memory only: the stored mode stays the user's choice for the next
-    // start. A running automatic loop ends at the top of its turn, which the
-    // stopped link lets it reach at once and without sending anything more.
-    LumenToneKeeperFrame1->ColorMode = 2;
+    // The keepers end first (the brightness asked last goes out), then the
+    // link refuses every transfer.
+    LumenToneKeeperFrame1->EndKeeping();
     StopLinkTraffic();
 }
 

@@ -104,8 +104,10 @@ private:
     void BindPanelForwarders();
     void WatchDisplaysAndSleep();
     void ShowSplash(std::chrono::milliseconds splashTime);
-    void SelectPreset(TComboBox* list, int illuminant, void (TLumenToneKeeperFrame::*change)(QObject*),
-                      QObject* Sender);
+    // The tray's choices go to the panel's own operations; the chosen mode
+    // then takes the focus, as a click on it would.
+    void SelectPreset(int number);
+    void FocusChosenMode();
     void CloseMainWindow();
     void EndProgram();
     void ShowInsteadOfHiding();

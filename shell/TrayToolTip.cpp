@@ -49,6 +49,7 @@ QString SeveralDisplaysText(const ProgramStatus& status, const StatusTexts& text
         lines << texts.display.arg(DisplayLabel(display.identity));
         if (!display.present) lines << texts.notAnswering;
         if (status.mode != ColorModeKind::Automatic) continue;
+        if (display.present && display.sensorFault) lines << texts.sensorFault;
         lines << ReadingLine(display.reading, texts) << MatrixAgeLine(display.matrixSentAt, texts, now);
     }
     return lines.join(u'\n');
@@ -89,12 +90,8 @@ TrayToolTip::TrayToolTip(QSystemTrayIcon* icon, TLumenToneKeeperFrame* frame)
     : QObject(icon), icon_(icon), frame_(frame) {
     ageTimer_.setSingleShot(true);
     connect(&ageTimer_, &QTimer::timeout, this, &TrayToolTip::Refresh);
+    // Every change of a kept display's status comes as KeptDisplaysChanged.
     connect(frame, &TLumenToneKeeperFrame::ColorModeChanged, this, &TrayToolTip::Refresh);
-    connect(frame, &TLumenToneKeeperFrame::ReadingTaken, this, &TrayToolTip::Refresh);
-    connect(frame, &TLumenToneKeeperFrame::MatrixSent, this, &TrayToolTip::Refresh);
-    connect(frame, &TLumenToneKeeperFrame::DisplayPresenceChanged, this, &TrayToolTip::Refresh);
-    connect(frame, &TLumenToneKeeperFrame::SensorFaultChanged, this, &TrayToolTip::Refresh);
-    connect(frame, &TLumenToneKeeperFrame::DisplayIdentityChanged, this, &TrayToolTip::Refresh);
     connect(frame, &TLumenToneKeeperFrame::LanguageChanged, this, &TrayToolTip::Refresh);
     connect(frame, &TLumenToneKeeperFrame::KeptDisplaysChanged, this, &TrayToolTip::Refresh);
     Refresh();
