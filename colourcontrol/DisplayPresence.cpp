@@ -51,9 +51,14 @@ bool DisplayPresence::TakeResend() {
     return true;
 }
 
+namespace {
+constexpr uint8_t kRedChannel = 0;
+constexpr uint8_t kWhiteChannel = 3;
+}  // namespace
+
+uint8_t DisplayPresence::OtherProbeChannel() const { return probeChannel_ == kWhiteChannel ? kRedChannel : kWhiteChannel; }
+
 bool DisplayPresence::ReadingAnswered(bool complete, int channelsRead) {
-    constexpr uint8_t kRedChannel = 0;
-    constexpr uint8_t kWhiteChannel = 3;
     if (!complete) probeChannel_ = channelsRead == kWhiteChannel ? kRedChannel : kWhiteChannel;
     return complete || channelsRead > 0;
 }

@@ -63,6 +63,11 @@ public:
     // The sensor channel a probe asks: white, or red after a reading in
     // which white was the channel that failed.
     uint8_t ProbeChannel() const { return probeChannel_; }
+    // The channel a probe asks when ProbeChannel() went unanswered (red for
+    // white, white for red); ProbeWith makes the one that answered the next
+    // probes' channel.
+    uint8_t OtherProbeChannel() const;
+    void ProbeWith(uint8_t channel) { probeChannel_ = channel; }
 
 private:
     bool present_ = false;

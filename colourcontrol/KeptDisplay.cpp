@@ -112,7 +112,18 @@ void KeptDisplay::Look() {
     if (presence_.TakeResend()) Resend();
 }
 
-bool KeptDisplay::Probe() { return QuerySensorChannel(channel_, presence_.ProbeChannel()) == 0; }
+// One sensor query, the cheapest message the display answers. A channel its
+// sensor no longer answers is not a silent display: another channel tells,
+// and the silent one is a fault of the sensor.
+bool KeptDisplay::Probe() {
+    if (QuerySensorChannel(channel_, presence_.ProbeChannel()) == 0) return true;
+    if (LinkTrafficStopped() || stopping_) return false;
+    const uint8_t other = presence_.OtherProbeChannel();
+    if (QuerySensorChannel(channel_, other) != 0) return false;
+    presence_.ProbeWith(other);
+    if (presence_.NoteReading(false)) events_.sensorFaultChanged(true);
+    return true;
+}
 
 // What the display showed before it went: in the automatic mode gains from
 // the next complete reading (the light may have changed meanwhile), the
@@ -168,7 +179,8 @@ void KeptDisplay::FadingWait(uint32_t ms) {
 // What a reading told of the display (DisplayPresence::ReadingAnswered,
 // else a probe of another channel) and of its sensor.
 void KeptDisplay::NoteReading(bool complete, int channelsRead) {
-    if (LinkTrafficStopped()) return;
+    // A reading the program's end cut short tells nothing of the display.
+    if (LinkTrafficStopped() || stopping_) return;
     const bool answered = presence_.ReadingAnswered(complete, channelsRead) || Probe();
     NotePresence(answered);
     if (answered) {

@@ -186,7 +186,8 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
     EXPECT_TRUE(PropertyBecomes("Mode", "manual"));
     EXPECT_EQ(Property("Preset").toInt(), 9);
     EXPECT_EQ(StoredColorMode(), "193");
-    EXPECT_GT(session->StateValue("MatrixWrites").toInt(), writes);
+    // The display's keeper writes it on its own thread, right after the answer.
+    EXPECT_TRUE(PumpUntil([&] { return session->StateValue("MatrixWrites").toInt() > writes; }, 5s));
     EXPECT_NE(session->StateValue("Matrix"), NeutralOnTheWire);
     EXPECT_TRUE(PumpUntil([&] { return recorder.Saw("Mode", "manual") && recorder.Saw("Preset", 9); }, 10s))
         << "no PropertiesChanged for the preset";

@@ -74,9 +74,11 @@ TEST_F(DisplayFaultsTest, SurvivesADisplayThatStopsAnswersBadlyAndComesBack) {
         EXPECT_EQ(Text(w.bytes), Text(ExpectedMatrix(w.reading))) << "matrix at " << w.ms;
     }
     // Handling events never stopped for long, failing transfers included
-    // (each adds plain pauses of 100 ms).
+    // (each adds plain pauses of 100 ms, on the display's own thread). The
+    // meter writes a line per second in which the interface thread woke,
+    // which a silent display no longer makes it do.
     const std::vector<int> stalls = program.StallsPerSecond();
-    ASSERT_GT(stalls.size(), 20u);
+    ASSERT_GT(stalls.size(), 10u);
     EXPECT_LT(*std::max_element(stalls.begin() + 5, stalls.end()), 1000);
 }
 
