@@ -36,7 +36,8 @@ constexpr Command kCommands[] = {
 
 constexpr const char* kExitStatus = "Exit status: 0 done, 1 no result (no complete reading, no Velk display, the\n"
                                     "display did not answer), 2 bad arguments or unreadable input, 3 Lumen Tone\n"
-                                    "Keeper is not running (mode, preset, show, status, transition, strength).\n";
+                                    "Keeper is not running (mode, preset, show, status, transition, strength)\n"
+                                    "or has taken its bus name and did not answer within 10 s.\n";
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out, "usage: ltkctl COMMAND [ARGS]\n       ltkctl --help | --version\n\ncommands:\n");
