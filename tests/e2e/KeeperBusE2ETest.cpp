@@ -608,6 +608,15 @@ TEST_F(KeeperBusE2ETest, FadeTimeAndStrengthAreSetCheckedStoredAndAnnounced) {
     EXPECT_EQ(Property("TransitionMs").toInt(), 3000);
     EXPECT_EQ(Property("Strength").toInt(), 40);
     EXPECT_EQ(session->ReadFile(session->SettingsFile()), kept);
+
+    // The upper bounds are in range.
+    EXPECT_EQ(RunLtkctl({"transition", "10000"}).first, 0);
+    EXPECT_EQ(RunLtkctl({"strength", "100"}).first, 0);
+    EXPECT_TRUE(PropertyBecomes("TransitionMs", 10000));
+    EXPECT_TRUE(PropertyBecomes("Strength", 100));
+    const QByteArray stored = session->ReadFile(session->SettingsFile());
+    EXPECT_TRUE(stored.contains("TransitionMs=10000\n")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("AdaptationStrength=100\n")) << stored.toStdString();
 }
 
 // A display that answers while its sensor never answers the blue channel,
