@@ -280,7 +280,7 @@ class ProgramRun:
     def set_light(self, sensor, display=0):
         """The light changes the way a user changes it: ltkctl sim set-light."""
         subprocess.run([os.path.join(self.program_dir, "ltkctl"), "sim", "set-light"] + [str(v) for v in sensor]
-                       + ["--display", str(display), "--file", self.simulation], check=True, stdout=subprocess.DEVNULL)
+                       + ["--section", str(display), "--file", self.simulation], check=True, stdout=subprocess.DEVNULL)
 
     def start(self, stall_meter=True):
         env = self.environment(self.home)

@@ -99,24 +99,31 @@ int RunListCommand(const std::vector<std::string>& args) {
     // identity is read again for the listing.
     TEDID edid(MonitorEdid->length);
     std::string kept;
+    int keptCount = 0;
+    int selectedNumber = 0;
     for (int32_t i = 0; i < MonitorTable.count; ++i) {
         const int32_t handle = MonitorTable.handles[i];
         ReadEdidAfresh(handle, edid);
-        // The program keeps every Velk display, the selected one first.
-        if (IsKeptDisplay(MonitorTable, i, edid))
-            kept += (kept.empty() ? "" : " ") + std::to_string(i);
-        std::printf("%d: handle 0x%08X, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n", i,
-                    static_cast<unsigned>(handle), Printable(EdidManufacturer(edid)).c_str(),
+        // The program keeps every Velk display, the selected one first, and
+        // numbers them as status and brightness --display do: 1 the first.
+        std::string heading = "not kept";
+        if (IsKeptDisplay(MonitorTable, i, edid)) {
+            const std::string number = std::to_string(++keptCount);
+            if (i == MonitorTable.selected) selectedNumber = keptCount;
+            heading = "display " + number;
+            kept += (kept.empty() ? "" : " ") + number;
+        }
+        std::printf("%s: handle 0x%08X, manufacturer \"%s\", product code %s, name \"%s\", serial \"%s\"\n",
+                    heading.c_str(), static_cast<unsigned>(handle), Printable(EdidManufacturer(edid)).c_str(),
                     EdidProductCode(edid).c_str(), Printable(EdidMonitorName(edid)).c_str(),
                     Printable(EdidSerialNumber(edid)).c_str());
     }
-    if (MonitorTable.selected >= 0) {
-        std::printf("selected: %d\n", MonitorTable.selected);
-        std::printf("kept: %s\n", kept.c_str());
-    } else {
+    if (MonitorTable.selected < 0) {
         std::printf("selected: none (no display whose name begins with \"Velk\")\n");
         return kNoResult;
     }
+    std::printf("selected: %d\n", selectedNumber);
+    std::printf("kept: %s\n", kept.c_str());
     return kDone;
 }
 

@@ -47,17 +47,27 @@ std::optional<Number> ParseWholeText(const char* name, const std::string& text, 
     return std::nullopt;
 }
 
+// Every value is a count or a level of light: none is below 0.
+template <typename Number>
+std::optional<Number> NotNegative(const char* name, const std::string& text, std::optional<Number> value) {
+    if (value && *value < 0) {
+        ReportBadArgument(name, text, "is below 0");
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<double> ParseNumber(const char* name, const std::string& text) {
     const std::optional<double> value = ParseWholeText<double>(name, text, "is not a number");
     if (value && !std::isfinite(*value)) {
         ReportBadArgument(name, text, "is not a finite number");
         return std::nullopt;
     }
-    return value;
+    return NotNegative(name, text, value);
 }
 
 std::optional<int> ParseWholeNumber(const char* name, const std::string& text) {
-    return ParseWholeText<int32_t>(name, text, "is not a whole number");
+    return NotNegative(name, text, ParseWholeText<int32_t>(name, text, "is not a whole number"));
 }
 
 // nullopt after a message on stderr; the caller exits with status 2.

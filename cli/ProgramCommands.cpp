@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QVariant>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +36,23 @@ std::optional<int> WholeNumberIn(const std::string& text, int low, int high) {
     return value;
 }
 
+// How long a program that owns its name but is still starting is waited
+// for; LTK_START_WAIT_MS shortens it for tests.
+constexpr int kStartWaitMs = 10000;
+
+int StartWaitMs() {
+    const char* text = std::getenv("LTK_START_WAIT_MS");
+    const std::optional<int> ms = text ? ltk::WholeNumber<int>(text) : std::nullopt;
+    return ms && *ms >= 0 ? *ms : kStartWaitMs;
+}
+
 // A Qt application for the bus calls of one command.
 class BusClient {
 public:
     BusClient() : application_(argc_, argv_) {}
     const RunningKeeper& Keeper() const { return keeper_; }
+    // The running program, once it answers (see NotReached for the others).
+    RunningKeeper::Answer Reach() const { return keeper_.WaitUntilAnswering(StartWaitMs()); }
 
 private:
     int argc_ = 1;
@@ -48,6 +61,19 @@ private:
     QCoreApplication application_;
     RunningKeeper keeper_;
 };
+
+// Status 3 for a program that is not running, or that took its name and
+// never answered (stuck in its start).
+int NotReached(const char* command, RunningKeeper::Answer answer) {
+    if (answer == RunningKeeper::Answer::NotRunning)
+        return Fail(command, "Lumen Tone Keeper is not running", kNotRunning);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", StartWaitMs() / 1000.0);
+    return Fail(command,
+                std::string("Lumen Tone Keeper holds its name on the session bus but did not answer within ") +
+                    seconds + " s",
+                kNotRunning);
+}
 
 // The exit status of a method's reply: a refused argument is the caller's
 // fault (2), anything else a command that did not get done (1).
@@ -66,7 +92,8 @@ enum class Choice { NotStored, Stored };
 int CallRunningProgram(const char* command, const QString& method, const QVariantList& arguments,
                        Choice choice = Choice::NotStored) {
     const BusClient client;
-    if (!client.Keeper().Running()) return Fail(command, "Lumen Tone Keeper is not running", kNotRunning);
+    const RunningKeeper::Answer answer = client.Reach();
+    if (answer != RunningKeeper::Answer::Answers) return NotReached(command, answer);
     const int status = ReplyStatus(command, client.Keeper().Call(method, arguments));
     if (status != kDone || choice != Choice::Stored) return status;
     QString error;
@@ -108,7 +135,8 @@ int RunStatusCommand(const std::vector<std::string>& args) {
     if (!Operands(args).empty())
         return Fail("status", "takes no arguments (got '" + Operands(args)[0] + "')", kBadInput);
     const BusClient client;
-    if (!client.Keeper().Running()) return Fail("status", "Lumen Tone Keeper is not running", kNotRunning);
+    const RunningKeeper::Answer answer = client.Reach();
+    if (answer != RunningKeeper::Answer::Answers) return NotReached("status", answer);
     QString error;
     const QVariantMap properties = client.Keeper().Properties(&error);
     if (properties.isEmpty())
@@ -183,8 +211,12 @@ int RunBrightnessCommand(const std::vector<std::string>& args) {
     const std::optional<int> value = WholeNumberIn(words[0], 0, kBrightnessMax);
     if (!value) return Fail("brightness", "'" + words[0] + "' is not a brightness value (0 to 255)", kBadInput);
     {
+        // A program that is starting will drive the display itself: it is
+        // waited for, never gone around.
         const BusClient client;
-        if (client.Keeper().Running()) {
+        const RunningKeeper::Answer answer = client.Reach();
+        if (answer == RunningKeeper::Answer::Silent) return NotReached("brightness", answer);
+        if (answer == RunningKeeper::Answer::Answers) {
             if (kept)
                 return ReplyStatus("brightness",
                                    client.Keeper().Call(QStringLiteral("SetDisplayBrightness"), {*kept, *value}));
@@ -218,7 +250,9 @@ int RunNeutralCommand(const std::vector<std::string>& args) {
         // change: it is switched to its disabled mode, which sends the
         // neutral matrix and keeps it.
         const BusClient client;
-        if (client.Keeper().Running()) {
+        const RunningKeeper::Answer answer = client.Reach();
+        if (answer == RunningKeeper::Answer::Silent) return NotReached("neutral", answer);
+        if (answer == RunningKeeper::Answer::Answers) {
             const int status =
                 ReplyStatus("neutral", client.Keeper().Call(QStringLiteral("SetMode"), {QStringLiteral("disabled")}));
             if (status == kDone) std::printf("Lumen Tone Keeper runs: switched it to its disabled mode\n");

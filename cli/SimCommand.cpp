@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: ltkctl sim set-light R G B W [--display N] [--file PATH]";
+constexpr const char* Usage = "usage: ltkctl sim set-light R G B W [--section N] [--file PATH]";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "ltkctl sim: %s\n", message.c_str());
@@ -26,14 +26,20 @@ std::optional<T> Whole(const std::string& text) {
 int SetLight(const std::vector<std::string>& args) {
     SensorCounts counts{};
     size_t given = 0;
-    int display = 0;
+    int section = 0;
     std::string file;
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--" && !optionsEnded) {
             optionsEnded = true;
-        } else if (!optionsEnded && (a == "--display" || a == "--file")) {
+        } else if (!optionsEnded && a == "--display") {
+            // Elsewhere --display K is a kept display, 1 the first; the file's
+            // sections count every simulated display from 0.
+            return Fail("--display numbers the kept displays; a section of the simulation file is chosen by "
+                        "--section N ([DisplayN], 0 the first)\n" +
+                        std::string(Usage));
+        } else if (!optionsEnded && (a == "--section" || a == "--file")) {
             if (i + 1 >= args.size()) return Fail(a + " needs a value\n" + Usage);
             const std::string& value = args[++i];
             if (a == "--file") {
@@ -41,8 +47,8 @@ int SetLight(const std::vector<std::string>& args) {
                 continue;
             }
             const auto n = Whole<int>(value);
-            if (!n || *n < 0) return Fail("'" + value + "' is not a display number (0, 1, ...)");
-            display = *n;
+            if (!n || *n < 0) return Fail("'" + value + "' is not a section number (0, 1, ...)");
+            section = *n;
         } else if (!optionsEnded && a.size() > 1 && a[0] == '-' && !Whole<int>(a)) {
             return Fail("unknown option '" + a + "'\n" + Usage);
         } else {
@@ -59,8 +65,8 @@ int SetLight(const std::vector<std::string>& args) {
         file = env;
     }
     std::string error;
-    if (!SetSimulatedLight(file, display, counts, &error)) return Fail(error);
-    std::printf("%s [%s] Sensor=%u %u %u %u\n", file.c_str(), DisplaySectionName(display).c_str(), counts[0], counts[1],
+    if (!SetSimulatedLight(file, section, counts, &error)) return Fail(error);
+    std::printf("%s [%s] Sensor=%u %u %u %u\n", file.c_str(), DisplaySectionName(section).c_str(), counts[0], counts[1],
                 counts[2], counts[3]);
     return kDone;
 }

@@ -19,24 +19,25 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"status", RunStatusCommand, "status", "what the running program is doing"},
-    {"mode", RunModeCommand, "mode auto|manual|disabled", "switch the running program's colour mode"},
+    {"mode", RunModeCommand, "mode auto|manual|disabled", "switch the running program's color mode"},
     {"preset", RunPresetCommand, "preset N", "apply manual preset N (1 to 9, in the tray menu's order)"},
     {"brightness", RunBrightnessCommand, "brightness N [--display K]",
-     "set the brightness of every kept display, or of display K (VCP 0x10, 0 to 255)"},
-    {"neutral", RunNeutralCommand, "neutral", "send the neutral colour matrix (undo a tint)"},
+     "set the brightness of every kept display, or of kept display K (VCP 0x10, 0 to 255)"},
+    {"neutral", RunNeutralCommand, "neutral", "send the neutral color matrix (undo a tint)"},
     {"show", RunShowCommand, "show", "show the running program's window"},
-    {"transition", RunTransitionCommand, "transition MS", "fade each new colour in over MS milliseconds (0 to 10000)"},
+    {"transition", RunTransitionCommand, "transition MS", "fade each new color in over MS milliseconds (0 to 10000)"},
     {"strength", RunStrengthCommand, "strength PERCENT", "how strongly the automatic mode follows the room (0 to 100)"},
-    {"list", RunListCommand, "list", "displays found, and which ones would be kept"},
+    {"list", RunListCommand, "list", "displays found, and the kept ones numbered (1 the first)"},
     {"edid", RunEdidCommand, "edid FILE", "decode an EDID file (raw binary or hex text)"},
     {"sensor", RunSensorCommand, "sensor", "one ambient light reading: R G B W"},
-    {"gains", RunGainsCommand, "gains [--bytes] R G B WHITE LUX", "colour gain rows for these light values"},
-    {"sim", RunSimCommand, "sim set-light R G B W [--display N] [--file PATH]", "change the simulated room light"},
+    {"gains", RunGainsCommand, "gains [--bytes] R G B WHITE LUX", "color gain rows for these light values"},
+    {"sim", RunSimCommand, "sim set-light R G B W [--section N] [--file PATH]", "change the simulated room light"},
 };
 
 constexpr const char* kExitStatus = "Exit status: 0 done, 1 no result (no complete reading, no Velk display, the\n"
                                     "display did not answer), 2 bad arguments or unreadable input, 3 Lumen Tone\n"
-                                    "Keeper is not running (mode, preset, show, status, transition, strength).\n";
+                                    "Keeper is not running (mode, preset, show, status, transition, strength)\n"
+                                    "or has taken its bus name and did not answer within 10 s.\n";
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out, "usage: ltkctl COMMAND [ARGS]\n       ltkctl --help | --version\n\ncommands:\n");
@@ -45,8 +46,9 @@ void PrintUsage(std::FILE* out) {
                  "\noptions:\n"
                  "  --help, -h        this text; after a command, that command's usage\n"
                  "  --version         the version of ltkctl\n"
-                 "  --bytes           gains: print the colour matrix message instead of the rows\n"
-                 "  --display N       sim: the display's section in the simulation file (0, 1, ...)\n"
+                 "  --bytes           gains: print the color matrix message instead of the rows\n"
+                 "  --display K       brightness: kept display K (1 the first, as status and list)\n"
+                 "  --section N       sim: the simulation file's section [DisplayN], 0 the first\n"
                  "  --file PATH       sim: the simulation file (default: $DDCHELPER_SIMULATION)\n"
                  "  --                end of the options: the words after it are arguments\n"
                  "\nmode, preset, show, status, transition and strength go through the running tray\n"

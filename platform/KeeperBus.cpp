@@ -9,8 +9,8 @@
 
 namespace {
 
-// How often a second start asks a copy that is still starting.
-constexpr int ShowWindowRetryMs = 100;
+// How often a caller asks a copy that is still starting.
+constexpr int StartingRetryMs = 100;
 
 }  // namespace
 
@@ -68,18 +68,43 @@ QDBusMessage RunningKeeper::Call(const QString& method, const QVariantList& argu
     return bus_.call(call, QDBus::Block, timeoutMs);
 }
 
-bool RunningKeeper::ShowWindow(int timeoutMs) const {
+RunningKeeper::Answer RunningKeeper::WaitUntilAnswering(int timeoutMs) const {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        const QDBusMessage reply =
-            Call(QStringLiteral("ShowWindow"), {}, int(qMax<qint64>(1, deadline.remainingTime())));
-        if (reply.type() == QDBusMessage::ReplyMessage) return true;
-        const QDBusError::ErrorType error = QDBusError(reply).type();
-        const bool stillStarting = error == QDBusError::UnknownObject || error == QDBusError::UnknownInterface ||
-                                   error == QDBusError::UnknownMethod;
-        if (!stillStarting || deadline.remainingTime() < ShowWindowRetryMs) return false;
-        QThread::msleep(ShowWindowRetryMs);
+        if (!Running()) return Answer::NotRunning;
+        // Any property will do: what matters is whether the object is there.
+        QDBusMessage probe =
+            QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path,
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        probe << KeeperBus::Interface << QStringLiteral("Mode");
+        const QDBusMessage reply = bus_.call(probe, QDBus::Block, int(qMax<qint64>(1, deadline.remainingTime())));
+        if (reply.type() == QDBusMessage::ReplyMessage) return Answer::Answers;
+        switch (QDBusError(reply).type()) {
+        case QDBusError::ServiceUnknown:
+        case QDBusError::Disconnected:
+        case QDBusError::NoServer:
+            return Answer::NotRunning;
+        case QDBusError::UnknownObject:
+        case QDBusError::UnknownInterface:
+        case QDBusError::UnknownMethod:
+        case QDBusError::UnknownProperty:
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut:
+            break;  // still starting, or too busy to answer yet
+        default:
+            return Answer::Answers;  // it is there; the caller's own call tells the rest
+        }
+        if (deadline.hasExpired()) return Running() ? Answer::Silent : Answer::NotRunning;
+        QThread::msleep(unsigned(qMin<qint64>(StartingRetryMs, deadline.remainingTime())));
     }
+}
+
+bool RunningKeeper::ShowWindow(int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    if (WaitUntilAnswering(timeoutMs) != Answer::Answers) return false;
+    const QDBusMessage reply = Call(QStringLiteral("ShowWindow"), {}, int(qMax<qint64>(1, deadline.remainingTime())));
+    return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 QVariantMap RunningKeeper::Properties(QString* error) const {

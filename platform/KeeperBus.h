@@ -57,12 +57,22 @@ class RunningKeeper {
 public:
     RunningKeeper();
     bool Running() const;
+    // A copy takes the name first thing and puts its object on the bus only
+    // once its window is built (seconds later, after the splash): an owner of
+    // the name is a copy that is starting. Waits up to `timeoutMs` for its
+    // object to answer, asking again every tenth of a second, and ends
+    // early when the name is given up.
+    enum class Answer {
+        Answers,     // the object is there
+        NotRunning,  // no session bus, or nobody owns the name (any more)
+        Silent,      // the name is owned, but no object answered in time
+    };
+    Answer WaitUntilAnswering(int timeoutMs) const;
     // The method's reply, or an error message (a D-Bus error or none at all
     // within `timeoutMs`).
     QDBusMessage Call(const QString& method, const QVariantList& arguments = {}, int timeoutMs = 5000) const;
     // ShowWindow, waiting up to `timeoutMs` for a copy that has the name but
-    // is still building its window (its object not yet on the bus). True
-    // when it answered.
+    // is still building its window. True when it answered.
     bool ShowWindow(int timeoutMs) const;
     // Every property of the interface, arrays as QList<int> or QList<double>,
     // the displays as QList<KeeperBusDisplay>; empty with `error` set on failure.

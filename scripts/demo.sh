@@ -155,7 +155,7 @@ show_received() {
     if [ "$writes" != "${last_writes[$d]}" ]; then
       matrix=$(state_value "$d" Matrix)
       who="display"
-      [ "$displays" = 1 ] || who="display $d (${names[$d]})"
+      [ "$displays" = 1 ] || who="display $((d + 1)) (${names[$d]})"
       # Wire order, column by column: the gains of red, green and blue per output channel.
       say "$who received colour matrix #$writes: $(echo "$matrix" | awk '{printf "[%s %s %s] [%s %s %s] [%s %s %s]", $1,$2,$3,$4,$5,$6,$7,$8,$9}')"
       last_writes[$d]=$writes
@@ -176,7 +176,7 @@ watch_for_matrix() {  # seconds at most: until every display has received one mo
     show_received
     waiting=""
     for d in $(seq 0 $(( displays - 1 ))); do
-      [ "${last_writes[$d]}" != "${before[$d]}" ] || waiting+=" $d"
+      [ "${last_writes[$d]}" != "${before[$d]}" ] || waiting+=" $((d + 1))"
     done
     [ -n "$waiting" ] && [ "$(date +%s%3N)" -lt "$until_ms" ] || break
     kill -0 "$program_pid" 2>/dev/null || { say "the program has ended"; return 1; }
@@ -188,9 +188,9 @@ watch_for_matrix() {  # seconds at most: until every display has received one mo
 }
 set_light() {  # R G B W description [display]
   local d=${6:-0} where=""
-  [ "$displays" = 1 ] || where=" of display $d (${names[$d]})"
+  [ "$displays" = 1 ] || where=" of display $((d + 1)) (${names[$d]})"
   say "room light$where -> R G B W = $1 $2 $3 $4  ($5)"
-  ltkctl sim set-light "$1" "$2" "$3" "$4" --display "$d" --file "$sim" >/dev/null
+  ltkctl sim set-light "$1" "$2" "$3" "$4" --section "$d" --file "$sim" >/dev/null
 }
 
 # --- screenshots (of the private desktop only: nothing of yours is captured) ---
@@ -265,7 +265,7 @@ watch_for 1 || exit 1
 if [ "$keep" = 1 ]; then
   say "running on; change the light yourself, e.g.:"
   echo "    DDCHELPER_SIMULATION=$sim $bin/ltkctl sim set-light 1436 1249 677 254"
-  [ "$displays" = 1 ] || echo "    DDCHELPER_SIMULATION=$sim $bin/ltkctl sim set-light 700 760 820 400 --display 1"
+  [ "$displays" = 1 ] || echo "    DDCHELPER_SIMULATION=$sim $bin/ltkctl sim set-light 700 760 820 400 --section 1"
   say "press Ctrl+C to end"
   while kill -0 "$program_pid" 2>/dev/null; do show_received; sleep 0.5; done
 else

@@ -142,9 +142,12 @@ TEST(LtkctlList, ListsEveryDisplayTheFirstVelkOneSelectedAndEveryVelkOneKept) {
     EXPECT_EQ(r.status, 0) << r.err;
     const std::regex expected(
         "displays found: 3\n"
-        "0: handle 0x[0-9A-F]{8}, manufacturer \"DEL\", product code A10F, name \"Other\\\\\\\\Velk\", serial \"D0\"\n"
-        "1: handle 0x[0-9A-F]{8}, manufacturer \"VLK\", product code 1234, name \"Velk VX27\", serial \"SN0001\"\n"
-        "2: handle 0x[0-9A-F]{8}, manufacturer \"VLK\", product code 1235, name \"Velk VX32\", serial \"SN0002\"\n"
+        "not kept: handle 0x[0-9A-F]{8}, manufacturer \"DEL\", product code A10F, name \"Other\\\\\\\\Velk\", serial "
+        "\"D0\"\n"
+        "display 1: handle 0x[0-9A-F]{8}, manufacturer \"VLK\", product code 1234, name \"Velk VX27\", serial "
+        "\"SN0001\"\n"
+        "display 2: handle 0x[0-9A-F]{8}, manufacturer \"VLK\", product code 1235, name \"Velk VX32\", serial "
+        "\"SN0002\"\n"
         "selected: 1\n"
         "kept: 1 2\n");
     EXPECT_TRUE(std::regex_match(r.out, expected)) << r.out;
@@ -167,10 +170,10 @@ TEST(LtkctlList, ADisplayWhoseEdidCannotBeReadIsNotKept) {
     const LtkctlRun r = RunOnSimulation({"list"}, Put(dir, "sim.ini", sim), dir.File(""));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("displays found: 2\n"), std::string::npos) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n1: handle 0x[0-9A-F]{8}, manufacturer \"@@@\", product code "
-                                                    "0000, name \"\", serial \"00000000\"\n")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\nnot kept: handle 0x[0-9A-F]{8}, manufacturer \"@@@\", product "
+                                                    "code 0000, name \"\", serial \"00000000\"\n")))
         << r.out;
-    EXPECT_NE(r.out.find("selected: 0\nkept: 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("selected: 1\nkept: 1\n"), std::string::npos) << r.out;
 }
 
 TEST(LtkctlList, SaysWhenNoDisplayQualifies) {

@@ -25,6 +25,16 @@ TEST(LtkctlGains, ReadsFractionalSensorValues) {
                      "RGain = 12.436144, GGain = 11.835151, BGain = 1007.021138\n");
 }
 
+TEST(LtkctlGains, ZeroIsACountAndALevelLikeAnyOther) {
+    // Lux 0 counts as 1, where the tilt toward the room's colour is off, and
+    // white 0 as 100: the rows of the neutral ratios above, whatever R G B.
+    const LtkctlRun r = RunLtkctl({"gains", "0", "1249", "677", "0", "0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "RGain = 997.633664, GGain = 2.748174, BGain = 2.147181\n"
+                     "RGain = -42.246319, GGain = 953.240164, BGain = -41.344830\n"
+                     "RGain = 12.436144, GGain = 11.835151, BGain = 1007.021138\n");
+}
+
 TEST(LtkctlGains, BytesPrintsTheColourMatrixMessage) {
     struct Case {
         std::vector<std::string> words;
@@ -70,6 +80,12 @@ TEST(LtkctlGains, BadArgumentsExitWithStatus2AndSaySo) {
         {{"1436", "1249", "677", "200", "99999999999"}, "LUX is out of range"},
         {{"1436", "1249", "677", "200", "254", "--byte"}, "unknown option '--byte'"},
         {{"0", "0", "0", "200", "254"}, "no finite gains"},
+        // No count or level of light is below 0, with --bytes as without.
+        {{"-1", "-1", "-1", "-1", "-1"}, "R is below 0: '-1'"},
+        {{"--bytes", "-1", "-1", "-1", "-1", "-1"}, "R is below 0: '-1'"},
+        {{"1436", "1249", "-0.5", "200", "254"}, "B is below 0: '-0.5'"},
+        {{"1436", "1249", "677", "-1", "254"}, "WHITE is below 0: '-1'"},
+        {{"--bytes", "1436", "1249", "677", "200", "-1"}, "LUX is below 0: '-1'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words{"gains"};

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -111,7 +112,13 @@ TEST(LtkctlWithoutProgram, BrightnessGoesToEveryVelkDisplayOrToTheOneAskedFor) {
                    ? std::string()
                    : state.substr(vcp + 6, state.find('\n', vcp) - vcp - 6);
     };
-    LtkctlRun r = RunWithoutProgram({"brightness", "150"}, sim);
+    // list numbers the kept displays as --display takes them.
+    LtkctlRun r = RunWithoutProgram({"list"}, sim);
+    EXPECT_NE(r.out.find("\nnot kept: handle"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\ndisplay 2: handle [^\n]*name \"Velk VX24\"")));
+    EXPECT_NE(r.out.find("\nkept: 1 2\n"), std::string::npos) << r.out;
+
+    r = RunWithoutProgram({"brightness", "150"}, sim);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(vcpOf("Display0"), "150");
     EXPECT_EQ(vcpOf("Display2"), "150");
@@ -165,11 +172,29 @@ TEST(LtkctlConventions, HelpAfterAnyCommandShowsItsUsage) {
 TEST(LtkctlConventions, TopLevelHelpListsEveryCommandAndOption) {
     const LtkctlRun r = RunWithoutProgram({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word :
-         {"status", "mode auto|manual|disabled", "preset N", "brightness N", "neutral", "show", "transition MS",
-          "strength PERCENT", "list", "edid FILE", "sensor", "gains", "sim set-light", "--file PATH", "--display N",
-          "--bytes", "--version", "--help", "3 Lumen Tone"})
+    for (const char* word : {"status",
+                             "mode auto|manual|disabled",
+                             "preset N",
+                             "brightness N",
+                             "neutral",
+                             "show",
+                             "transition MS",
+                             "strength PERCENT",
+                             "list",
+                             "edid FILE",
+                             "sensor",
+                             "gains",
+                             "sim set-light",
+                             "--file PATH",
+                             "--display K       brightness: kept display K (1 the first",
+                             "--section N       sim: the simulation file's "
+                             "section [DisplayN], 0 the first",
+                             "--bytes",
+                             "--version",
+                             "--help",
+                             "3 Lumen Tone"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(r.out.find("colour"), std::string::npos) << "the program spells it color";
 
     const LtkctlRun version = RunWithoutProgram({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -235,7 +260,16 @@ TEST(LtkctlCompletion, OffersEveryCommandOfTheHelpAndTheirWords) {
     EXPECT_EQ(Completions({"mode", ""}), (std::set<std::string>{"auto", "manual", "disabled", "--help"}));
     EXPECT_EQ(Completions({"preset", ""}),
               (std::set<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "--help"}));
-    EXPECT_EQ(Completions({"sim", "set-light", "--display", ""}), (std::set<std::string>{"0", "1", "2", "3"}));
+    // The options and numbers each command takes: kept displays from 1, the
+    // simulation file's own sections from 0.
+    EXPECT_EQ(Completions({"brightness", "5", ""}), (std::set<std::string>{"--display", "--help"}));
+    EXPECT_EQ(Completions({"brightness", "5", "--display", ""}),
+              (std::set<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(Completions({"sim", "set-light", "1", ""}), (std::set<std::string>{"--section", "--file"}));
+    TempFolder dir;
+    const std::string sim = dir.File("sim.ini");
+    WriteText(sim, "[Display0]\nMonitorName=Velk VX27\n[display2]\nSensor=1 2 3 4\n");
+    EXPECT_EQ(Completions({"sim", "set-light", "--file", sim, "--section", ""}), (std::set<std::string>{"0", "2"}));
 }
 
 }  // namespace

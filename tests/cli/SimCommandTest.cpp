@@ -37,7 +37,7 @@ TEST(LtkctlSim, SetLightChangesTheSensorOfOneDisplayAndKeepsTheRest) {
 
     const std::string other = dir.File("other.ini");
     WriteText(other, File);
-    const LtkctlRun second = Ltkctl(dir, {"set-light", "--display", "1", "5", "6", "7", "8", "--file", sim});
+    const LtkctlRun second = Ltkctl(dir, {"set-light", "--section", "1", "5", "6", "7", "8", "--file", sim});
     EXPECT_EQ(second.status, 0) << second.err;
 
     std::string expected = File;
@@ -64,11 +64,15 @@ TEST(LtkctlSim, BadArgumentsOrFilesExitTwoAndChangeNothing) {
         {{"set-light", "1", "2", "3", "65536"}, true, "65536"},
         {{"set-light", "1", "2", "-3", "4"}, true, "-3"},
         {{"set-light", "1", "2", "x", "4"}, true, "'x'"},
-        {{"set-light", "1", "2", "3", "4", "--display", "-1"}, true, "display number"},
-        {{"set-light", "1", "2", "3", "4", "--display", "two"}, true, "display number"},
-        {{"set-light", "1", "2", "3", "4", "--display"}, true, "needs a value"},
+        {{"set-light", "1", "2", "3", "4", "--section", "-1"}, true, "'-1' is not a section number"},
+        {{"set-light", "1", "2", "3", "4", "--section", "two"}, true, "section number"},
+        {{"set-light", "1", "2", "3", "4", "--section"}, true, "needs a value"},
+        // --display is a kept display's number everywhere else (1 the first).
+        {{"set-light", "1", "2", "3", "4", "--display", "1"},
+         true,
+         "is chosen by --section N ([DisplayN], 0 the first)"},
         {{"set-light", "1", "2", "3", "4", "--brightness", "5"}, true, "unknown option"},
-        {{"set-light", "1", "2", "3", "4", "--display", "7"}, true, "[Display7]"},
+        {{"set-light", "1", "2", "3", "4", "--section", "7"}, true, "[Display7]"},
         {{"set-light", "1", "2", "3", "4"}, false, "DDCHELPER_SIMULATION"},
     };
     TempFolder dir;

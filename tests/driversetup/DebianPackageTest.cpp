@@ -182,7 +182,7 @@ TEST_F(DebianPackage, FollowsPolicyInstallsItsFilesAndPurgesToNothing) {
     EXPECT_EQ(list.exitStatus, 0) << list.err;
     EXPECT_THAT(list.out, HasSubstr("displays found: 1\n"));
     EXPECT_THAT(list.out, HasSubstr("name \"Velk VX27\""));
-    EXPECT_THAT(list.out, HasSubstr("selected: 0\n"));
+    EXPECT_THAT(list.out, HasSubstr("selected: 1\n"));
 
     const ProgramResult purge = Dpkg({"--purge", "lumen-tone-keeper"});
     ASSERT_EQ(purge.exitStatus, 0) << purge.out << purge.err;

@@ -467,6 +467,55 @@ TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
     EXPECT_EQ(RunLtkctl({"preset", "2"}).first, 3);
 }
 
+// The name is taken first thing, the object comes seconds later (after the
+// splash): ltkctl run in between waits for it and does what it was asked.
+TEST_F(KeeperBusE2ETest, LtkctlRightAfterTheStartWaitsForTheProgramAndActs) {
+    Begin();  // the default, disabled mode
+    session->StartProgram();
+    ASSERT_TRUE(PumpUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit));
+    QDBusMessage early = QDBusMessage::createMethodCall(Service, ObjectPath, PropertiesInterface, "Get");
+    early << Interface << QStringLiteral("Mode");
+    ASSERT_EQ(Bus().call(early, QDBus::Block, 10000).errorName(), "org.freedesktop.DBus.Error.UnknownObject")
+        << "the object was there already: nothing to wait for";
+
+    const auto ltkctl = session->Start(Ltkctl, {"mode", "manual"});
+    ASSERT_TRUE(ltkctl->waitForFinished(StartUpLimit.count() * 1000));
+    EXPECT_EQ(ltkctl->exitCode(), 0) << ltkctl->readAllStandardError().toStdString();
+    EXPECT_EQ(ltkctl->readAllStandardError(), "");
+    EXPECT_EQ(Property("Mode").toString(), "manual");
+}
+
+// A name owner that never answers (no object; an object whose thread is
+// stuck): ltkctl gives up after its bound with status 3 and says why, and
+// does not go around it to the display.
+TEST_F(KeeperBusE2ETest, LtkctlGivesUpOnANameOwnerThatNeverAnswers) {
+    Begin();
+    ASSERT_TRUE(Bus().registerService(Service));
+    constexpr int boundMs = 700;
+    session->SetEnvironment("LTK_START_WAIT_MS", QString::number(boundMs));
+    QObject stuck;  // its calls wait for this thread, which waits for ltkctl
+    for (const bool withObject : {false, true}) {
+        if (withObject) {
+            ASSERT_TRUE(Bus().registerObject(ObjectPath, &stuck, QDBusConnection::ExportAllContents));
+        }
+        for (const QStringList& words : {QStringList{"mode", "manual"}, QStringList{"brightness", "10"}}) {
+            SCOPED_TRACE(words.join(' ').toStdString() + (withObject ? ", an object" : ", no object"));
+            QElapsedTimer clock;
+            clock.start();
+            const auto ltkctl = session->Start(Ltkctl, words);
+            ASSERT_TRUE(ltkctl->waitForFinished(20000));
+            const qint64 took = clock.elapsed();
+            EXPECT_EQ(ltkctl->exitCode(), 3);
+            EXPECT_EQ(ltkctl->readAllStandardError().toStdString(),
+                      "ltkctl " + words[0].toStdString() +
+                          ": Lumen Tone Keeper holds its name on the session bus but did not answer within 0.7 s\n");
+            EXPECT_GE(took, boundMs) << "it did not wait";
+            EXPECT_LT(took, boundMs + 5000) << "it waited past its bound";
+        }
+    }
+    EXPECT_EQ(session->StateValue("VCP10"), "") << "the display was written around the name's owner";
+}
+
 // The simulated display stops answering while the automatic mode runs, then
 // answers again: one notice for each, in the interface's language, through
 // the desktop's notification service.
@@ -560,6 +609,15 @@ TEST_F(KeeperBusE2ETest, FadeTimeAndStrengthAreSetCheckedStoredAndAnnounced) {
     EXPECT_EQ(Property("TransitionMs").toInt(), 3000);
     EXPECT_EQ(Property("Strength").toInt(), 40);
     EXPECT_EQ(session->ReadFile(session->SettingsFile()), kept);
+
+    // The upper bounds are in range.
+    EXPECT_EQ(RunLtkctl({"transition", "10000"}).first, 0);
+    EXPECT_EQ(RunLtkctl({"strength", "100"}).first, 0);
+    EXPECT_TRUE(PropertyBecomes("TransitionMs", 10000));
+    EXPECT_TRUE(PropertyBecomes("Strength", 100));
+    const QByteArray stored = session->ReadFile(session->SettingsFile());
+    EXPECT_TRUE(stored.contains("TransitionMs=10000\n")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("AdaptationStrength=100\n")) << stored.toStdString();
 }
 
 // A display that answers while its sensor never answers the blue channel,

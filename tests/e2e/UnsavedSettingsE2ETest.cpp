@@ -208,6 +208,25 @@ TEST_F(UnsavedSettingsE2ETest, WhileRunningAFailedStoreKeepsTheLoopGoingAnswersA
     QThread::msleep(500);
     EXPECT_EQ(BoxesShown(), 1) << "the boxes stacked";
 
+    // The fade time and the strength, at their upper bounds, likewise: done,
+    // applied, and the warning.
+    struct Setting {
+        QStringList words;
+        const char* property;
+        int value;
+    };
+    for (const Setting& setting :
+         {Setting{{"strength", "60"}, "Strength", 60}, Setting{{"strength", "100"}, "Strength", 100},
+          Setting{{"transition", "10000"}, "TransitionMs", 10000}}) {
+        SCOPED_TRACE(setting.words.join(' ').toStdString());
+        const auto run = session->Start(Ltkctl, setting.words);
+        ASSERT_TRUE(run->waitForFinished(20000));
+        EXPECT_EQ(run->exitCode(), 0);
+        EXPECT_TRUE(run->readAllStandardError().startsWith("ltkctl " + setting.words[0].toUtf8() +
+                                                           ": warning: applied, but not saved"));
+        EXPECT_EQ(Property(setting.property).toInt(), setting.value);
+    }
+
     const qint64 took = EndBy(program, SIGINT);
     EXPECT_GE(took, 0) << "still running 10 s after the signal, with the box up";
     EXPECT_LT(took, 1000);
