@@ -90,6 +90,7 @@ void SimulatedDisplay::Handle(const std::vector<uint8_t>& b, SimDisplayState& me
         ++memory.matrixWrites;
     } else if (b.size() == 4 && b[0] == velk::SetVcpOpcode && b[1] != velk::VendorVcpCode) {
         memory.vcp[b[1]] = static_cast<uint16_t>(b[2] << 8 | b[3]);
+        ++memory.vcpWrites;
     } else if (b.size() == 2 && b[0] == velk::GetVcpOpcode && b[1] != velk::VendorVcpCode) {
         // MCCS Get VCP Feature reply: result, code, type, maximum, current.
         const auto it = memory.vcp.find(b[1]);

@@ -31,6 +31,8 @@ void ApplyDisplayKey(const IniLine& line, SimDisplayState& d) {
         if (auto v = Number<uint64_t>(line.value)) d.sensorQueries = *v;
     } else if (EqualNoCase(k, "MatrixWrites")) {
         if (auto v = Number<uint64_t>(line.value)) d.matrixWrites = *v;
+    } else if (EqualNoCase(k, "VcpWrites")) {
+        if (auto v = Number<uint64_t>(line.value)) d.vcpWrites = *v;
     } else if (EqualNoCase(k, "Matrix")) {
         if (auto m = ParseMatrix(line.value)) d.matrix = *m;
     } else if (EqualNoCase(k, "LastMessage")) {
@@ -57,6 +59,7 @@ std::string FormatSimulationState(const SimulationState& state) {
         text += "Messages=" + std::to_string(d.messages) + "\n";
         text += "SensorQueries=" + std::to_string(d.sensorQueries) + "\n";
         text += "MatrixWrites=" + std::to_string(d.matrixWrites) + "\n";
+        text += "VcpWrites=" + std::to_string(d.vcpWrites) + "\n";
         if (d.matrix) {
             text += "Matrix=";
             for (size_t i = 0; i < d.matrix->size(); ++i) text += (i ? " " : "") + std::to_string((*d.matrix)[i]);

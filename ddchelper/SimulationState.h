@@ -13,6 +13,7 @@ struct SimDisplayState {
     uint64_t messages = 0;                          // Messages: DDC/CI messages accepted
     uint64_t sensorQueries = 0;                     // SensorQueries: ambient sensor queries
     uint64_t matrixWrites = 0;                      // MatrixWrites: colour matrix messages
+    uint64_t vcpWrites = 0;                         // VcpWrites: Set VCP Feature messages (standard codes)
     std::optional<std::array<uint16_t, 9>> matrix;  // Matrix: last one, wire order
     std::map<uint8_t, uint16_t> vcp;                // VCPxx: last value set per code
     std::string lastMessage;                        // LastMessage: body of the last message, hex

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -251,6 +253,97 @@ TEST_F(SeveralDisplaysTest, OneUnpluggedForGoodLeavesTheListWithOneNoticeNamingI
     EXPECT_EQ(count("Velk VX27"), 0) << "nothing said of the display that stayed";
     EXPECT_EQ(Matrix(First), MatrixFor(LightA));
     EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+TEST_F(SeveralDisplaysTest, AFurtherDisplaysSensorFaultIsToldInItsStatusBlockAndOnTheBus) {
+    Begin();
+    secondExtra = "SilentChannel=2\n";
+    Desk();
+    QByteArray status;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            status = Ltkctl({QStringLiteral("status")});
+            const qsizetype second = status.indexOf("display 2:");
+            return second > 0 && status.indexOf("sensor: fault", second) > second &&
+                   status.left(second).contains("sensor: ok");
+        },
+        15s))
+        << status.toStdString();
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(session->SessionBusAddress(), QStringLiteral("several-displays-test"));
+    QDBusMessage get = QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << KeeperBus::Interface << QStringLiteral("SensorFaults");
+    const QDBusMessage reply = bus.call(get);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const QList<bool> faults =
+        qdbus_cast<QList<bool>>(reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>());
+    EXPECT_EQ(faults, (QList<bool>{false, true}));
+    EXPECT_EQ(Matrix(Second), MatrixFor(LightB)) << "no matrix from an incomplete reading";
+}
+
+TEST_F(SeveralDisplaysTest, ADisplayRepluggedIntoAnotherPortIsBackWithinTenSeconds) {
+    Begin();
+    for (const QString& section : {First, Second}) {
+        SCOPED_TRACE(section.toStdString());
+        QByteArray& extra = section == First ? firstExtra : secondExtra;
+        const Light light = section == First ? firstLight : secondLight;
+        const int before = MatrixWrites(section);
+        extra = "Unplugged=1\n";
+        Desk();
+        QThread::msleep(1500);
+        QElapsedTimer unplugged;
+        unplugged.start();
+        extra = section == First ? "Port=1\n" : "Port=2\n";
+        Desk();
+        EXPECT_TRUE(WaitFor([&] { return MatrixWrites(section) > before && Matrix(section) == MatrixFor(light); },
+                            ReturnLimit));
+        EXPECT_LT(unplugged.elapsed(), 10000 - 1500) << "back later than 10 s after the unplug";
+    }
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+TEST_F(SeveralDisplaysTest, TheFirstDisplayAwayForLongIsLookedForUntilItIsBack) {
+    // Twenty seconds away, on a link clock four times as fast.
+    Begin([&] { session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), QStringLiteral("4")); });
+    firstExtra = "Unplugged=1\n";
+    Desk();
+    EXPECT_TRUE(WaitFor([&] { return !Ltkctl({QStringLiteral("status")}).contains("display 2:"); }, 15s))
+        << "it left the list once unplugged for good";
+    QThread::sleep(3);
+    firstExtra.clear();
+    firstLight = LightC;
+    Desk();
+    EXPECT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(LightC); }, ReturnLimit))
+        << "the first display holds " << Matrix(First).toStdString();
+    const QByteArray status = Ltkctl({QStringLiteral("status")});
+    EXPECT_TRUE(status.contains("Velk VX27") && status.contains("Velk VX24")) << status.toStdString();
+}
+
+TEST_F(SeveralDisplaysTest, QuickBrightnessCallsAreCoalescedAnsweredAndTheLastReachesTheDisplay) {
+    Begin();
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(session->SessionBusAddress(), QStringLiteral("several-displays-test"));
+    std::vector<QDBusPendingCall> calls;
+    for (int i = 0; i < 180; ++i) {
+        QDBusMessage call = QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path, KeeperBus::Interface,
+                                                           QStringLiteral("SetDisplayBrightness"));
+        call << 2 << (i == 179 ? 253 : i);
+        calls.push_back(bus.asyncCall(call, 20000));
+    }
+    QThread::msleep(300);
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(10000));
+    EXPECT_EQ(session->StateValue(QStringLiteral("VCP10"), Second), "253") << "the last value asked";
+    int answered = 0;
+    for (QDBusPendingCall& call : calls) {
+        call.waitForFinished();
+        if (!call.isError()) ++answered;
+    }
+    EXPECT_EQ(answered, 180) << "every call answered with the write that carried its value";
+    EXPECT_LT(session->StateValue(QStringLiteral("VcpWrites"), Second).toInt(), 180)
+        << "calls faster than the display takes them are coalesced";
 }
 
 }  // namespace
