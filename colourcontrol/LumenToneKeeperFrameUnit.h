@@ -31,6 +31,7 @@
 #include "SensorReading.h"
 #include "StatusTexts.h"
 #include "Timer.h"
+#include "UserSettingsFile.h"
 #include "TrackBar.h"
 
 class QComboBox;
@@ -137,7 +138,7 @@ public:
     QSlider* StrengthSlider = nullptr;
     QLabel* StrengthValueLabel = nullptr;
 
-    std::unique_ptr<IniFile> UserSettingsIniFile;
+    std::unique_ptr<UserSettingsFile> UserSettingsIniFile;
     std::unique_ptr<IniFile> LanguageIniFile;
     SensorReading AmbientReading;
     SensorReading ReferenceReading;
@@ -365,13 +366,14 @@ private:
     // PumpedDelayDepth inside the automatic loop's own wait (FadingDelay),
     // where the timer may write; -1 outside it.
     int32_t fadingWaitDepth_ = -1;
-    // Settings writes. A failed one keeps the choice in force (the file keeps
-    // it in memory) and is told, without waiting for anyone, in the box of
-    // its kind; during start-up all failures are told once, by
-    // ShowStartUpNotices.
+    // Settings writes. A choice that cannot be saved stays in force (the
+    // file keeps it pending until it can be saved) and is told, without
+    // waiting for anyone, in the box of its kind; during start-up all
+    // failures are told once, by ShowStartUpNotices.
     enum class StoredChoice { ColorMode, Other };
     void StoreChoice(StoredChoice kind, const std::function<void()>& write);
-    void NoteSettingsNotSaved(const QString& reason);
+    // `kinds`: the StoredChoice of each choice told for the first time.
+    void NoteSettingsNotSaved(const QString& reason, const QList<int>& kinds = {});
 
     bool startingUp_ = true;
     QString settingsNotSaved_;

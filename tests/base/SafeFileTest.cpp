@@ -205,7 +205,7 @@ TEST(ReplaceFile, OwnRegularFileFollowsOnlyLinksToTheWritersOwnFiles) {
 
         std::string error;
         EXPECT_EQ(ltk::ReplaceFile(link, "new\n", 0666, &error, ltk::SystemFileCalls(), ltk::Durability::Flushed,
-                                   ltk::LinkTargets::OwnRegularFile),
+                                   ltk::Places::UsersOwn),
                   c.followed)
             << error;
         EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
