@@ -117,9 +117,6 @@ Place FindPlace(const std::string& path, Places places, FileCalls& calls) {
             place.refusal = notOwnLink;
             return place;
         }
-    } else if (::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_uid != user) {
-        place.refusal = "the file is not this user's own";
-        return place;
     }
     char realFolder[PATH_MAX];
     // A missing folder is told by the write, which never creates one.
@@ -127,6 +124,10 @@ Place FindPlace(const std::string& path, Places places, FileCalls& calls) {
     struct stat folder {};
     if (::stat(realFolder, &folder) != 0 || folder.st_uid != user) {
         place.refusal = notOwnFolder;
+        return place;
+    }
+    if (!link && ::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_uid != user) {
+        place.refusal = "the file is not this user's own";
         return place;
     }
     if (user == 0) {
@@ -307,7 +308,8 @@ bool CanReplaceFile(const std::string& path, std::string* error, FileCalls& call
     }
     const std::string folder = FolderOf(place.target);
     struct stat there {};
-    if (place.target.empty() || place.target.back() == '/' || (::stat(place.target.c_str(), &there) == 0 && !S_ISREG(there.st_mode)))
+    if (place.target.empty() || place.target.back() == '/' ||
+        (::stat(place.target.c_str(), &there) == 0 && !S_ISREG(there.st_mode)))
         return Fail(error, "cannot write " + path, EISDIR);
     // As the creation of the temporary file would be judged: a read-only or
     // immutable folder, a read-only file system, a missing folder.
