@@ -16,6 +16,7 @@ int FileCalls::Fsync(int fd) { return ::fsync(fd); }
 int FileCalls::Close(int fd) { return ::close(fd); }
 int FileCalls::Rename(const char* from, const char* to) { return std::rename(from, to); }
 int FileCalls::Unlink(const char* path) { return ::unlink(path); }
+uid_t FileCalls::EffectiveUser() { return ::geteuid(); }
 
 FileCalls& SystemFileCalls() {
     static FileCalls calls;

@@ -20,6 +20,10 @@ public:
     virtual int Close(int fd);
     virtual int Rename(const char* from, const char* to);
     virtual int Unlink(const char* path);
+    // The user whose own folders and files a replacement may write into
+    // (Places::UsersOwn); tests set another, so that the rule for a user who
+    // is not root runs under root too.
+    virtual uid_t EffectiveUser();
 };
 
 // The real calls.

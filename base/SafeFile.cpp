@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -71,23 +72,69 @@ std::string ResolveLink(const std::string& path) {
     return resolved;
 }
 
-// Whether a link at `path` may be written through to `target` under `links`.
-bool MayFollowLink(const std::string& target, LinkTargets links) {
-    if (links == LinkTargets::Any) return true;
-    // A dangling link resolves to itself, and stat() finds nothing there.
+bool IsLink(const std::string& path) {
     struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    if (::geteuid() != 0) return true;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// `path` made absolute and without "." and ".." steps, links left as they are.
+std::string Lexical(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+bool InsideHome(const std::string& file) {
     const char* home = std::getenv("HOME");
     char resolvedHome[PATH_MAX];
     if (home == nullptr || ::realpath(home, resolvedHome) == nullptr) return false;
     const std::string inside = std::string(resolvedHome) + (std::strcmp(resolvedHome, "/") == 0 ? "" : "/");
-    return inside != "/" && target.compare(0, inside.size(), inside) == 0;
+    return inside != "/" && file.compare(0, inside.size(), inside) == 0;
 }
 
-bool IsLink(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+// Where a replacement of `path` lands (the file a symbolic link there leads
+// to, or `path` itself) and, when `places` does not allow it, why.
+struct Place {
+    std::string target;
+    std::string refusal;
+};
+
+Place FindPlace(const std::string& path, Places places, FileCalls& calls) {
+    Place place{ResolveLink(path), {}};
+    if (places == Places::Anywhere) return place;
+    const uid_t user = calls.EffectiveUser();
+    const bool link = IsLink(path);
+    const char* const notOwnLink = "it is a link that does not lead to a file of this user's own";
+    const char* const notOwnFolder = "the folder it goes into is not this user's own";
+    struct stat file {};
+    if (link) {
+        // A dangling link resolves to itself, and stat() finds nothing there.
+        if (::stat(place.target.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != user) {
+            place.refusal = notOwnLink;
+            return place;
+        }
+    }
+    char realFolder[PATH_MAX];
+    // A missing folder is told by the write, which never creates one.
+    if (::realpath(FolderOf(place.target).c_str(), realFolder) == nullptr) return place;
+    struct stat folder {};
+    if (::stat(realFolder, &folder) != 0 || folder.st_uid != user) {
+        place.refusal = notOwnFolder;
+        return place;
+    }
+    if (!link && ::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_uid != user) {
+        place.refusal = "the file is not this user's own";
+        return place;
+    }
+    if (user == 0) {
+        const std::string real = Joined(realFolder, place.target.substr(place.target.rfind('/') + 1));
+        if (real != Lexical(path) && !InsideHome(real)) place.refusal = link ? notOwnLink : notOwnFolder;
+    }
+    return place;
 }
 
 // Temporary files are named "." + the file's name + "." + the writer's
@@ -202,13 +249,14 @@ FileReadResult ReadBoundedFile(const std::string& path, size_t maxBytes) {
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newFileMode, std::string* error,
-                 FileCalls& calls, Durability durability, LinkTargets links) {
+                 FileCalls& calls, Durability durability, Places places) {
     const bool flush = durability == Durability::Flushed;
-    const std::string target = ResolveLink(path);
-    if (IsLink(path) && !MayFollowLink(target, links)) {
-        if (error) *error = "cannot write " + path + ": it is a link that does not lead to a file of this user's own";
+    const Place place = FindPlace(path, places, calls);
+    if (!place.refusal.empty()) {
+        if (error) *error = "cannot write " + path + ": " + place.refusal;
         return false;
     }
+    const std::string& target = place.target;
     const std::string folder = FolderOf(target);
     const std::string base = target.substr(target.rfind('/') + 1);
     if (base.empty()) return Fail(error, "cannot write " + path, EISDIR);
@@ -249,6 +297,24 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newFile
         return Fail(error, "cannot write " + path, err);
     }
     if (flush) SyncFolder(calls, folder);
+    return true;
+}
+
+bool CanReplaceFile(const std::string& path, std::string* error, FileCalls& calls, Places places) {
+    const Place place = FindPlace(path, places, calls);
+    if (!place.refusal.empty()) {
+        if (error) *error = "cannot write " + path + ": " + place.refusal;
+        return false;
+    }
+    const std::string folder = FolderOf(place.target);
+    struct stat there {};
+    if (place.target.empty() || place.target.back() == '/' ||
+        (::stat(place.target.c_str(), &there) == 0 && !S_ISREG(there.st_mode)))
+        return Fail(error, "cannot write " + path, EISDIR);
+    // As the creation of the temporary file would be judged: a read-only or
+    // immutable folder, a read-only file system, a missing folder.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return Fail(error, "cannot create a file in " + folder, errno);
     return true;
 }
 

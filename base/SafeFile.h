@@ -38,30 +38,42 @@ enum class Durability {
     RenameOnly,
 };
 
-// Which files a symbolic link at the path of a replacement may lead to.
-enum class LinkTargets {
-    // Any: the file it points at is replaced and the link stays; a dangling
+// Where a replacement may land.
+enum class Places {
+    // Anywhere: a symbolic link at the path is followed wherever it leads
+    // (the file it points at is replaced and the link stays); a dangling
     // link is replaced like a file, so nothing is created elsewhere.
-    Any,
-    // Only a regular file owned by the writer's user; for root, who owns the
-    // system's files, one inside its home folder ($HOME) as well. Any other
-    // link is refused, and neither it nor what it points at is touched. For
-    // the user's own files, which a link must not turn into a system file.
-    OwnRegularFile,
+    Anywhere,
+    // Only into a folder and over a file that the writer's user owns, as
+    // sudoedit writes: the folder the file lands in (after every link on the
+    // way) must be the user's, and so must the file when there is one; a
+    // link at the path must lead to a regular file of the user's. Root owns
+    // the system's files, so for root a file reached through any link must
+    // also lie inside its home folder ($HOME). Nothing is touched when the
+    // place is refused. For the user's own files, which a link or a foreign
+    // folder must not turn into someone else's.
+    UsersOwn,
 };
 
 // Replaces the file at `path` with `bytes` so that a reader sees either the
 // old or the new file, never a half-written one, also after a power cut
 // (Durability::Flushed): written to a temporary file beside it, flushed to
 // the disk, renamed over it, then the folder flushed. A symbolic link at
-// `path` is followed as `links` allows: the file it points at is replaced and
-// the link stays. An existing file keeps its permissions (and, for a
+// `path` is followed as `places` allows: the file it points at is replaced
+// and the link stays. An existing file keeps its permissions (and, for a
 // privileged writer, its owner); a new one gets `newFileMode` less the umask.
 // Never creates a folder. On failure the old file is untouched, no temporary
 // file stays and `error` (when given) says why.
 bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newFileMode, std::string* error = nullptr,
                  FileCalls& calls = SystemFileCalls(), Durability durability = Durability::Flushed,
-                 LinkTargets links = LinkTargets::Any);
+                 Places places = Places::Anywhere);
+
+// Whether ReplaceFile could put a file at `path` now, without writing
+// anything: `places` allows the place, nothing but a regular file is there,
+// and the folder takes new files. Only the write itself finds a full disk.
+// On false `error` (when given) says why, in ReplaceFile's words.
+bool CanReplaceFile(const std::string& path, std::string* error = nullptr, FileCalls& calls = SystemFileCalls(),
+                    Places places = Places::Anywhere);
 
 // Removes what replacements of `path` left beside it when their writer was
 // killed part-way: the temporary files of ReplaceFile's naming (which holds

@@ -73,7 +73,10 @@ void TLumenToneKeeperFrame::StartUp() {
         if (MonitorTable.selected >= 0) keepers_->Update(KeptDisplaysOf(MonitorTable), CurrentLinkClock().TickCount());
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
-        UserSettingsIniFile = std::make_unique<IniFile>(settingsFolder + u'/' + UserSettings::FileName);
+        UserSettingsIniFile = std::make_unique<UserSettingsFile>(settingsFolder + u'/' + UserSettings::FileName);
+        connect(UserSettingsIniFile.get(), &UserSettingsFile::NotSaved, this,
+                &TLumenToneKeeperFrame::NoteSettingsNotSaved);
+        connect(UserSettingsIniFile.get(), &UserSettingsFile::AllSaved, this, [this] { NoteSettingsNotSaved({}); });
         UserSettingsIniFile->RemoveStaleTemporaryFiles();
         LanguageIniFile = std::make_unique<IniFile>(PanelProgramFolder() + kLanguageFileName);
         StoreChoice(StoredChoice::Other, [this] { UserSettings::RestampVersion(*UserSettingsIniFile); });
@@ -224,29 +227,24 @@ void TLumenToneKeeperFrame::StoreLastUpdateCheckTime(const QDateTime& now) {
 }
 
 void TLumenToneKeeperFrame::StoreChoice(StoredChoice kind, const std::function<void()>& write) {
-    try {
-        write();
-    } catch (const IniWriteError& error) {
-        const QString reason = error.Description();
-        NoteSettingsNotSaved(reason);
-        if (startingUp_) {
-            if (notSavedAtStart_.isEmpty()) notSavedAtStart_ = reason;
-            return;
-        }
-        if (kind == StoredChoice::ColorMode)
-            colorModeNotSavedBox_.Show(panelTexts_.colorModeNotSaved.arg(reason));
-        else
-            choiceNotSavedBox_.Show(panelTexts_.choiceNotSaved.arg(reason));
-        return;
-    }
-    // A write that lands saves what earlier failed writes kept in memory.
-    if (!UserSettingsIniFile->HasUnsavedValues()) NoteSettingsNotSaved(QString());
+    // Saved by the file's own thread; a choice it cannot save comes back in
+    // NoteSettingsNotSaved.
+    UserSettingsIniFile->Store(int(kind), write);
 }
 
-void TLumenToneKeeperFrame::NoteSettingsNotSaved(const QString& reason) {
-    if (reason == settingsNotSaved_) return;
-    settingsNotSaved_ = reason;
-    emit SettingsNotSavedChanged(reason);
+void TLumenToneKeeperFrame::NoteSettingsNotSaved(const QString& reason, const QList<int>& kinds) {
+    if (reason != settingsNotSaved_) {
+        settingsNotSaved_ = reason;
+        emit SettingsNotSavedChanged(reason);
+    }
+    if (reason.isEmpty() || kinds.isEmpty()) return;
+    if (startingUp_) {
+        if (notSavedAtStart_.isEmpty()) notSavedAtStart_ = reason;
+        return;
+    }
+    if (kinds.contains(int(StoredChoice::ColorMode)))
+        colorModeNotSavedBox_.Show(panelTexts_.colorModeNotSaved.arg(reason));
+    if (kinds.contains(int(StoredChoice::Other))) choiceNotSavedBox_.Show(panelTexts_.choiceNotSaved.arg(reason));
 }
 
 void TLumenToneKeeperFrame::ShowStartUpNotices() {

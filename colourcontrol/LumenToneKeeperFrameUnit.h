@@ -29,6 +29,7 @@
 #include "SensorReading.h"
 #include "StatusTexts.h"
 #include "Timer.h"
+#include "UserSettingsFile.h"
 #include "TrackBar.h"
 
 class QComboBox;
@@ -126,7 +127,7 @@ public:
     QSlider* StrengthSlider = nullptr;
     QLabel* StrengthValueLabel = nullptr;
 
-    std::unique_ptr<IniFile> UserSettingsIniFile;
+    std::unique_ptr<UserSettingsFile> UserSettingsIniFile;
     std::unique_ptr<IniFile> LanguageIniFile;
     // The first display's last reading as the gains take it, or the preset's values.
     SensorReading AmbientReading;
@@ -301,13 +302,14 @@ private:
 
     int transitionMs_ = 0;
     int adaptationStrength_ = 100;
-    // Settings writes. A failed one keeps the choice in force (the file keeps
-    // it in memory) and is told, without waiting for anyone, in the box of
-    // its kind; during start-up all failures are told once, by
-    // ShowStartUpNotices.
+    // Settings writes. A choice that cannot be saved stays in force (the
+    // file keeps it pending until it can be saved) and is told, without
+    // waiting for anyone, in the box of its kind; during start-up all
+    // failures are told once, by ShowStartUpNotices.
     enum class StoredChoice { ColorMode, Other };
     void StoreChoice(StoredChoice kind, const std::function<void()>& write);
-    void NoteSettingsNotSaved(const QString& reason);
+    // `kinds`: the StoredChoice of each choice told for the first time.
+    void NoteSettingsNotSaved(const QString& reason, const QList<int>& kinds = {});
 
     bool startingUp_ = true;
     QString settingsNotSaved_;

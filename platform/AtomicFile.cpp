@@ -31,9 +31,17 @@ bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, mode_t 
     std::string why;
     const bool replaced = ltk::ReplaceFile(
         QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())), newFileMode,
-        &why, ltk::SystemFileCalls(), ltk::Durability::Flushed, ltk::LinkTargets::OwnRegularFile);
+        &why, ltk::SystemFileCalls(), ltk::Durability::Flushed, ltk::Places::UsersOwn);
     if (!replaced && error) *error = QString::fromLocal8Bit(why.data(), qsizetype(why.size()));
     return replaced;
+}
+
+bool CanReplaceFileAtomically(const QString& path, QString* error) {
+    std::string why;
+    const bool can =
+        ltk::CanReplaceFile(QFile::encodeName(path).toStdString(), &why, ltk::SystemFileCalls(), ltk::Places::UsersOwn);
+    if (!can && error) *error = QString::fromLocal8Bit(why.data(), qsizetype(why.size()));
+    return can;
 }
 
 void RemoveStaleTemporaryFiles(const QString& path) {

@@ -72,30 +72,15 @@ QString IniWriteError::Description() const {
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-QByteArray IniFile::WithUnsavedValues(QByteArray bytes) const {
-    if (unsaved_.empty()) return bytes;
-    IniDocument document(std::move(bytes));
-    for (const UnsavedValue& unsaved : unsaved_) document.SetValue(unsaved.section, unsaved.key, unsaved.value);
-    return document.Bytes();
+QString IniFile::AsRead(QString text) { return Truncated(std::move(text)); }
+
+std::optional<int> IniFile::WholeNumberOf(const QString& text) { return ParseInteger(text); }
+
+std::optional<QString> IniFile::StoredValue(const QString& section, const QString& key) const {
+    return IniDocument(LoadForReading(path_)).Value(section, key);
 }
 
-std::optional<QString> IniFile::ReadValue(const QString& section, const QString& key) const {
-    return IniDocument(WithUnsavedValues(LoadForReading(path_))).Value(section, key);
-}
-
-void IniFile::KeepUnsaved(const QString& section, const QString& key, const QString& value) {
-    for (UnsavedValue& unsaved : unsaved_) {
-        if (unsaved.section.compare(section, Qt::CaseInsensitive) == 0 &&
-            unsaved.key.compare(key, Qt::CaseInsensitive) == 0) {
-            unsaved.value = value;
-            return;
-        }
-    }
-    unsaved_.push_back({section, key, value});
-}
-
-void IniFile::FailWrite(const QString& section, const QString& key, const QString& value, const QString& reason) {
-    KeepUnsaved(section, key, value);
+void IniFile::FailWrite(const QString& reason) {
     // A full disk may be full of what killed writers left.
     RemoveStaleTemporaryFiles();
     throw IniWriteError(path_, reason);
@@ -104,29 +89,34 @@ void IniFile::FailWrite(const QString& section, const QString& key, const QStrin
 void IniFile::RemoveStaleTemporaryFiles() const { ::RemoveStaleTemporaryFiles(path_); }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
-    const std::optional<QString> value = ReadValue(section, key);
+    const std::optional<QString> value = StoredValue(section, key);
     return value ? Truncated(*value) : def;
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    WriteValues({{section, key, value}});
+}
+
+bool IniFile::WriteValues(const std::vector<IniValue>& values) {
+    if (values.empty()) return false;
     FileReadResult file = ReadSmallFile(path_, kMaxFileBytes);
     if (file.status != FileReadStatus::Ok && file.status != FileReadStatus::Missing) {
         // What is there cannot be read whole, so rewriting it would lose it.
-        FailWrite(section, key, value,
-                  file.status == FileReadStatus::TooLarge ? QStringLiteral("the file is too large")
+        FailWrite(file.status == FileReadStatus::TooLarge ? QStringLiteral("the file is too large")
                                                           : QStringLiteral("what is there cannot be read as a file"));
     }
-    IniDocument document(WithUnsavedValues(std::move(file.bytes)));
-    document.SetValue(section, key, value);
-    if (document.Bytes().size() > kMaxFileBytes)
-        FailWrite(section, key, value, QStringLiteral("the file is too large"));
+    const bool existed = file.status == FileReadStatus::Ok;
+    IniDocument document(file.bytes);
+    for (const IniValue& value : values) document.SetValue(value.section, value.key, value.value);
+    if (existed && document.Bytes() == file.bytes) return false;
+    if (document.Bytes().size() > kMaxFileBytes) FailWrite(QStringLiteral("the file is too large"));
     QString reason;
-    if (!ReplaceFileAtomically(path_, document.Bytes(), 0666, &reason)) FailWrite(section, key, value, reason);
-    unsaved_.clear();
+    if (!ReplaceFileAtomically(path_, document.Bytes(), 0666, &reason)) FailWrite(reason);
+    return true;
 }
 
 int IniFile::ReadInteger(const QString& section, const QString& key, int def) const {
-    const std::optional<QString> value = ReadValue(section, key);
+    const std::optional<QString> value = StoredValue(section, key);
     if (!value) return def;
     return ParseInteger(Truncated(*value)).value_or(def);
 }
@@ -144,7 +134,7 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value) 
 }
 
 std::optional<QDateTime> IniFile::ReadDateTime(const QString& section, const QString& key) const {
-    const std::optional<QString> value = ReadValue(section, key);
+    const std::optional<QString> value = StoredValue(section, key);
     if (!value) return std::nullopt;
     return ParseLocaleDateTime(Truncated(*value), QLocale());
 }

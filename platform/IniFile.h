@@ -19,16 +19,22 @@ private:
     QString reason_;
 };
 
+// One value of an INI file.
+struct IniValue {
+    QString section;
+    QString key;
+    QString value;
+};
+
 // A private-profile style INI file, UTF-8. Section and key names match
 // without regard to case. Every read sees the file as it is on disk now; a
 // missing file, section or key gives the caller's default and creates
 // nothing. Every write reaches the disk at once and replaces the file
-// atomically, keeping every other line, comment and section untouched. A
-// write creates the file but never its folder, and goes through a symbolic
-// link only to a regular file of the user's own.
-//
-// A value whose write failed is kept in memory: reads see it, and the next
-// write that reaches the disk saves it too.
+// atomically, keeping every other line, comment and section untouched; a
+// write of what the file holds already writes nothing. A write creates the
+// file but never its folder, and lands only in a folder and over a file of
+// the user's own (ReplaceFileAtomically). Reads and writes may come from
+// different threads.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -47,26 +53,24 @@ public:
     QDateTime ReadDateTime(const QString& section, const QString& key, const QDateTime& def) const;
     void WriteDateTime(const QString& section, const QString& key, const QDateTime& value);
 
-    // Whether a value written is only in memory (its write failed).
-    bool HasUnsavedValues() const { return !unsaved_.empty(); }
+    // The value as it stands in the file, uncut; nullopt when it has none.
+    std::optional<QString> StoredValue(const QString& section, const QString& key) const;
+    // Writes every value in one replacement of the file, or nothing when the
+    // file holds them all already; true when the file was replaced. A
+    // failure raises IniWriteError as every write does.
+    bool WriteValues(const std::vector<IniValue>& values);
     // Removes the temporary files that writers of this file killed part-way
     // left beside it (done after every failed write as well).
     void RemoveStaleTemporaryFiles() const;
 
+    // How a read takes a value's text: at most MaxValueLength characters,
+    // never half a character; and as a whole number (nullopt for other text).
+    static QString AsRead(QString text);
+    static std::optional<int> WholeNumberOf(const QString& text);
     static constexpr int MaxValueLength = 2047;
 
 private:
-    struct UnsavedValue {
-        QString section;
-        QString key;
-        QString value;
-    };
-    std::optional<QString> ReadValue(const QString& section, const QString& key) const;
-    QByteArray WithUnsavedValues(QByteArray bytes) const;
-    void KeepUnsaved(const QString& section, const QString& key, const QString& value);
-    [[noreturn]] void FailWrite(const QString& section, const QString& key, const QString& value,
-                                const QString& reason);
+    [[noreturn]] void FailWrite(const QString& reason);
 
     QString path_;
-    std::vector<UnsavedValue> unsaved_;
 };

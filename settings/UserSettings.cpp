@@ -5,7 +5,7 @@
 
 #include "AtomicFile.h"
 #include "GentleChangeLimits.h"
-#include "IniFile.h"
+#include "UserSettingsFile.h"
 #include "ProgramPaths.h"
 #include "ProgramTexts.h"
 #include "XdgDirs.h"
@@ -14,7 +14,7 @@ namespace {
 // As much as the INI layer itself reads of a settings file.
 constexpr qint64 kMaxSettingsBytes = 16 * 1024 * 1024;
 
-int ReadInRange(const IniFile& file, const QString& key, const ltk::SettingRange& range) {
+int ReadInRange(const UserSettingsFile& file, const QString& key, const ltk::SettingRange& range) {
     const int value = file.ReadInteger(UserSettings::UserSection, key, range.fallback);
     return range.Contains(value) ? value : range.fallback;
 }
@@ -22,42 +22,42 @@ int ReadInRange(const IniFile& file, const QString& key, const ltk::SettingRange
 
 namespace UserSettings {
 
-void RestampVersion(IniFile& file) {
+void RestampVersion(UserSettingsFile& file) {
     if (file.ReadInteger(UserSection, VersionInfoKey, ProgramVersionNumber) != ProgramVersionNumber)
         file.WriteInteger(UserSection, VersionInfoKey, ProgramVersionNumber);
 }
 
-int ReadColorMode(const IniFile& file) { return file.ReadInteger(UserSection, ColorModeKey, ColorModeDefault); }
+int ReadColorMode(const UserSettingsFile& file) { return file.ReadInteger(UserSection, ColorModeKey, ColorModeDefault); }
 
-void WriteColorMode(IniFile& file, int colorMode) { file.WriteInteger(UserSection, ColorModeKey, colorMode); }
+void WriteColorMode(UserSettingsFile& file, int colorMode) { file.WriteInteger(UserSection, ColorModeKey, colorMode); }
 
-bool ReadAutoStartEnabled(const IniFile& file) {
+bool ReadAutoStartEnabled(const UserSettingsFile& file) {
     return file.ReadBool(UserSection, AutoStartEnabledKey, AutoStartEnabledDefault);
 }
 
-void WriteAutoStartEnabled(IniFile& file, bool enabled) { file.WriteBool(UserSection, AutoStartEnabledKey, enabled); }
+void WriteAutoStartEnabled(UserSettingsFile& file, bool enabled) { file.WriteBool(UserSection, AutoStartEnabledKey, enabled); }
 
-QString ReadCurrentLanguage(const IniFile& file) {
+QString ReadCurrentLanguage(const UserSettingsFile& file) {
     return file.ReadString(LanguageSection, CurrentLanguageKey, CurrentLanguageDefault);
 }
 
-void WriteCurrentLanguage(IniFile& file, const QString& language) {
+void WriteCurrentLanguage(UserSettingsFile& file, const QString& language) {
     file.WriteString(LanguageSection, CurrentLanguageKey, language);
 }
 
-void WriteLastUpdateCheckTime(IniFile& file, const QDateTime& when) {
+void WriteLastUpdateCheckTime(UserSettingsFile& file, const QDateTime& when) {
     file.WriteDateTime(UserSection, LastUpdateCheckTimeKey, when);
 }
 
-int ReadTransitionMs(const IniFile& file) { return ReadInRange(file, TransitionMsKey, ltk::TransitionMsRange); }
+int ReadTransitionMs(const UserSettingsFile& file) { return ReadInRange(file, TransitionMsKey, ltk::TransitionMsRange); }
 
-void WriteTransitionMs(IniFile& file, int ms) { file.WriteInteger(UserSection, TransitionMsKey, ms); }
+void WriteTransitionMs(UserSettingsFile& file, int ms) { file.WriteInteger(UserSection, TransitionMsKey, ms); }
 
-int ReadAdaptationStrength(const IniFile& file) {
+int ReadAdaptationStrength(const UserSettingsFile& file) {
     return ReadInRange(file, AdaptationStrengthKey, ltk::AdaptationStrengthRange);
 }
 
-void WriteAdaptationStrength(IniFile& file, int percent) {
+void WriteAdaptationStrength(UserSettingsFile& file, int percent) {
     file.WriteInteger(UserSection, AdaptationStrengthKey, percent);
 }
 

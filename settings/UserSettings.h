@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-class IniFile;
+class UserSettingsFile;
 
 // Every key of UserSettings.ini with its section and its default; nothing
 // else is read from or written to the file.
@@ -27,15 +27,15 @@ inline const QString ProgramFolderName = QStringLiteral("lumen-tone-keeper");
 
 // A stored "VersionInfo" other than the program's number is replaced by it; a
 // missing one stays missing.
-void RestampVersion(IniFile& file);
+void RestampVersion(UserSettingsFile& file);
 
-int ReadColorMode(const IniFile& file);
-void WriteColorMode(IniFile& file, int colorMode);
-bool ReadAutoStartEnabled(const IniFile& file);
-void WriteAutoStartEnabled(IniFile& file, bool enabled);
-QString ReadCurrentLanguage(const IniFile& file);
-void WriteCurrentLanguage(IniFile& file, const QString& language);
-void WriteLastUpdateCheckTime(IniFile& file, const QDateTime& when);
+int ReadColorMode(const UserSettingsFile& file);
+void WriteColorMode(UserSettingsFile& file, int colorMode);
+bool ReadAutoStartEnabled(const UserSettingsFile& file);
+void WriteAutoStartEnabled(UserSettingsFile& file, bool enabled);
+QString ReadCurrentLanguage(const UserSettingsFile& file);
+void WriteCurrentLanguage(UserSettingsFile& file, const QString& language);
+void WriteLastUpdateCheckTime(UserSettingsFile& file, const QDateTime& when);
 
 // The fade time of a new matrix (milliseconds) and the strength of the
 // automatic adaptation (percent), in "CurrentUserSettings"; their ranges and
@@ -43,10 +43,10 @@ void WriteLastUpdateCheckTime(IniFile& file, const QDateTime& when);
 // number, reads as the default and is left in the file as it is.
 inline const QString TransitionMsKey = QStringLiteral("TransitionMs");
 inline const QString AdaptationStrengthKey = QStringLiteral("AdaptationStrength");
-int ReadTransitionMs(const IniFile& file);
-void WriteTransitionMs(IniFile& file, int ms);
-int ReadAdaptationStrength(const IniFile& file);
-void WriteAdaptationStrength(IniFile& file, int percent);
+int ReadTransitionMs(const UserSettingsFile& file);
+void WriteTransitionMs(UserSettingsFile& file, int ms);
+int ReadAdaptationStrength(const UserSettingsFile& file);
+void WriteAdaptationStrength(UserSettingsFile& file, int percent);
 }  // namespace UserSettings
 
 // The settings folder: $XDG_CONFIG_HOME/lumen-tone-keeper.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,7 +206,7 @@ TEST(ReplaceFile, OwnRegularFileFollowsOnlyLinksToTheWritersOwnFiles) {
 
         std::string error;
         EXPECT_EQ(ltk::ReplaceFile(link, "new\n", 0666, &error, ltk::SystemFileCalls(), ltk::Durability::Flushed,
-                                   ltk::LinkTargets::OwnRegularFile),
+                                   ltk::Places::UsersOwn),
                   c.followed)
             << error;
         EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
@@ -224,6 +225,115 @@ TEST(ReplaceFile, OwnRegularFileFollowsOnlyLinksToTheWritersOwnFiles) {
     fs::create_symlink(elsewhere.File("system.conf"), home.File("UserSettings.ini"));
     ASSERT_TRUE(ltk::ReplaceFile(home.File("UserSettings.ini"), "any\n", 0666));
     EXPECT_EQ(Read(elsewhere.File("system.conf")), "any\n");
+}
+
+// The real calls, with the user the ownership rule checks against set.
+class CallsAsUser : public ltk::FileCalls {
+public:
+    explicit CallsAsUser(uid_t user) : user_(user) {}
+    uid_t EffectiveUser() override { return user_; }
+
+private:
+    uid_t user_;
+};
+
+TEST(ReplaceFile, UsersOwnWritesOnlyIntoAFolderAndOverAFileOfTheUsersOwn) {
+    // As sudoedit: neither a foreign folder (reached through a link or not)
+    // nor a foreign file in the user's own folder gets the user's keys. Root
+    // can give files away, so under root the rule runs for an ordinary user
+    // through the seam; otherwise only the cases of the user's own files run.
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? 65534 : ::geteuid();
+    const uid_t other = root ? 0 : user;
+    Folder top;
+    const HomeAt at(top.File(""));
+    struct Case {
+        const char* what;
+        uid_t folderOwner;
+        std::optional<uid_t> fileOwner;  // no file when empty
+        bool folderThroughLink;
+        const char* refusal;  // nullptr: written
+    };
+    const Case cases[] = {
+        {"a new file in the user's folder", user, std::nullopt, false, nullptr},
+        {"the user's file in the user's folder", user, user, false, nullptr},
+        {"the user's folder through a link", user, user, true, nullptr},
+        {"another user's file in the user's folder", user, other, false, "the file is not this user's own"},
+        {"a file in another user's folder", other, user, false, "the folder it goes into is not this user's own"},
+        {"another user's folder through a link", other, other, true, "the folder it goes into is not this user's own"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refusal && !root) continue;  // only root can make another user's files
+        const std::string real = top.File("real" + std::to_string(n));
+        const std::string place = top.File("place" + std::to_string(n++));
+        fs::create_directory(real);
+        ASSERT_EQ(::chown(real.c_str(), c.folderOwner, c.folderOwner), 0);
+        if (c.folderThroughLink)
+            fs::create_directory_symlink(real, place);
+        else
+            fs::rename(real, place);
+        const std::string file = place + "/UserSettings.ini";
+        if (c.fileOwner) {
+            Write(file, "old\n");
+            ASSERT_EQ(::chown(file.c_str(), *c.fileOwner, *c.fileOwner), 0);
+        }
+        CallsAsUser calls(user);
+        std::string canError;
+        std::string error;
+        const bool can = ltk::CanReplaceFile(file, &canError, calls, ltk::Places::UsersOwn);
+        const bool written =
+            ltk::ReplaceFile(file, "new\n", 0666, &error, calls, ltk::Durability::Flushed, ltk::Places::UsersOwn);
+        EXPECT_EQ(written, c.refusal == nullptr) << error;
+        EXPECT_EQ(can, written) << canError;
+        if (c.refusal) {
+            EXPECT_EQ(error, "cannot write " + file + ": " + c.refusal);
+            EXPECT_EQ(canError, error);
+            EXPECT_EQ(Read(file), c.fileOwner ? "old\n" : "");
+        } else {
+            EXPECT_EQ(Read(file), "new\n");
+        }
+    }
+    // The same places are written wherever the writer is not asked to look.
+    if (root) {
+        const std::string file = top.File("place4/UserSettings.ini");
+        EXPECT_TRUE(ltk::ReplaceFile(file, "any\n", 0666));
+    }
+}
+
+TEST(ReplaceFile, ForRootAFolderReachedThroughALinkMustLieInItsHomeFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the rule of root";
+    Folder home;
+    Folder elsewhere;
+    const HomeAt at(home.File(""));
+    fs::create_directory(home.File("inside"));
+    fs::create_directory_symlink(home.File("inside"), home.File("to-inside"));
+    fs::create_directory_symlink(elsewhere.File(""), home.File("to-elsewhere"));
+    std::string error;
+    EXPECT_TRUE(ltk::ReplaceFile(home.File("to-inside/UserSettings.ini"), "new\n", 0666, &error, ltk::SystemFileCalls(),
+                                 ltk::Durability::Flushed, ltk::Places::UsersOwn))
+        << error;
+    EXPECT_FALSE(ltk::ReplaceFile(home.File("to-elsewhere/UserSettings.ini"), "new\n", 0666, &error,
+                                  ltk::SystemFileCalls(), ltk::Durability::Flushed, ltk::Places::UsersOwn));
+    EXPECT_THAT(error, ::testing::HasSubstr("the folder it goes into is not this user's own"));
+    EXPECT_THAT(elsewhere.Names(), IsEmpty());
+    // Without a link, root writes where it is told.
+    EXPECT_TRUE(ltk::ReplaceFile(elsewhere.File("UserSettings.ini"), "new\n", 0666, &error, ltk::SystemFileCalls(),
+                                 ltk::Durability::Flushed, ltk::Places::UsersOwn))
+        << error;
+}
+
+TEST(CanReplaceFile, TellsAPlaceThatRefusesANewFileWithoutWritingAnything) {
+    Folder folder;
+    fs::create_directory(folder.File("sub"));
+    std::string error;
+    EXPECT_TRUE(ltk::CanReplaceFile(folder.File("new.ini"), &error)) << error;
+    EXPECT_FALSE(ltk::CanReplaceFile(folder.File("sub"), &error));
+    EXPECT_THAT(error, ::testing::HasSubstr("cannot write " + folder.File("sub")));
+    EXPECT_FALSE(ltk::CanReplaceFile(folder.File("missing/new.ini"), &error));
+    EXPECT_THAT(error, ::testing::HasSubstr("cannot create a file in " + folder.File("missing")));
+    EXPECT_THAT(folder.Names(), ElementsAre("sub"));
 }
 
 // A process id that ran and has ended.

@@ -252,6 +252,7 @@ TEST_F(FadeAndStrengthTest, SettingsAreCheckedStoredAnnouncedAndAppliedAtOnce) {
     EXPECT_EQ(bus.matrices.size(), 2u + 20u);
     EXPECT_EQ(LastMatrix(), Wire(BlendTowardNeutral(*panel.Gains, 50)));
 
+    ASSERT_TRUE(panel.UserSettingsIniFile->WaitForWrites());
     const IniFile settings(SettingsPath());
     EXPECT_EQ(settings.ReadInteger("CurrentUserSettings", "TransitionMs", -1), 10000);
     EXPECT_EQ(settings.ReadInteger("CurrentUserSettings", "AdaptationStrength", -1), 50);
@@ -314,6 +315,7 @@ TEST_F(FadeAndStrengthTest, TheControlsAreNamedReachedByKeyboardAndInEachLanguag
     EXPECT_TRUE(panel.StrengthSlider->hasFocus());
     QTest::keyClick(panel.StrengthSlider, Qt::Key_Left);
     EXPECT_EQ(panel.AdaptationStrength(), 95);
+    ASSERT_TRUE(panel.UserSettingsIniFile->WaitForWrites());
     const IniFile settings(SettingsPath());
     EXPECT_EQ(settings.ReadInteger("CurrentUserSettings", "TransitionMs", -1), 1000);
     EXPECT_EQ(settings.ReadInteger("CurrentUserSettings", "AdaptationStrength", -1), 95);

@@ -83,7 +83,11 @@ protected:
         QDir().mkpath(SettingsFolder());
         WriteFile(SettingsPath(), text);
     }
-    QByteArray ReadSettings() const { return ReadFile(SettingsPath()); }
+    // The file once the panel's pending choices were written.
+    QByteArray ReadSettings() const {
+        if (frame) EXPECT_TRUE(frame->UserSettingsIniFile->WaitForWrites());
+        return ReadFile(SettingsPath());
+    }
 
     static void WriteFile(const QString& path, const QByteArray& text) {
         QFile file(path);

@@ -150,6 +150,13 @@ protected:
         const qsizetype at = text.indexOf("ColorMode=");
         return at < 0 ? QString() : QString::fromLatin1(text.mid(at + 10).split('\n').value(0).trimmed());
     }
+    // Choices are saved within a second of being made.
+    bool ColorModeStoredAs(const QString& value) const {
+        return WaitFor([&] { return StoredColorMode() == value; }, 2s);
+    }
+    bool SettingsHold(const QByteArray& line) const {
+        return WaitFor([&] { return session->ReadFile(session->SettingsFile()).contains(line); }, 2s);
+    }
 
     // ltkctl on this desktop: exit status and standard output.
     std::pair<int, QString> RunLtkctl(const QStringList& arguments) const {
@@ -185,7 +192,7 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
     ASSERT_EQ(Call("SetPreset", {9}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(PropertyBecomes("Mode", "manual"));
     EXPECT_EQ(Property("Preset").toInt(), 9);
-    EXPECT_EQ(StoredColorMode(), "193");
+    EXPECT_TRUE(ColorModeStoredAs("193")) << StoredColorMode().toStdString();
     // The display's keeper writes it on its own thread, right after the answer.
     EXPECT_TRUE(PumpUntil([&] { return session->StateValue("MatrixWrites").toInt() > writes; }, 5s));
     EXPECT_NE(session->StateValue("Matrix"), NeutralOnTheWire);
@@ -196,7 +203,7 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
     ASSERT_EQ(Call("SetMode", {QStringLiteral("auto")}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(PropertyBecomes("Mode", "automatic"));
     EXPECT_EQ(Property("Preset").toInt(), 0) << "no preset is in force in the automatic mode";
-    EXPECT_EQ(StoredColorMode(), "192") << "the preset code is kept";
+    EXPECT_TRUE(ColorModeStoredAs("192")) << StoredColorMode().toStdString() << "the preset code is kept";
     EXPECT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
     EXPECT_TRUE(PumpUntil(
         [&] {
@@ -214,7 +221,7 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
 
     ASSERT_EQ(Call("SetMode", {QStringLiteral("disabled")}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(PropertyBecomes("Mode", "disabled"));
-    EXPECT_EQ(StoredColorMode(), "194");
+    EXPECT_TRUE(ColorModeStoredAs("194")) << StoredColorMode().toStdString();
     EXPECT_TRUE(WaitFor([&] { return session->StateValue("Matrix") == NeutralOnTheWire; }, 10s));
     EXPECT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 10s));
 
@@ -429,7 +436,7 @@ TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
 
     EXPECT_EQ(RunLtkctl({"preset", "4"}).first, 0);  // 64 lux under A
     EXPECT_TRUE(PropertyBecomes("Preset", 4));
-    EXPECT_EQ(StoredColorMode(), "81");
+    EXPECT_TRUE(ColorModeStoredAs("81")) << StoredColorMode().toStdString();
     std::tie(status, out) = RunLtkctl({"status"});
     EXPECT_TRUE(out.startsWith("mode: manual\npreset: 4\n")) << out.toStdString();
     EXPECT_EQ(RunLtkctl({"preset", "10"}).first, 2);
@@ -580,9 +587,8 @@ TEST_F(KeeperBusE2ETest, FadeTimeAndStrengthAreSetCheckedStoredAndAnnounced) {
     EXPECT_TRUE(PropertyBecomes("Strength", 40));
     EXPECT_TRUE(PumpUntil([&] { return recorder.Saw("TransitionMs", 3000) && recorder.Saw("Strength", 40); }, 10s))
         << "no PropertiesChanged for the fade time or the strength";
-    const QByteArray settings = session->ReadFile(session->SettingsFile());
-    EXPECT_TRUE(settings.contains("TransitionMs=3000\n")) << settings.toStdString();
-    EXPECT_TRUE(settings.contains("AdaptationStrength=40\n")) << settings.toStdString();
+    EXPECT_TRUE(SettingsHold("TransitionMs=3000\n"));
+    EXPECT_TRUE(SettingsHold("AdaptationStrength=40\n")) << session->ReadFile(session->SettingsFile()).toStdString();
 
     // A preset fades in: the display gets several matrices on the way.
     const int writes = session->StateValue("MatrixWrites").toInt();

@@ -3,6 +3,8 @@
 // while it runs. It keeps the display, says so once per kind of failure in a
 // box that blocks nothing, answers the bus at once, and ends within a second
 // on a signal while the box is up. Leftovers of killed writers go at start.
+// A choice it could not save is saved once the place takes it again, with no
+// further choice, or at the latest when the program ends.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,7 +81,6 @@ protected:
         return clock.elapsed();
     }
 
-private:
     bool connected_ = false;
 };
 
@@ -190,6 +192,7 @@ TEST_F(UnsavedSettingsE2ETest, WhileRunningAFailedStoreKeepsTheLoopGoingAnswersA
     const QDBusMessage reply = Call("SetPreset", {4});
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     EXPECT_LT(clock.elapsed(), 2000) << "the reply waited";
+    // Told before the reply, so that ltkctl can warn about the very first.
     EXPECT_TRUE(Property("SettingsNotSaved").toString().startsWith("Unable to write to " + session->SettingsFile()));
     EXPECT_TRUE(WaitFor([&] { return MatrixWrites() > matrices; }, 10s)) << "the preset did not reach the display";
     ASSERT_TRUE(WaitFor([&] { return BoxesShown() == 1; }, 20s));
@@ -232,6 +235,59 @@ TEST_F(UnsavedSettingsE2ETest, WhileRunningAFailedStoreKeepsTheLoopGoingAnswersA
     EXPECT_LT(took, 1000);
     locked.Release();
     EXPECT_EQ(session->ReadFile(session->SettingsFile()), automatic);
+}
+
+TEST_F(UnsavedSettingsE2ETest, AChoiceNotSavedIsSavedWhenThePlaceTakesItAgainOrAtTheEnd) {
+    struct Case {
+        const char* what;
+        int preset;
+        const char* stored;
+        bool endAtOnce;  // SIGTERM as soon as the folder is writable again
+    };
+    const Case cases[] = {
+        {"the folder becomes writable while the program runs", 4, "ColorMode=81\n", false},
+        {"the program ends at once after that", 7, "ColorMode=161\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Begin(true, VelkDisplay);
+        ASSERT_TRUE(session->StartSessionBus()) << "no dbus-daemon for the test desktop";
+        ASSERT_TRUE(ConnectToTheSessionBus());
+        StoreSettings("[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n");
+        QProcess& program = session->StartProgram(QProcess::SeparateChannels);
+        ASSERT_TRUE(WaitFor([&] { return SensorQueries() >= 4; }, StartUpLimit)) << "the automatic loop does not turn";
+
+        UnwritableFolder locked(SettingsFolder());
+        if (!locked.Works()) GTEST_SKIP() << "this file system lets the folder be written";
+        ASSERT_EQ(Call("SetPreset", {c.preset}).type(), QDBusMessage::ReplyMessage);
+        ASSERT_FALSE(Property("SettingsNotSaved").toString().isEmpty());
+        QThread::msleep(300);  // a try or two of the writer fails meanwhile
+        EXPECT_FALSE(session->ReadFile(session->SettingsFile()).contains(c.stored));
+        locked.Release();
+
+        if (c.endAtOnce) {
+            EXPECT_GE(EndBy(program, SIGTERM), 0);
+            EXPECT_TRUE(session->ReadFile(session->SettingsFile()).contains(c.stored))
+                << session->ReadFile(session->SettingsFile()).toStdString();
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->SettingsFile()).contains(c.stored); }, 10s))
+                << "not saved without a further choice";
+            EXPECT_TRUE(WaitFor([&] { return Property("SettingsNotSaved").toString().isEmpty(); }, 5s));
+            // Nothing pending: the end writes nothing.
+            const QByteArray saved = session->ReadFile(session->SettingsFile());
+            struct stat before {};
+            ::stat(QFile::encodeName(session->SettingsFile()).constData(), &before);
+            EXPECT_GE(EndBy(program, SIGTERM), 0);
+            struct stat after {};
+            ::stat(QFile::encodeName(session->SettingsFile()).constData(), &after);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the file was written at the end";
+            EXPECT_EQ(session->ReadFile(session->SettingsFile()), saved);
+        }
+        EXPECT_EQ(program.exitCode(), 0);
+        if (connected_) QDBusConnection::disconnectFromBus(BusName);
+        connected_ = false;
+        session.reset();
+    }
 }
 
 }  // namespace

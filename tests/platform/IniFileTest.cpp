@@ -283,7 +283,7 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndFollowsSymbolicLinks) {
     EXPECT_EQ(folder.Entries(), (QStringList{"Link.ini", "Settings.ini"}));
 }
 
-TEST_F(IniFileTest, AValueThatCouldNotBeWrittenIsKeptAndSavedByTheNextWriteThatLands) {
+TEST_F(IniFileTest, AFailedWriteNamesTheFileAndWhyAndKeepsNothing) {
     const QString path = folder.Write("Settings.ini", "[S]\nkept=1\n");
     IniFile ini(path);
     // A folder in the file's place: nothing can replace it.
@@ -297,15 +297,27 @@ TEST_F(IniFileTest, AValueThatCouldNotBeWrittenIsKeptAndSavedByTheNextWriteThatL
         EXPECT_FALSE(e.Reason().isEmpty());
         EXPECT_TRUE(e.Description().startsWith(QString::fromUtf8(e.what()) + " (")) << e.Description().toStdString();
     }
-    EXPECT_TRUE(ini.HasUnsavedValues());
-    EXPECT_EQ(ini.ReadInteger("s", "colormode", 2), 81);  // names still match without regard to case
-    EXPECT_THROW(ini.WriteInteger("S", "ColorMode", 161), IniWriteError);
-    EXPECT_EQ(ini.ReadInteger("S", "ColorMode", 2), 161);
-
+    // Keeping a choice that could not be saved is the settings writer's work.
+    EXPECT_EQ(ini.ReadInteger("S", "ColorMode", 2), 2);
     ASSERT_TRUE(QDir().rmdir(path));
     ini.WriteString("Language", "CurrentLanguage", "English");
-    EXPECT_FALSE(ini.HasUnsavedValues());
-    EXPECT_EQ(Stored(), "[S]\nColorMode=161\n[Language]\nCurrentLanguage=English\n");
+    EXPECT_EQ(Stored(), "[Language]\nCurrentLanguage=English\n");
+}
+
+TEST_F(IniFileTest, WriteValuesWritesAllInOneReplacementAndNothingWhenTheFileHoldsThem) {
+    const QString path = folder.Write("Settings.ini", "[S]\nColorMode=2\n");
+    IniFile ini(path);
+    const auto inode = [&] {
+        struct stat st {};
+        return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto before = inode();
+    EXPECT_FALSE(ini.WriteValues({{"s", "colormode", "2"}}));
+    EXPECT_FALSE(ini.WriteValues({}));
+    EXPECT_EQ(inode(), before) << "an equal value replaced the file";
+    EXPECT_TRUE(ini.WriteValues({{"S", "ColorMode", "81"}, {"L", "CurrentLanguage", "English"}}));
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(Stored(), "[S]\nColorMode=81\n[L]\nCurrentLanguage=English\n");
 }
 
 TEST_F(IniFileTest, ALinkThatDoesNotLeadToAFileOfTheUsersOwnIsNeverWritten) {
@@ -335,7 +347,7 @@ TEST_F(IniFileTest, ALinkThatDoesNotLeadToAFileOfTheUsersOwnIsNeverWritten) {
         } catch (const IniWriteError& e) {
             EXPECT_TRUE(e.Reason().contains("link")) << e.Reason().toStdString();
         }
-        EXPECT_TRUE(ini.ReadBool("CurrentUserSettings", "AutoStartEnabled", false)) << "not kept in memory";
+        EXPECT_FALSE(ini.ReadBool("CurrentUserSettings", "AutoStartEnabled", false));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         if (!before.isEmpty()) {
             EXPECT_EQ(folder.Read("etc/system.conf"), before);
