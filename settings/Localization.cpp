@@ -167,6 +167,8 @@ StatusTexts ReadStatusTexts(const IniFile& file, const QString& language) {
         {"Notice.NamedDisplayLost", &StatusTexts::namedDisplayLost},
         {"Notice.NamedDisplayBack", &StatusTexts::namedDisplayBack},
         {"Notice.DisplayLeft", &StatusTexts::displayLeft},
+        {"Notice.WriteBudgetReached", &StatusTexts::writeBudgetReached},
+        {"Notice.NamedWriteBudgetReached", &StatusTexts::namedWriteBudgetReached},
         {"Status.KeptDisplays", &StatusTexts::keptDisplays},
     };
     return ReadTexts(file, language, keys);

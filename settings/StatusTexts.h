@@ -26,6 +26,13 @@ struct StatusTexts {
     QString namedDisplayLost = QStringLiteral("%1 stopped answering. Its color stays as it was.");
     QString namedDisplayBack = QStringLiteral("%1 answers again.");
     QString displayLeft = QStringLiteral("%1 was unplugged and is no longer kept.");
+    // Once a day, when a display's writes reach the daily budget.
+    QString writeBudgetReached = QStringLiteral(
+        "The display has had today's budget of color writes: until tomorrow, new colors take effect at once instead "
+        "of fading in, to spare its memory.");
+    QString namedWriteBudgetReached = QStringLiteral(
+        "%1 has had today's budget of color writes: until tomorrow, new colors take effect at once instead of fading "
+        "in, to spare its memory.");
     // The window's list of the kept displays.
     QString keptDisplays = QStringLiteral("Displays kept:");
 };

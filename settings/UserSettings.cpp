@@ -61,9 +61,17 @@ void WriteAdaptationStrength(UserSettingsFile& file, int percent) {
     file.WriteInteger(UserSection, AdaptationStrengthKey, percent);
 }
 
+int ReadDailyWriteBudget(const UserSettingsFile& file) {
+    return ReadInRange(file, DailyWriteBudgetKey, ltk::DailyWriteBudgetRange);
+}
+
+void WriteDailyWriteBudget(UserSettingsFile& file, int writes) { file.WriteInteger(UserSection, DailyWriteBudgetKey, writes); }
+
 }  // namespace UserSettings
 
 QString SettingsFolder() { return XdgConfigHome() + u'/' + UserSettings::ProgramFolderName; }
+
+QString StateFolder() { return XdgStateHome() + u'/' + UserSettings::ProgramFolderName; }
 
 void EnsureSettingsFolder(const QString& folder) { MakePrivateFolders(folder); }
 

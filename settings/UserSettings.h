@@ -47,10 +47,18 @@ int ReadTransitionMs(const UserSettingsFile& file);
 void WriteTransitionMs(UserSettingsFile& file, int ms);
 int ReadAdaptationStrength(const UserSettingsFile& file);
 void WriteAdaptationStrength(UserSettingsFile& file, int percent);
+// Writes a day to one display before its fades go as single writes (0: no
+// limit), in "CurrentUserSettings", read like the two above.
+inline const QString DailyWriteBudgetKey = QStringLiteral("DailyWriteBudget");
+int ReadDailyWriteBudget(const UserSettingsFile& file);
+void WriteDailyWriteBudget(UserSettingsFile& file, int writes);
 }  // namespace UserSettings
 
 // The settings folder: $XDG_CONFIG_HOME/lumen-tone-keeper.
 QString SettingsFolder();
+// The folder of the user's state files (the library's log, the write
+// counts): $XDG_STATE_HOME/lumen-tone-keeper.
+QString StateFolder();
 // Creates the folder with its parents (new ones private) when it is missing;
 // a failure is not reported: the first write then reports it.
 void EnsureSettingsFolder(const QString& folder);

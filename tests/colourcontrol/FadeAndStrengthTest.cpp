@@ -31,6 +31,12 @@ Matrix Wire(const GainMatrix& gains) {
 const GainMatrix k350LuxD65Gains = ComputeGainMatrix(1000, 1000, 1000, 200, 3500);
 const GainMatrix k1LuxAGains = ComputeGainMatrix(1429, 1001, 569, 200, 10);
 
+// The steps a fade of `fadeMs` takes from `from` to `to`: as many as keep
+// each step unseen, within the fade time's count.
+size_t StepsOfFade(const GainMatrix& from, const GainMatrix& to, int fadeMs) {
+    return size_t(MatrixFade::StepsUnseen(from, to, MatrixFade::MostSteps(uint32_t(fadeMs))));
+}
+
 class FadeAndStrengthTest : public FrameTest {
 protected:
     void SetUp() override {
@@ -87,17 +93,15 @@ protected:
 };
 
 TEST_F(FadeAndStrengthTest, APresetFadesInOverTheStoredTimeAfterTheFirstOneWentAtOnce) {
-    struct Case {
-        int transitionMs;
-        size_t writes;  // for the second preset
-    };
     // Strength does not touch presets, whatever it is.
-    for (const Case c : {Case{0, 1}, Case{1000, 5}, Case{3000, 15}}) {
-        SCOPED_TRACE(c.transitionMs);
+    for (const int transitionMs : {0, 1000, 3000}) {
+        SCOPED_TRACE(transitionMs);
+        const size_t writes = transitionMs == 0 ? 1 : StepsOfFade(k1LuxAGains, k350LuxD65Gains, transitionMs);
+        EXPECT_GT(writes, transitionMs == 0 ? 0u : 3u) << "the second preset is far from the first";
         bus.matrices.clear();
         writeTimes.clear();
         TLumenToneKeeperFrame& panel =
-            StartWith("ColorMode=1\nAdaptationStrength=0\nTransitionMs=" + QByteArray::number(c.transitionMs) + "\n");
+            StartWith("ColorMode=1\nAdaptationStrength=0\nTransitionMs=" + QByteArray::number(transitionMs) + "\n");
         ASSERT_EQ(bus.matrices.size(), 1u) << "the first matrix after start goes at once";
         EXPECT_EQ(LastMatrix(), Wire(k1LuxAGains));
 
@@ -105,14 +109,14 @@ TEST_F(FadeAndStrengthTest, APresetFadesInOverTheStoredTimeAfterTheFirstOneWentA
         panel.Lux350ComboBox->SetItemIndex(2);
         const uint32_t chosenAt = clock.now;
         panel.Lux350ComboBoxChange(panel.Lux350ComboBox);
-        EXPECT_EQ(bus.matrices.size(), c.transitionMs == 0 ? 2u : 1u) << "without a fade time it jumps at once";
+        EXPECT_EQ(bus.matrices.size(), transitionMs == 0 ? 2u : 1u) << "without a fade time it jumps at once";
         RunFadeTimer();
 
         const std::vector<Matrix> steps = MatricesFrom(1);
-        ASSERT_EQ(steps.size(), c.writes);
+        ASSERT_EQ(steps.size(), writes);
         ExpectOneWay(Wire(k1LuxAGains), Wire(k350LuxD65Gains), steps);
-        EXPECT_GE(writeTimes.back() - chosenAt, uint32_t(c.transitionMs));
-        EXPECT_LE(writeTimes.back() - chosenAt, uint32_t(c.transitionMs) + 500);
+        EXPECT_GE(writeTimes.back() - chosenAt, uint32_t(transitionMs));
+        EXPECT_LE(writeTimes.back() - chosenAt, uint32_t(transitionMs) + 500);
         for (size_t i = 2; i < writeTimes.size(); ++i) EXPECT_GE(writeTimes[i] - writeTimes[i - 1], 80u);
         EXPECT_EQ(panel.LastMatrixSent(), k350LuxD65Gains);
         EXPECT_EQ(panel.ColorMode, k350LuxD65);
@@ -134,7 +138,9 @@ TEST_F(FadeAndStrengthTest, ANewChoiceMidFadeGoesOnFromTheMatrixInForce) {
     panel.AutoChangeColorStartTimerTimer(nullptr);  // the mode start timer's tick: the neutral matrix
     RunFadeTimer();
     const std::vector<Matrix> steps = MatricesFrom(before);
-    EXPECT_EQ(steps.size(), 15u);
+    // The size of what is left of the change sets the count: a visible one.
+    EXPECT_GE(steps.size(), 2u);
+    EXPECT_LE(steps.size(), size_t(MatrixFade::MostSteps(3000)));
     ExpectOneWay(inForce, kNeutral, steps);
 }
 
@@ -142,7 +148,7 @@ TEST_F(FadeAndStrengthTest, TheMatrixAfterTheDisplayReturnsGoesAtOnce) {
     TLumenToneKeeperFrame& panel = StartWith("ColorMode=1\nTransitionMs=3000\n");
     panel.Lux350ComboBox->SetItemIndex(2);
     panel.Lux350ComboBoxChange(panel.Lux350ComboBox);
-    RunFadeTimer(700);
+    RunFadeTimer(1000);
     const size_t sent = bus.matrices.size();
     ASSERT_GE(sent, 3u);
     bus.displays[0].answers = false;  // switched off mid-fade: the step fails, the rest is dropped
@@ -168,21 +174,25 @@ TEST_F(FadeAndStrengthTest, TheAutomaticLoopFadesAtItsStrengthWhileItGoesOnReadi
     struct Case {
         int transitionMs;
         int strength;
-        size_t stepsOfTheChange;
     };
     const GainMatrix startLight = ComputeGainMatrix(1436, 1249, 677, 200, 254);
-    const GainMatrix redderLight = ComputeGainMatrix(1600, 1249, 677, 200, 254);
-    for (const Case c : {Case{0, 100, 1}, Case{1000, 100, 5}, Case{3000, 40, 15}, Case{1000, 0, 5}}) {
+    // Far enough that a fade shows it in several steps.
+    const GainMatrix redderLight = ComputeGainMatrix(2400, 1249, 677, 200, 254);
+    for (const Case c : {Case{0, 100}, Case{1000, 100}, Case{3000, 40}, Case{1000, 0}}) {
         SCOPED_TRACE(std::to_string(c.transitionMs) + " ms, " + std::to_string(c.strength) + " %");
         bus.matrices.clear();
         writeTimes.clear();
         std::vector<int> readsAtWrite;
         std::vector<uint32_t> turnStarts;
-        size_t wanted = 1 + c.stepsOfTheChange;
+        const size_t stepsOfTheChange = c.transitionMs == 0
+                                            ? 1
+                                            : StepsOfFade(BlendTowardNeutral(startLight, c.strength),
+                                                          BlendTowardNeutral(redderLight, c.strength), c.transitionMs);
+        size_t wanted = 1 + stepsOfTheChange;
         bus.onSensorRead = [&](int read) {
             if (read % 4 == 0) turnStarts.push_back(clock.now);
             while (readsAtWrite.size() < bus.matrices.size()) readsAtWrite.push_back(bus.sensorReads);
-            if (bus.matrices.size() == 1) bus.displays[0].light.red = 1600;  // 11 % more red
+            if (bus.matrices.size() == 1) bus.displays[0].light.red = 2400;  // two thirds more red
             if (bus.matrices.size() >= wanted || bus.sensorReads > 4000) frame->ColorMode = 2;
         };
         bus.displays[0].light = {1436, 1249, 677, 254};
@@ -197,7 +207,8 @@ TEST_F(FadeAndStrengthTest, TheAutomaticLoopFadesAtItsStrengthWhileItGoesOnReadi
         // The loop read the sensor on between the steps, turn after turn: a
         // reading and the 500 ms wait, which a step due at its very end may
         // outlast by one write's pause.
-        if (c.stepsOfTheChange > 1) {
+        if (c.transitionMs > 0 && c.strength > 0) {
+            EXPECT_GT(stepsOfTheChange, 2u);
             EXPECT_GT(readsAtWrite.back(), readsAtWrite[1]);
         }
         for (size_t i = 1; i < turnStarts.size(); ++i) {
@@ -213,16 +224,18 @@ TEST_F(FadeAndStrengthTest, TheAutomaticLoopFadesAtItsStrengthWhileItGoesOnReadi
 
 TEST_F(FadeAndStrengthTest, AFadeTheAutomaticLoopLeavesIsFinishedByTheTimer) {
     bus.onSensorRead = [&](int) {
-        if (bus.matrices.size() == 1) bus.displays[0].light.red = 1600;
+        if (bus.matrices.size() == 1) bus.displays[0].light.red = 2400;
         if (bus.matrices.size() >= 3) frame->ColorMode = 1;  // mode changed mid-fade: the loop ends
     };
     StartWith("ColorMode=0\nTransitionMs=10000\n");
     bus.onSensorRead = nullptr;
-    ASSERT_LT(bus.matrices.size(), 21u);
+    const GainMatrix redder = ComputeGainMatrix(2400, 1249, 677, 200, 254);
+    const size_t all = 1 + StepsOfFade(ComputeGainMatrix(1436, 1249, 677, 200, 254), redder, 10000);
+    ASSERT_LT(bus.matrices.size(), all);
     EXPECT_TRUE(frame->FadeTimer->Enabled());
     RunFadeTimer();
-    EXPECT_EQ(bus.matrices.size(), 21u);
-    EXPECT_EQ(LastMatrix(), Wire(ComputeGainMatrix(1600, 1249, 677, 200, 254)));
+    EXPECT_EQ(bus.matrices.size(), all);
+    EXPECT_EQ(LastMatrix(), Wire(redder));
 }
 
 TEST_F(FadeAndStrengthTest, SettingsAreCheckedStoredAnnouncedAndAppliedAtOnce) {
@@ -249,7 +262,8 @@ TEST_F(FadeAndStrengthTest, SettingsAreCheckedStoredAnnouncedAndAppliedAtOnce) {
     ASSERT_TRUE(panel.SetAdaptationStrength(50));  // fades back toward half the adaptation
     EXPECT_EQ(bus.matrices.size(), 2u);
     RunFadeTimer();
-    EXPECT_EQ(bus.matrices.size(), 2u + 20u);
+    EXPECT_EQ(bus.matrices.size(),
+              2u + StepsOfFade(BlendTowardNeutral(*panel.Gains, 0), BlendTowardNeutral(*panel.Gains, 50), 10000));
     EXPECT_EQ(LastMatrix(), Wire(BlendTowardNeutral(*panel.Gains, 50)));
 
     ASSERT_TRUE(panel.UserSettingsIniFile->WaitForWrites());

@@ -213,8 +213,9 @@ TEST_F(KeptDisplayTest, TheStrengthAndTheFadeTimeApplyToTheGainsInForce) {
     // Full strength again, fading in over a second from the matrix in force.
     display->SetGentleChanges(100, 1000);
     Wait(1200);
-    ASSERT_GE(bus.matrices.size(), 1u + MatrixFade::MinSteps);
-    EXPECT_LE(bus.matrices.size(), 1u + MatrixFade::MaxSteps);
+    // Half the adaptation is a visible change: a few steps, not a jump.
+    ASSERT_GE(bus.matrices.size(), 1u + 2u);
+    EXPECT_LE(bus.matrices.size(), 1u + size_t(MatrixFade::MostSteps(1000)));
     EXPECT_EQ(FakeDisplayBus::Rows(bus.matrices.back())[0], (std::array<uint16_t, 3>{1029, 59, 55}));
     for (size_t i = 2; i < bus.matrices.size(); ++i)
         EXPECT_GE(FakeDisplayBus::Rows(bus.matrices[i])[0][1], FakeDisplayBus::Rows(bus.matrices[i - 1])[0][1])

@@ -1,10 +1,11 @@
-// The steps of a fade between two matrices on a fake clock, and the strength
-// blend toward neutral.
+// The steps of a fade between two matrices on a fake clock, sized by the
+// change of the display's white, and the strength blend toward neutral.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "ColorDifference.h"
 #include "GainScale.h"
 #include "MatrixFade.h"
 
@@ -17,6 +18,8 @@ const GainMatrix kStartGains = {
     {{1029.241467, 58.938891, 54.767136}, {59.283603, 977.482739, 53.704224}, {37.311467, 34.950388, 896.549826}}};
 // 350 lux under A: far from the start values, every gain moving.
 const GainMatrix kWarm = {{{1240.5, 120.25, 10}, {80.5, 930, 12.75}, {20, 15.5, 700.125}}};
+// Blue and green far down: more steps than any fade time allows.
+const GainMatrix kFar = {{{1024, 0, 0}, {0, 700, 0}, {0, 0, 300}}};
 
 struct Write {
     uint32_t at;
@@ -79,18 +82,100 @@ TEST(MatrixFadeTest, StepsSpreadOverTheFadeTimeAtTheLinksPace) {
     };
     for (const CountCase& c : cases) {
         const uint32_t start = 0xFFFFF000u;  // the tick wraps during the fade
-        MatrixFade fade = FadeShowing(kStartGains, start - 1000);
-        fade.Aim(kWarm, c.fadeMs, start);
+        MatrixFade fade = FadeShowing(kNeutral, start - 1000);
+        fade.Aim(kFar, c.fadeMs, start);
         const std::vector<Write> writes = TakeSteps(fade, start, start + 20000);
         const std::string what = std::to_string(c.fadeMs) + " ms";
         ASSERT_EQ(writes.size(), c.writes) << what;
         EXPECT_EQ(writes.back().at - start, c.lastAt) << what;
         EXPECT_GT(writes.front().at - start, 0u) << what << ": the first step is a step, not the jump";
         for (size_t i = 1; i < writes.size(); ++i) EXPECT_GE(writes[i].at - writes[i - 1].at, kPace) << what;
-        ExpectOneWayTo(kStartGains, kWarm, writes, what.c_str());
+        ExpectOneWayTo(kNeutral, kFar, writes, what.c_str());
         EXPECT_FALSE(fade.Pending());
-        EXPECT_EQ(fade.InForce(), kWarm);
+        EXPECT_EQ(fade.InForce(), kFar);
     }
+}
+
+// The white each write leaves on the display, one after the other, from `from`.
+std::vector<double> WhiteStepsFrom(const GainMatrix& from, const std::vector<Write>& writes) {
+    std::vector<double> steps;
+    CieLab previous = WhiteThrough(from);
+    for (const Write& write : writes) {
+        const CieLab next = WhiteThrough(write.matrix);
+        steps.push_back(DeltaE2000(previous, next));
+        previous = next;
+    }
+    return steps;
+}
+
+double Largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+TEST(MatrixFadeTest, JustEnoughStepsThatNoneIsSeen) {
+    struct SizeCase {
+        const char* what;
+        GainMatrix from;
+        GainMatrix to;
+        size_t writes;
+    };
+    const GainMatrix slightlyWarmer = {{{1024, 0, 0}, {0, 1020, 0}, {0, 0, 1010}}};
+    const GainMatrix warmer = {{{1024, 0, 0}, {0, 1000, 0}, {0, 0, 980}}};
+    const SizeCase cases[] = {
+        {"the same matrix", kStartGains, kStartGains, 1},
+        {"too small to be seen", kNeutral, slightlyWarmer, 1},
+        {"just visible", kNeutral, warmer, 2},
+        {"the start values from neutral", kNeutral, kStartGains, 5},
+        {"far, yet within ten seconds' count", kStartGains, kWarm, 15},
+    };
+    for (const SizeCase& c : cases) {
+        MatrixFade fade = FadeShowing(c.from, 0);
+        fade.Aim(c.to, 10000, 1000);
+        const std::vector<Write> writes = TakeSteps(fade, 1000, 20000);
+        ASSERT_EQ(writes.size(), c.writes) << c.what;
+        ExpectOneWayTo(c.from, c.to, writes, c.what);
+        EXPECT_LE(Largest(WhiteStepsFrom(c.from, writes)), MatrixFade::UnseenStepDeltaE) << c.what;
+        if (c.writes == 1) {
+            EXPECT_EQ(writes[0].at, 1000u) << c.what << ": a change nobody sees goes at once";
+            continue;
+        }
+        EXPECT_EQ(writes.back().at, 11000u) << c.what << ": spread over the fade time";
+        // One step fewer would show.
+        MatrixFade fewer = FadeShowing(c.from, 0);
+        fewer.Aim(c.to, 10000, 1000, int(c.writes) - 1);
+        const std::vector<Write> fewerWrites = TakeSteps(fewer, 1000, 20000);
+        ASSERT_EQ(fewerWrites.size(), c.writes - 1) << c.what;
+        EXPECT_GT(Largest(WhiteStepsFrom(c.from, fewerWrites)), MatrixFade::UnseenStepDeltaE) << c.what;
+    }
+}
+
+TEST(MatrixFadeTest, TheFadeTimesCountOrTheStepLimitCapsTheSteps) {
+    struct CapCase {
+        uint32_t fadeMs;
+        int stepLimit;
+        size_t writes;
+    };
+    const CapCase cases[] = {
+        {3000, MatrixFade::MaxSteps, 15},  // kFar needs more: its steps are then larger than unseen
+        {10000, MatrixFade::MaxSteps, 20},
+        {10000, 4, 4},
+        {10000, 1, 1},  // as without a fade
+        {10000, 0, 1},
+    };
+    for (const CapCase& c : cases) {
+        const std::string what = std::to_string(c.fadeMs) + " ms, at most " + std::to_string(c.stepLimit);
+        MatrixFade fade = FadeShowing(kNeutral, 0);
+        fade.Aim(kFar, c.fadeMs, 1000, c.stepLimit);
+        const std::vector<Write> writes = TakeSteps(fade, 1000, 20000);
+        ASSERT_EQ(writes.size(), c.writes) << what;
+        ExpectOneWayTo(kNeutral, kFar, writes, what.c_str());
+        EXPECT_GT(Largest(WhiteStepsFrom(kNeutral, writes)), MatrixFade::UnseenStepDeltaE) << what;
+        if (c.writes == 1) {
+            EXPECT_EQ(writes[0].at, 1000u) << what;
+        }
+    }
+    // A limit above the change's need changes nothing.
+    MatrixFade fade = FadeShowing(kNeutral, 0);
+    fade.Aim(kStartGains, 10000, 1000, 12);
+    EXPECT_EQ(TakeSteps(fade, 1000, 20000).size(), 5u);
 }
 
 TEST(MatrixFadeTest, WithoutAFadeTimeOrAKnownMatrixTheTargetGoesAtOnce) {

@@ -590,10 +590,11 @@ TEST_F(KeeperBusE2ETest, FadeTimeAndStrengthAreSetCheckedStoredAndAnnounced) {
     EXPECT_TRUE(SettingsHold("TransitionMs=3000\n"));
     EXPECT_TRUE(SettingsHold("AdaptationStrength=40\n")) << session->ReadFile(session->SettingsFile()).toStdString();
 
-    // A preset fades in: the display gets several matrices on the way.
+    // A preset fades in: the display gets several matrices on the way (as
+    // many as keep each step unseen: seven from 350 lux under D65 to 1 lux under A).
     const int writes = session->StateValue("MatrixWrites").toInt();
     ASSERT_EQ(Call("SetPreset", {1}).type(), QDBusMessage::ReplyMessage);
-    EXPECT_TRUE(WaitFor([&] { return session->StateValue("MatrixWrites").toInt() >= writes + 15; }, 15s))
+    EXPECT_TRUE(WaitFor([&] { return session->StateValue("MatrixWrites").toInt() >= writes + 7; }, 15s))
         << session->StateValue("MatrixWrites").toStdString();
 
     struct Case {
