@@ -276,12 +276,13 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender) {
     Q_UNUSED(Sender);
     // The box speaks the language in force when the problem shows, which for
     // a missing viewer is a moment later.
-    OpenHelpDocument(CurrentHelpFileName, [self = QPointer(this)](HelpProblem problem, const QString& path) {
-        if (!self) return;
-        const PanelTexts& texts = self->panelTexts_;
-        const QString& text = problem == HelpProblem::Missing ? texts.helpMissing : texts.helpNoViewer;
-        ShowFailureMessage(text.arg(QDir::toNativeSeparators(path)));
-    });
+    OpenHelpDocument(CurrentHelpFileName, PanelProgramFolder(),
+                     [self = QPointer(this)](HelpProblem problem, const QString& path) {
+                         if (!self) return;
+                         const PanelTexts& texts = self->panelTexts_;
+                         const QString& text = problem == HelpProblem::Missing ? texts.helpMissing : texts.helpNoViewer;
+                         ShowFailureMessage(text.arg(QDir::toNativeSeparators(path)));
+                     });
 }
 
 bool TLumenToneKeeperFrame::DisplayPresent() const { return presence_.Present(); }

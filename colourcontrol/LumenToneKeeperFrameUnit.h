@@ -43,7 +43,8 @@ extern int32_t AutoLoopDepth;
 // Debounce state of the first display (KeptDisplayRules.h).
 extern int32_t DebounceCounter;
 
-// The folder of Language.ini and of the helper library's log: the program's
+// The folder of Language.ini, of the guides looked for after the current
+// directory's and of the helper library's log: the program's
 // folder (ProgramFolder()). Tests point it at a folder of their own.
 using FolderFunction = QString (*)();
 extern FolderFunction PanelProgramFolder;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QUrl>
 #include <csignal>
 
 #include "DesktopSession.h"
@@ -227,6 +228,36 @@ TEST_F(DesktopBehaviourE2ETest, WithoutADisplayServerOneLineOnStderrAndStatusOne
         EXPECT_TRUE(error.contains("needs a desktop")) << error.constData();
         EXPECT_FALSE(QFile::exists(session->SimulationFile() + ".state")) << "the monitor link was started";
     }
+}
+
+// Started through a link in another folder (as /usr/bin/lumen-tone-keeper
+// from a terminal in $HOME) with no Help folder where it starts: Help opens
+// the guide beside the program, as Language.ini is read from there.
+TEST_F(DesktopBehaviourE2ETest, StartedThroughALinkElsewhereHelpOpensTheGuideBesideTheProgram) {
+    Begin(false, VelkDisplay);  // no notification area: the main window stays shown
+    const QString bin = session->Path("bin");
+    QDir().mkpath(bin);
+    session->WriteFile(bin + "/xdg-open",
+                       "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(session->Path("opened")) + "'\n");
+    QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    session->SetEnvironment("PATH", bin + ":/usr/bin:/bin");
+    ASSERT_TRUE(QFile::link(DesktopSession::ProgramFile(), bin + "/lumen-tone-keeper"));
+    ASSERT_FALSE(QFileInfo::exists(session->Path("Help")));
+    const QString guide = QFileInfo(DesktopSession::ProgramFile()).path() + "/Help/Lumen_Tone_Keeper_UG-en.pdf";
+    ASSERT_TRUE(QFileInfo::exists(guide)) << "the build typesets the guides beside the program";
+
+    session->StartProgramAs(bin + "/lumen-tone-keeper");
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp() && MainWindowShown(); }, StartUpLimit));
+    const QString window = session->Windows(MainTitle, true).value(0);
+    session->Run("xdotool", {"windowfocus", "--sync", window});
+    session->Run("xdotool", {"key", "F1"});
+
+    EXPECT_TRUE(WaitFor([&] { return !session->ReadFile(session->Path("opened")).isEmpty(); }, 10s))
+        << "F1 did not open Help";
+    const QString opened = QString::fromUtf8(session->ReadFile(session->Path("opened"))).trimmed();
+    EXPECT_EQ(QUrl(opened).toLocalFile(), guide) << opened.toStdString();
+    QThread::msleep(300);  // a box would come at once
+    EXPECT_TRUE(session->MessageBoxes().isEmpty()) << "a box about the guide";
 }
 
 TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNamesTheGuide) {
