@@ -13,6 +13,7 @@
 #include "AutoStartSetting.h"
 #include "DDCHelper.h"
 #include "Dialogs.h"
+#include "DisplayAccess.h"
 #include "Edidclass.h"
 #include "FrameUpdateCheckHost.h"
 #include "HelpDocument.h"
@@ -119,7 +120,7 @@ TLumenToneKeeperFrame::~TLumenToneKeeperFrame() {
 
 int TLumenToneKeeperFrame::CheckIfMonitorIsValid() {
     if (MonitorTable.selected >= 0) return 1;
-    ShowFailureMessage(MessageTable[1]);
+    ShowFailureMessage(MessageTable[1] + DisplayAccessHint(panelTexts_, CheckDisplayAccess()));
     return 0;
 }
 

@@ -204,6 +204,43 @@ TEST_F(DesktopBehaviourE2ETest, WhileABoxIsOpenTheTrayMenuStillOpens) {
         "Lumen Tone Keeper: Failed to find any of the supported Velk displays.\n"));
 }
 
+// On the i2c buses instead of the simulated display, in a device folder of
+// the test's own: with no i2c-dev node at all, or none this user may open (a
+// folder in a node's place opens for no one, root included), the box says
+// after the described text why and what to do.
+TEST_F(DesktopBehaviourE2ETest, WithoutDisplayAccessTheNoDisplayBoxSaysWhyAndWhatToDo) {
+    if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("i2c-*")}, QDir::System).isEmpty())
+        GTEST_SKIP() << "this machine has i2c buses, which the helper library would use";
+    struct Case {
+        const char* what;
+        bool node;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"no node", false, "No I2C device (/dev/i2c-*) is present, so no display can be reached"},
+        {"no node that opens", true, "You may not open any I2C device (/dev/i2c-*), so no display can be reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Begin(false, VelkDisplay);
+        session->SetEnvironment("DDCHELPER_SIMULATION", "");
+        const QString dev = session->Path("dev");
+        QDir().mkpath(c.node ? dev + "/i2c-0" : dev);
+        session->SetEnvironment("LTK_DEVICE_FOLDER", dev);
+
+        QProcess& program = session->StartProgram(QProcess::SeparateChannels);
+        EXPECT_TRUE(WaitFor([&] { return !session->MessageBoxes().isEmpty(); }, StartUpLimit)) << "no box";
+        program.kill();
+        program.waitForFinished(10000);
+        // The box's text, on stderr as one line: the described text first.
+        const QByteArray error = program.readAllStandardError();
+        EXPECT_TRUE(error.contains(
+            QByteArray("Lumen Tone Keeper: Failed to find any of the supported Velk displays. ") + c.hint))
+            << error.constData();
+        EXPECT_TRUE(error.contains("log out and log in again.\n")) << error.constData();
+    }
+}
+
 TEST_F(DesktopBehaviourE2ETest, WithoutADisplayServerOneLineOnStderrAndStatusOne) {
     Begin(false, VelkDisplay);
     struct Case {
