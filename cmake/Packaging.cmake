@@ -42,7 +42,8 @@ install(FILES ${LTK_LINK_DIR}/program/70-lumen-tone-keeper-i2c.rules
     ${LTK_LINK_DIR}/program/lumen-tone-keeper-i2c.conf DESTINATION ${LTK_PROGRAM_FOLDER})
 
 # The desktop entry starts the program in its own folder: the help documents
-# are looked up under ./Help/ of the current directory.
+# are looked up under ./Help/ of the current directory first (then beside
+# the program).
 install(CODE "
   file(READ \"${LTK_PACKAGING_DIR}/lumen-tone-keeper.desktop\" entry)
   string(APPEND entry \"Path=\${CMAKE_INSTALL_PREFIX}/${LTK_PROGRAM_FOLDER}\\n\")

@@ -13,6 +13,7 @@
 #include "AutoStartSetting.h"
 #include "DDCHelper.h"
 #include "Dialogs.h"
+#include "DisplayAccess.h"
 #include "Edidclass.h"
 #include "FrameUpdateCheckHost.h"
 #include "HelpDocument.h"
@@ -112,7 +113,7 @@ TLumenToneKeeperFrame::~TLumenToneKeeperFrame() {
 
 int TLumenToneKeeperFrame::CheckIfMonitorIsValid() {
     if (MonitorTable.selected >= 0) return 1;
-    ShowFailureMessage(MessageTable[1]);
+    ShowFailureMessage(MessageTable[1] + DisplayAccessHint(panelTexts_, CheckDisplayAccess()));
     return 0;
 }
 
@@ -263,12 +264,13 @@ void TLumenToneKeeperFrame::HelpButtonClick(QObject* Sender) {
     Q_UNUSED(Sender);
     // The box speaks the language in force when the problem shows, which for
     // a missing viewer is a moment later.
-    OpenHelpDocument(CurrentHelpFileName, [self = QPointer(this)](HelpProblem problem, const QString& path) {
-        if (!self) return;
-        const PanelTexts& texts = self->panelTexts_;
-        const QString& text = problem == HelpProblem::Missing ? texts.helpMissing : texts.helpNoViewer;
-        ShowFailureMessage(text.arg(QDir::toNativeSeparators(path)));
-    });
+    OpenHelpDocument(CurrentHelpFileName, PanelProgramFolder(),
+                     [self = QPointer(this)](HelpProblem problem, const QString& path) {
+                         if (!self) return;
+                         const PanelTexts& texts = self->panelTexts_;
+                         const QString& text = problem == HelpProblem::Missing ? texts.helpMissing : texts.helpNoViewer;
+                         ShowFailureMessage(text.arg(QDir::toNativeSeparators(path)));
+                     });
 }
 
 const KeptDisplayStatus* TLumenToneKeeperFrame::FirstDisplay() const {

@@ -36,7 +36,8 @@ class QComboBox;
 class QLabel;
 class QSlider;
 
-// The folder of Language.ini and of the helper library's log: the program's
+// The folder of Language.ini, of the guides looked for after the current
+// directory's and of the helper library's log: the program's
 // folder (ProgramFolder()). Tests point it at a folder of their own.
 using FolderFunction = QString (*)();
 extern FolderFunction PanelProgramFolder;

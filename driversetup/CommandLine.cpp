@@ -60,10 +60,17 @@ SetupFlags ParseSetupFlags(const std::vector<std::string>& words) {
     return flags;
 }
 
-bool AsksForVersion(const std::vector<std::string>& words) {
+InformationAsked AskedForInformation(const std::vector<std::string>& words) {
+    InformationAsked asked = InformationAsked::None;
     const std::size_t count = std::min(words.size(), kExaminedWords);
-    return std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(count),
-                       [](const std::string& w) { return EqualsIgnoringCase(w, "--version"); });
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& w = words[i];
+        if (EqualsIgnoringCase(w, "--help") || EqualsIgnoringCase(w, "-h"))
+            asked = InformationAsked::Usage;
+        else if (EqualsIgnoringCase(w, "--version"))
+            asked = InformationAsked::Version;
+    }
+    return asked;
 }
 
 }  // namespace driversetup

@@ -22,8 +22,11 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // earlier one and every other word is ignored.
 SetupFlags ParseSetupFlags(const std::vector<std::string>& words);
 
-// "--version" (any case) among the examined words: print the version and do
-// nothing else.
-bool AsksForVersion(const std::vector<std::string>& words);
+// What a run is asked for besides the setup: "--help" or "-h" ask for the
+// usage, "--version" for the version (any case, among the examined words; a
+// later one wins). Either is printed and nothing else is done, so a root
+// typing --help to learn the tool installs nothing.
+enum class InformationAsked { None, Usage, Version };
+InformationAsked AskedForInformation(const std::vector<std::string>& words);
 
 }  // namespace driversetup

@@ -157,7 +157,7 @@ show_received() {
       who="display"
       [ "$displays" = 1 ] || who="display $((d + 1)) (${names[$d]})"
       # Wire order, column by column: the gains of red, green and blue per output channel.
-      say "$who received colour matrix #$writes: $(echo "$matrix" | awk '{printf "[%s %s %s] [%s %s %s] [%s %s %s]", $1,$2,$3,$4,$5,$6,$7,$8,$9}')"
+      say "$who received color matrix #$writes: $(echo "$matrix" | awk '{printf "[%s %s %s] [%s %s %s] [%s %s %s]", $1,$2,$3,$4,$5,$6,$7,$8,$9}')"
       last_writes[$d]=$writes
     fi
   done

@@ -187,8 +187,22 @@ PanelTexts ReadPanelTexts(const IniFile& file, const QString& language) {
         {"Help.Missing", &PanelTexts::helpMissing},
         {"Help.NoViewer", &PanelTexts::helpNoViewer},
         {"About.Version", &PanelTexts::aboutVersion},
+        {"DisplayAccess.NoDevices", &PanelTexts::noI2cDevices},
+        {"DisplayAccess.NotPermitted", &PanelTexts::i2cNotPermitted},
     };
     return ReadTexts(file, language, keys);
+}
+
+QString DisplayAccessHint(const PanelTexts& texts, DisplayAccess access) {
+    switch (access) {
+    case DisplayAccess::NoDevices:
+        return QStringLiteral("\n\n") + texts.noI2cDevices;
+    case DisplayAccess::NotPermitted:
+        return QStringLiteral("\n\n") + texts.i2cNotPermitted;
+    case DisplayAccess::Usable:
+        break;
+    }
+    return {};
 }
 
 void LocalizeAccessibleNames(const IniFile& file, const QString& language, const TComponentList& components) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "FrameTestFixture.h"
+#include "IniFile.h"
 
 namespace {
 
@@ -141,6 +142,51 @@ TEST_F(StartupTest, SettingsThatCannotBeWrittenAtStartAreToldOnceInTheStartUpSte
         EXPECT_EQ(dialogs[0].first, DialogKind::Notice);
         EXPECT_EQ(dialogs[0].second, (c.japanese ? japanese : english).arg(panel.SettingsNotSaved()));
         EXPECT_EQ(ReadFile(root.filePath("elsewhere.ini")), before);
+        frame.reset();
+    }
+}
+
+// With no i2c-dev node at all, or none this user may open, the box goes on
+// to say why and what to do, in the interface's language; with a node that
+// opens it says only that no Velk display was found.
+TEST_F(StartupTest, WithoutDisplayAccessTheDisplayCheckSaysWhyAndWhatToDo) {
+    const IniFile texts(programFolder + "Language.ini");
+    // A folder in a node's place opens for no one, root included.
+    enum class Node { None, Closed, Opens };
+    struct Case {
+        const char* what;
+        const char* language;
+        Node node;
+        const char* key;  // nullptr: no hint
+    };
+    const Case cases[] = {
+        {"no node", "English", Node::None, "DisplayAccess.NoDevices"},
+        {"no node that opens", "English", Node::Closed, "DisplayAccess.NotPermitted"},
+        {"no node, in Japanese", "日本語", Node::None, "DisplayAccess.NoDevices"},
+        {"no node that opens, in Traditional Chinese", "繁體中文", Node::Closed, "DisplayAccess.NotPermitted"},
+        {"a node that opens", "English", Node::Opens, nullptr},
+    };
+    bus.displays = {FakeDisplay{"DEL", 0x1234, "DELL U2720Q", "X1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString language = QString::fromUtf8(c.language);
+        ASSERT_TRUE(QDir(deviceFolder).removeRecursively() && QDir().mkpath(deviceFolder));
+        if (c.node == Node::Closed) {
+            ASSERT_TRUE(QDir().mkpath(deviceFolder + "/i2c-4"));
+        }
+        if (c.node == Node::Opens) WriteFile(deviceFolder + "/i2c-4", {});
+        WriteSettings(("[CurrentLanguageSettings]\nCurrentLanguage=" + language + "\n").toUtf8());
+        dialogs.clear();
+        TLumenToneKeeperFrame& panel = Start();
+        EXPECT_EQ(panel.CheckIfMonitorIsValid(), 0);
+        ASSERT_EQ(dialogs.size(), 1u);
+        QString expected = texts.ReadString(language, "Message01", {});
+        if (c.key) {
+            const QString hint = texts.ReadString(language, c.key, {});
+            ASSERT_FALSE(hint.isEmpty());
+            expected += "\n\n" + hint;
+        }
+        EXPECT_EQ(dialogs[0].second, expected);
         frame.reset();
     }
 }

@@ -12,6 +12,7 @@
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
 #include "Dialogs.h"
+#include "DisplayAccess.h"
 #include "FakeDisplayBus.h"
 #include "LumenToneKeeperFrameUnit.h"
 #include "MonitorChannel.h"
@@ -41,6 +42,11 @@ protected:
         ProgramFolderStore() = programFolder;
         PanelProgramFolder = [] { return ProgramFolderStore(); };
         UseLanguageFile(QString::fromUtf8(LTK_SOURCE_DIR) + "/resources/Language.ini");
+        // The fake display library stands for i2c buses this user may open.
+        deviceFolder = root.filePath("dev");
+        QDir().mkpath(deviceFolder);
+        WriteFile(deviceFolder + "/i2c-0", {});
+        qputenv(DeviceFolderVariable, deviceFolder.toUtf8());
 
         SetApplicationTitle("Lumen Tone Keeper");
         SetDialogHook([this](DialogKind kind, const QString& text) {
@@ -60,6 +66,7 @@ protected:
         SetProcessMessagesHook(nullptr);
         SetDialogHook({});
         PanelProgramFolder = &ProgramFolder;
+        qunsetenv(DeviceFolderVariable);
         TStyleManager::Reset();
     }
 
@@ -110,6 +117,7 @@ protected:
     QTemporaryDir root;
     QString home;
     QString programFolder;
+    QString deviceFolder;  // $LTK_DEVICE_FOLDER, holding one node that opens
     FakeDisplayBus bus;
     FakeLinkClock clock;
     std::vector<std::pair<DialogKind, QString>> dialogs;

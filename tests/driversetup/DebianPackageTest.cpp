@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -156,8 +157,11 @@ TEST_F(DebianPackage, FollowsPolicyInstallsItsFilesAndPurgesToNothing) {
     }
     EXPECT_THAT(ReadText(root_ / "usr/lib/udev/rules.d/70-lumen-tone-keeper-i2c.rules"), HasSubstr("TAG+=\"uaccess\""));
     EXPECT_THAT(ReadText(root_ / "usr/lib/modules-load.d/lumen-tone-keeper-i2c.conf"), HasSubstr("\ni2c-dev\n"));
-    EXPECT_THAT(ReadText(root_ / "usr/share/applications/lumen-tone-keeper.desktop"),
-                HasSubstr("Exec=lumen-tone-keeper\n"));
+    const std::string entry = ReadText(root_ / "usr/share/applications/lumen-tone-keeper.desktop");
+    EXPECT_THAT(entry, HasSubstr("Exec=lumen-tone-keeper\n"));
+    // The program's own spelling; "colour" stays among the search keywords only.
+    EXPECT_THAT(entry, HasSubstr("\nComment=Keeps the color of a Velk monitor"));
+    EXPECT_THAT(entry, Not(ContainsRegex("\n(Name|GenericName|Comment)=[^\n]*[Cc]olour")));
     EXPECT_THAT(ReadText(root_ / "usr/share/doc/lumen-tone-keeper/copyright"),
                 HasSubstr("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
 

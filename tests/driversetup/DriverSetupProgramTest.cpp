@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 const char* const kRuleFile = "70-lumen-tone-keeper-i2c.rules";
 const char* const kModulesFile = "lumen-tone-keeper-i2c.conf";
@@ -78,18 +79,39 @@ TEST_F(DriverSetupProgram, FailedStepIsNamedOnStandardErrorAndTheStatusStaysZero
     EXPECT_EQ(ReadText(scratch_ / "calls"), "InstallDriver 0 1\n");
 }
 
-// --version answers wherever it stands among the examined words and does
-// nothing else, not even the default install.
-TEST_F(DriverSetupProgram, VersionIsPrintedAndNothingIsDone) {
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"--version"}, {"-u", "-fno", "--Version"}}) {
-        const ProgramResult run = Run(options);
+// --help, -h and --version answer wherever they stand among the examined
+// words (the later one wins) and do nothing else, not even the default
+// install: --help is what a newcomer types first, as root.
+TEST_F(DriverSetupProgram, UsageOrVersionIsPrintedAndNothingIsDone) {
+    const std::string version = "DriverSetup " LTK_VERSION "\n";
+    struct Case {
+        std::vector<std::string> options;
+        bool usage;  // else the version
+    };
+    const Case cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"-u", "-fno", "--HELP"}, true},
+        {{"-H", "-u"}, true},
+        {{"--version"}, false},
+        {{"-u", "-fno", "--Version"}, false},
+        {{"--help", "--version"}, false},
+        {{"--version", "-h"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        const ProgramResult run = Run(c.options);
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.out, "DriverSetup " LTK_VERSION "\n");
+        if (c.usage) {
+            EXPECT_THAT(run.out, StartsWith("usage: DriverSetup [-i|-u] [-fyes|-fno] [-ryes|-rno]\n"));
+            EXPECT_THAT(run.out, HasSubstr("  -u            uninstall\n"));
+        } else {
+            EXPECT_EQ(run.out, version);
+        }
         EXPECT_EQ(run.err, "");
     }
-    EXPECT_FALSE(fs::exists(scratch_ / "calls"));
-    EXPECT_TRUE(fs::is_empty(root_.path()));
+    EXPECT_FALSE(fs::exists(scratch_ / "calls")) << "the helper library was called";
+    EXPECT_TRUE(fs::is_empty(root_.path())) << "something was placed under the root";
 }
 
 TEST_F(DriverSetupProgram, RelativeRootIsRefusedAndNothingIsDone) {

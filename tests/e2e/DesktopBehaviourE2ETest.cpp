@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QUrl>
 #include <csignal>
 
 #include "DesktopSession.h"
@@ -203,6 +204,43 @@ TEST_F(DesktopBehaviourE2ETest, WhileABoxIsOpenTheTrayMenuStillOpens) {
         "Lumen Tone Keeper: Failed to find any of the supported Velk displays.\n"));
 }
 
+// On the i2c buses instead of the simulated display, in a device folder of
+// the test's own: with no i2c-dev node at all, or none this user may open (a
+// folder in a node's place opens for no one, root included), the box says
+// after the described text why and what to do.
+TEST_F(DesktopBehaviourE2ETest, WithoutDisplayAccessTheNoDisplayBoxSaysWhyAndWhatToDo) {
+    if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("i2c-*")}, QDir::System).isEmpty())
+        GTEST_SKIP() << "this machine has i2c buses, which the helper library would use";
+    struct Case {
+        const char* what;
+        bool node;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"no node", false, "No I2C device (/dev/i2c-*) is present, so no display can be reached"},
+        {"no node that opens", true, "You may not open any I2C device (/dev/i2c-*), so no display can be reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Begin(false, VelkDisplay);
+        session->SetEnvironment("DDCHELPER_SIMULATION", "");
+        const QString dev = session->Path("dev");
+        QDir().mkpath(c.node ? dev + "/i2c-0" : dev);
+        session->SetEnvironment("LTK_DEVICE_FOLDER", dev);
+
+        QProcess& program = session->StartProgram(QProcess::SeparateChannels);
+        EXPECT_TRUE(WaitFor([&] { return !session->MessageBoxes().isEmpty(); }, StartUpLimit)) << "no box";
+        program.kill();
+        program.waitForFinished(10000);
+        // The box's text, on stderr as one line: the described text first.
+        const QByteArray error = program.readAllStandardError();
+        EXPECT_TRUE(error.contains(
+            QByteArray("Lumen Tone Keeper: Failed to find any of the supported Velk displays. ") + c.hint))
+            << error.constData();
+        EXPECT_TRUE(error.contains("log out and log in again.\n")) << error.constData();
+    }
+}
+
 TEST_F(DesktopBehaviourE2ETest, WithoutADisplayServerOneLineOnStderrAndStatusOne) {
     Begin(false, VelkDisplay);
     struct Case {
@@ -227,6 +265,36 @@ TEST_F(DesktopBehaviourE2ETest, WithoutADisplayServerOneLineOnStderrAndStatusOne
         EXPECT_TRUE(error.contains("needs a desktop")) << error.constData();
         EXPECT_FALSE(QFile::exists(session->SimulationFile() + ".state")) << "the monitor link was started";
     }
+}
+
+// Started through a link in another folder (as /usr/bin/lumen-tone-keeper
+// from a terminal in $HOME) with no Help folder where it starts: Help opens
+// the guide beside the program, as Language.ini is read from there.
+TEST_F(DesktopBehaviourE2ETest, StartedThroughALinkElsewhereHelpOpensTheGuideBesideTheProgram) {
+    Begin(false, VelkDisplay);  // no notification area: the main window stays shown
+    const QString bin = session->Path("bin");
+    QDir().mkpath(bin);
+    session->WriteFile(bin + "/xdg-open",
+                       "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(session->Path("opened")) + "'\n");
+    QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    session->SetEnvironment("PATH", bin + ":/usr/bin:/bin");
+    ASSERT_TRUE(QFile::link(DesktopSession::ProgramFile(), bin + "/lumen-tone-keeper"));
+    ASSERT_FALSE(QFileInfo::exists(session->Path("Help")));
+    const QString guide = QFileInfo(DesktopSession::ProgramFile()).path() + "/Help/Lumen_Tone_Keeper_UG-en.pdf";
+    ASSERT_TRUE(QFileInfo::exists(guide)) << "the build typesets the guides beside the program";
+
+    session->StartProgramAs(bin + "/lumen-tone-keeper");
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp() && MainWindowShown(); }, StartUpLimit));
+    const QString window = session->Windows(MainTitle, true).value(0);
+    session->Run("xdotool", {"windowfocus", "--sync", window});
+    session->Run("xdotool", {"key", "F1"});
+
+    EXPECT_TRUE(WaitFor([&] { return !session->ReadFile(session->Path("opened")).isEmpty(); }, 10s))
+        << "F1 did not open Help";
+    const QString opened = QString::fromUtf8(session->ReadFile(session->Path("opened"))).trimmed();
+    EXPECT_EQ(QUrl(opened).toLocalFile(), guide) << opened.toStdString();
+    QThread::msleep(300);  // a box would come at once
+    EXPECT_TRUE(session->MessageBoxes().isEmpty()) << "a box about the guide";
 }
 
 TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNamesTheGuide) {

@@ -61,12 +61,14 @@ QStringList DesktopSession::MessageBoxes() const {
     return boxes;
 }
 
-QProcess& DesktopSession::StartProgram(QProcess::ProcessChannelMode channels) {
+QString DesktopSession::ProgramFile() { return QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1"); }
+
+QProcess& DesktopSession::StartProgramAs(const QString& executable, QProcess::ProcessChannelMode channels) {
     auto program = std::make_unique<QProcess>();
     program->setProcessEnvironment(desktop_.Environment());
     program->setWorkingDirectory(desktop_.Folder());
     program->setProcessChannelMode(channels);
-    program->start(QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1"), {});
+    program->start(executable, {});
     program->waitForStarted(10000);
     programs_.push_back(std::move(program));
     return *programs_.back();

@@ -54,7 +54,14 @@ public:
 
     // The tray program, started in the session folder (its current folder);
     // its output goes to the test's unless `channels` says otherwise.
-    QProcess& StartProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+    QProcess& StartProgram(QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+        return StartProgramAs(ProgramFile(), channels);
+    }
+    // The same, started as `executable` (a link to the program, as bin/ holds).
+    QProcess& StartProgramAs(const QString& executable,
+                             QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
+    // The tray program in the build's program folder.
+    static QString ProgramFile();
     // Any other program of this desktop (xdotool, the X11 helper...).
     std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments) const {
         return desktop_.Start(program, arguments);

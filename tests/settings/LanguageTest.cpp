@@ -200,7 +200,9 @@ TEST(ShippedLanguageFileTest, EveryLanguageIsComplete) {
             keys << QStringLiteral("Accessible.") + name;
         keys << "Help.Missing"
              << "Help.NoViewer"
-             << "About.Version";
+             << "About.Version"
+             << "DisplayAccess.NoDevices"
+             << "DisplayAccess.NotPermitted";
         for (const QString& key : keys) {
             const QString value = file.ReadString(language, key, missing);
             EXPECT_NE(value, missing) << language.toStdString() << " " << key.toStdString();

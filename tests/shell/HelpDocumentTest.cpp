@@ -35,4 +35,21 @@ TEST(HelpDocumentPath, PlainNamesOpenUnderTheCurrentDirectorysHelpFolder) {
     }
 }
 
+// The current directory's Help folder first, then the program folder's; one
+// place when they are one folder, none for a name that is not plain.
+TEST(HelpDocumentPlaces, CurrentDirectoryFirstThenBesideTheProgram) {
+    const QString guide = QStringLiteral("Lumen_Tone_Keeper_UG-en.pdf");
+    const QString program = QStringLiteral("/usr/lib/lumen-tone-keeper/");
+    EXPECT_EQ(HelpDocumentPlaces(guide, QStringLiteral("/home/user"), program),
+              (QStringList{"/home/user/Help/Lumen_Tone_Keeper_UG-en.pdf",
+                           "/usr/lib/lumen-tone-keeper/Help/Lumen_Tone_Keeper_UG-en.pdf"}));
+    EXPECT_EQ(HelpDocumentPlaces(guide, QStringLiteral("/usr/lib/lumen-tone-keeper"), program),
+              QStringList{"/usr/lib/lumen-tone-keeper/Help/Lumen_Tone_Keeper_UG-en.pdf"});
+    EXPECT_EQ(HelpDocumentPlaces({}, QStringLiteral("/home/user"), program),
+              (QStringList{"/home/user/Help", "/usr/lib/lumen-tone-keeper/Help"}));
+    EXPECT_EQ(HelpDocumentPlaces(guide, QStringLiteral("/home/user"), {}),
+              QStringList{"/home/user/Help/Lumen_Tone_Keeper_UG-en.pdf"});
+    EXPECT_EQ(HelpDocumentPlaces(QStringLiteral("../guide.pdf"), QStringLiteral("/home/user"), program), QStringList());
+}
+
 }  // namespace

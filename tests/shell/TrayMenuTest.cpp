@@ -290,6 +290,32 @@ TEST_F(FormTest, HelpOpensTheGuideOfTheLanguageInForce) {
     EXPECT_EQ(opened.urls[1].toLocalFile(), QDir::current().absoluteFilePath("Help/Lumen_Tone_Keeper_UG-ja.pdf"));
 }
 
+// Started from another folder (a terminal in $HOME, the link in bin/), Help
+// finds the guide beside the program; the current directory's still comes
+// first, and the guide of the language in force is the one looked for.
+TEST_F(FormTest, HelpFindsTheGuideBesideTheProgramWhenTheCurrentDirectoryHasNone) {
+    StartForm();
+    const QString beside = programFolder + "Help/";
+    QDir().mkpath(beside);
+    for (const char* guide : {"Lumen_Tone_Keeper_UG-en.pdf", "Lumen_Tone_Keeper_UG-ja.pdf"})
+        WriteFile(beside + guide, "%PDF-1.4\n");
+    form->HelpMenuItem->trigger();
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), startDirectory + "/Help/Lumen_Tone_Keeper_UG-en.pdf");
+
+    ASSERT_TRUE(QDir().mkpath(home) && QDir::setCurrent(home));  // no Help folder here
+    form->HelpMenuItem->trigger();
+    ASSERT_EQ(opened.urls.size(), 2);
+    EXPECT_EQ(opened.urls[1].toLocalFile(), beside + "Lumen_Tone_Keeper_UG-en.pdf");
+
+    Panel().LanguageComboBox->SetItemIndex(Panel().LanguageComboBox->findText(QStringLiteral("日本語")));
+    Panel().LanguageComboBoxChange(Panel().LanguageComboBox);
+    form->HelpMenuItem->trigger();
+    ASSERT_EQ(opened.urls.size(), 3);
+    EXPECT_EQ(opened.urls[2].toLocalFile(), beside + "Lumen_Tone_Keeper_UG-ja.pdf");
+    EXPECT_TRUE(dialogs.empty());
+}
+
 // When the guide cannot be shown, the box says why and where it looked, in
 // the interface's language: no guide at that path, or no application for it.
 TEST_F(FormTest, HelpSaysWhyTheGuideIsNotShownAndWhereItLookedInTheInterfaceLanguage) {
@@ -311,12 +337,12 @@ TEST_F(FormTest, HelpSaysWhyTheGuideIsNotShownAndWhereItLookedInTheInterfaceLang
         ASSERT_FALSE(missing.isEmpty());
         ASSERT_FALSE(noViewer.isEmpty());
 
-        // Started elsewhere: no guide under this directory.
+        // Neither under this directory nor beside the program: both places named.
         ASSERT_TRUE(QFile::rename(guide, guide + ".away"));
         dialogs.clear();
         form->HelpMenuItem->trigger();
         ASSERT_EQ(dialogs.size(), 1u);
-        EXPECT_EQ(dialogs[0].second, missing.arg(guide));
+        EXPECT_EQ(dialogs[0].second, missing.arg(guide + '\n' + programFolder + "Help/" + c.guide));
         EXPECT_TRUE(opened.urls.isEmpty()) << "a missing guide was handed to the desktop";
 
         // The guide is there, but nothing opens it.
