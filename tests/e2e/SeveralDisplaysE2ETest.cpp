@@ -271,9 +271,8 @@ TEST_F(SeveralDisplaysTest, AFurtherDisplaysSensorFaultIsToldInItsStatusBlockAnd
         << status.toStdString();
     QDBusConnection bus =
         QDBusConnection::connectToBus(session->SessionBusAddress(), QStringLiteral("several-displays-test"));
-    QDBusMessage get = QDBusMessage::createMethodCall(KeeperBus::Service, KeeperBus::Path,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        KeeperBus::Service, KeeperBus::Path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << KeeperBus::Interface << QStringLiteral("SensorFaults");
     const QDBusMessage reply = bus.call(get);
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
@@ -344,6 +343,125 @@ TEST_F(SeveralDisplaysTest, QuickBrightnessCallsAreCoalescedAnsweredAndTheLastRe
     EXPECT_EQ(answered, 180) << "every call answered with the write that carried its value";
     EXPECT_LT(session->StateValue(QStringLiteral("VcpWrites"), Second).toInt(), 180)
         << "calls faster than the display takes them are coalesced";
+}
+
+TEST_F(SeveralDisplaysTest, AShortPowerOffIsMadeGoodInEveryModeForEveryDisplay) {
+    Begin();
+    const auto offFor = [&](std::chrono::milliseconds off) {
+        const int firstBefore = MatrixWrites(First), secondBefore = MatrixWrites(Second);
+        const QString firstMatrix = Matrix(First), secondMatrix = Matrix(Second);
+        firstExtra = secondExtra = "PoweredOff=1\n";
+        Desk();
+        QThread::msleep(off.count());
+        firstExtra.clear(), secondExtra.clear();
+        Desk();
+        // Back with their own neutral picture: the matrix in force goes again.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return MatrixWrites(First) > firstBefore && MatrixWrites(Second) > secondBefore &&
+                       Matrix(First) == firstMatrix && Matrix(Second) == secondMatrix;
+            },
+            ReturnLimit))
+            << MatrixWrites(First) - firstBefore << " and " << MatrixWrites(Second) - secondBefore
+            << " writes after a power-off of " << off.count() << " ms";
+    };
+    for (auto off : {1000ms, 2000ms, 3000ms}) offFor(off);
+    Ltkctl({QStringLiteral("preset"), QStringLiteral("5")});
+    ASSERT_TRUE(WaitFor([&] { return Matrix(First) != MatrixFor(firstLight); }, 10s));
+    for (auto off : {1000ms, 2000ms, 3000ms}) offFor(off);
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+TEST_F(SeveralDisplaysTest, ASilentWhiteChannelInTheManualModeIsNoAbsenceAndRaisesNoNotice) {
+    std::unique_ptr<QProcess> server;
+    // 40 s of the link clock in 10 s.
+    Begin([&] {
+        session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), QStringLiteral("4"));
+        server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
+                                {session->Path(QStringLiteral("notices.txt"))});
+        ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
+    });
+    Ltkctl({QStringLiteral("preset"), QStringLiteral("5")});
+    firstExtra = "SilentChannel=3\n";
+    Desk();
+    QElapsedTimer silent;
+    silent.start();
+    while (silent.elapsed() < 10000) {
+        const QByteArray status = Ltkctl({QStringLiteral("status")});
+        const qsizetype second = status.indexOf("display 2:");
+        ASSERT_GT(second, 0) << status.toStdString();
+        EXPECT_TRUE(status.left(second).contains("present: yes")) << status.toStdString();
+        QThread::msleep(1000);
+    }
+    EXPECT_TRUE(session->ReadFile(session->Path(QStringLiteral("notices.txt"))).isEmpty())
+        << session->ReadFile(session->Path(QStringLiteral("notices.txt"))).toStdString();
+}
+
+TEST_F(SeveralDisplaysTest, OfTwoQuickChoicesTheLaterWinsInMemoryOnTheDisplayAndInTheFile) {
+    Begin();
+    const QString neutral = QStringLiteral("1024 0 0 0 1024 0 0 0 1024");
+    struct Case {
+        const char* what;
+        QStringList first, then;
+        const char* mode;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"disabled, then automatic", {"mode", "disabled"}, {"mode", "auto"}, "automatic", "0"},
+        {"automatic, then disabled", {"mode", "auto"}, {"mode", "disabled"}, "disabled", "2"},
+        {"disabled, then a preset", {"mode", "disabled"}, {"preset", "5"}, "manual", "97"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = MatrixWrites(First);
+        Ltkctl(c.first);
+        // The moment the first choice's matrix reaches the display.
+        WaitFor([&] { return MatrixWrites(First) > before; }, 5s);
+        Ltkctl(c.then);
+        QByteArray status;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                status = Ltkctl({QStringLiteral("status")});
+                return status.startsWith(QByteArray("mode: ") + c.mode + "\n");
+            },
+            5s))
+            << status.toStdString();
+        const QString mode = QString::fromLatin1(c.mode);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const QString shown = Matrix(First);
+                return mode == "disabled" ? shown == neutral
+                                          : (mode == "automatic" ? shown == MatrixFor(firstLight) : shown != neutral);
+            },
+            10s))
+            << Matrix(First).toStdString();
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return session->ReadFile(session->SettingsFile()).contains(QByteArray("ColorMode=") + c.stored + "\n");
+            },
+            5s));
+        QThread::msleep(1500);
+        EXPECT_TRUE(Ltkctl({QStringLiteral("status")}).startsWith(QByteArray("mode: ") + c.mode + "\n"));
+    }
+}
+
+TEST_F(SeveralDisplaysTest, AReturnWhileADimLightChangeIsPendingGetsTheNewMatrixAtOnce) {
+    firstLight = {300, 280, 200, 6};
+    Begin();
+    Ltkctl({QStringLiteral("transition"), QStringLiteral("3000")});
+    firstLight = {420, 280, 200, 6};
+    Desk();
+    // Within the three steady turns the change waits for, the display goes.
+    QThread::msleep(600);
+    firstExtra = "PoweredOff=1\n";
+    Desk();
+    QThread::sleep(2);
+    const int before = MatrixWrites(First);
+    firstExtra.clear();
+    Desk();
+    ASSERT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(firstLight); }, ReturnLimit))
+        << Matrix(First).toStdString();
+    EXPECT_EQ(MatrixWrites(First) - before, 1) << "after a return the target goes at once, not as a fade";
 }
 
 }  // namespace
