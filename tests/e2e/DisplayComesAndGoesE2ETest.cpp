@@ -266,6 +266,22 @@ TEST_F(DisplayComesAndGoesTest, AQueryLostOnTheBusIsNotAnsweredByTheReplyToThePr
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
+// The library's log keeps lines in memory for up to a second: a termination
+// signal must still leave every transfer in the file.
+TEST_F(DisplayComesAndGoesTest, TheLogLosesNoLineOnATerminationSignal) {
+    Begin(Automatic);
+    QThread::sleep(3);
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(10000));
+    const QString text = QString::fromLatin1(session->ReadFile(log + ".1") + session->ReadFile(log));
+    const qsizetype logged =
+        text.count(QRegularExpression(QStringLiteral(R"(DDCCIWrite \S+ \[01 FE 0C 00 02 0[0-3]\] -> 0 )")));
+    EXPECT_EQ(logged, session->StateValue(QStringLiteral("SensorQueries")).toInt())
+        << "every query the display took is in the log";
+    EXPECT_TRUE(text.endsWith(u'\n'));
+    EXPECT_GT(logged, 4);
+}
+
 TEST_F(DisplayComesAndGoesTest, AResumeAnnouncedByLogindSendsTheMatrixAgain) {
     StandInLogind logind;
     ASSERT_FALSE(logind.Address().isEmpty()) << "no private bus with a stand-in logind";
