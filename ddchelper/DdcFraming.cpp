@@ -10,14 +10,19 @@ uint8_t XorChecksum(uint8_t seed, std::span<const uint8_t> bytes) {
     return sum;
 }
 
+size_t EncodeHostMessage(std::span<const uint8_t> body, std::span<uint8_t> frame) {
+    if (body.empty() || body.size() > MaxBodyLength || frame.size() < body.size() + FrameOverhead) return 0;
+    frame[0] = HostSource;
+    frame[1] = static_cast<uint8_t>(LengthFlag | body.size());
+    std::copy(body.begin(), body.end(), frame.begin() + 2);
+    const size_t length = body.size() + FrameOverhead;
+    frame[length - 1] = XorChecksum(DisplayAddress, frame.first(length - 1));
+    return length;
+}
+
 std::vector<uint8_t> EncodeHostMessage(std::span<const uint8_t> body) {
-    if (body.empty() || body.size() > MaxBodyLength) return {};
-    std::vector<uint8_t> frame;
-    frame.reserve(body.size() + FrameOverhead);
-    frame.push_back(HostSource);
-    frame.push_back(static_cast<uint8_t>(LengthFlag | body.size()));
-    frame.insert(frame.end(), body.begin(), body.end());
-    frame.push_back(XorChecksum(DisplayAddress, frame));
+    std::vector<uint8_t> frame(MaxHostFrameLength);
+    frame.resize(EncodeHostMessage(body, frame));
     return frame;
 }
 

@@ -26,6 +26,10 @@ uint8_t XorChecksum(uint8_t seed, std::span<const uint8_t> bytes);
 // The bytes written to 0x37: 0x51, 0x80|n, body, checksum. Empty when the
 // body is empty or longer than MaxBodyLength.
 std::vector<uint8_t> EncodeHostMessage(std::span<const uint8_t> body);
+// The same into `frame` (a transfer frames every message, without the heap):
+// the frame's length, 0 when the body is not one or `frame` is too small.
+constexpr size_t MaxHostFrameLength = MaxBodyLength + FrameOverhead;
+size_t EncodeHostMessage(std::span<const uint8_t> body, std::span<uint8_t> frame);
 
 enum class ReplyStatus { Ok, BadSource, BadLength, BadChecksum, NullMessage };
 

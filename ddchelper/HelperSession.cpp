@@ -10,18 +10,11 @@
 #include "DDCHelper.h"
 #include "DdcFraming.h"
 #include "EdidReader.h"
-#include "Hex.h"
 
 namespace {
 
 // Handles look like nothing else a caller holds: never 0 or -1, never small.
 constexpr int32_t FirstHandle = 0x4C540001;
-
-std::string HandleText(int32_t handle) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<uint32_t>(handle));
-    return text;
-}
 
 int32_t ReplyResult(ddcci::ReplyStatus status) {
     switch (status) {
@@ -78,16 +71,34 @@ const char* ResultName(int32_t code) {
 }
 
 HelperSession::HelperSession(std::unique_ptr<DisplayBackend> backend, size_t logRotateAt)
-    : backend_(std::move(backend)), log_(logRotateAt), nextHandle_(FirstHandle) {}
+    : backend_(std::move(backend)), log_(logRotateAt) {}
 
-void HelperSession::Log(const char* operation, int32_t handle, const std::string& detail, int32_t result) {
+void HelperSession::Log(const char* operation, int32_t handle, const LogDetail& detail, int32_t result) {
     if (!log_.IsOpen()) return;
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%04X", static_cast<uint32_t>(result));
-    std::string line = std::string(operation) + " handle=" + (handle ? HandleText(handle) : std::string("-"));
-    if (!detail.empty()) line += " [" + detail + "]";
-    line += " -> " + std::string(result == DDCHELPER_OK ? "0" : code) + " (" + ResultName(result) + ")";
-    log_.Write(line);
+    // The end of an enumeration is no failure.
+    const bool failed = result != DDCHELPER_OK && result != DDCHELPER_ERR_NO_MORE;
+    log_.WriteFormatted(
+        [&](TrafficLog::Line& line) {
+            line.Text(operation).Text(" handle=");
+            if (handle != 0) {
+                line.Hex32(static_cast<uint32_t>(handle));
+            } else {
+                line.Char('-');
+            }
+            if (!detail.text.empty() || !detail.bytes.empty()) {
+                line.Text(" [").Text(detail.text).Hex(detail.bytes);
+                if (detail.more) line.Text(" ...");
+                line.Char(']');
+            }
+            line.Text(" -> ");
+            if (result == DDCHELPER_OK) {
+                line.Char('0');
+            } else {
+                line.Hex16(static_cast<uint32_t>(result));
+            }
+            line.Text(" (").Text(ResultName(result)).Char(')');
+        },
+        failed);
 }
 
 int32_t HelperSession::EnableLog(const char* path, int32_t enable) {
@@ -97,14 +108,14 @@ int32_t HelperSession::EnableLog(const char* path, int32_t enable) {
     }
     if (!path || !*path) return DDCHELPER_ERR_ARGUMENT;
     log_.Open(path);
-    Log("EnableLog", 0, path, DDCHELPER_OK);
+    Log("EnableLog", 0, LogDetail(path), DDCHELPER_OK);
     return DDCHELPER_OK;
 }
 
 int32_t HelperSession::SetLibraryOption(int32_t option, int32_t value) {
     std::lock_guard<std::mutex> hold(tableLock_);
     options_[option] = value;
-    Log("SetLibraryOption", 0, std::to_string(option) + " = " + std::to_string(value), DDCHELPER_OK);
+    Log("SetLibraryOption", 0, LogDetail(std::to_string(option) + " = " + std::to_string(value)), DDCHELPER_OK);
     return DDCHELPER_OK;
 }
 
@@ -116,21 +127,16 @@ std::optional<int32_t> HelperSession::LibraryOption(int32_t option) const {
 }
 
 int32_t HelperSession::HandleFor(const std::string& display) {
-    auto [it, added] = handles_.emplace(display, nextHandle_);
-    if (added) ++nextHandle_;
-    return it->second;
+    size_t i = 0;
+    while (i < known_.size() && known_[i].name != display) ++i;
+    if (i == known_.size()) known_.push_back({display});
+    return FirstHandle + static_cast<int32_t>(i);
 }
 
-std::optional<std::string> HelperSession::NameOf(int32_t handle) const {
-    for (const auto& [display, h] : handles_) {
-        if (h == handle) return display;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> HelperSession::DisplayOf(int32_t handle) const {
-    if (std::find(scan_.begin(), scan_.end(), handle) == scan_.end()) return std::nullopt;
-    return NameOf(handle);
+const HelperSession::KnownDisplay* HelperSession::Known(int32_t handle) const {
+    const int64_t i = int64_t(handle) - FirstHandle;
+    if (i < 0 || i >= int64_t(known_.size())) return nullptr;
+    return &known_[size_t(i)];
 }
 
 // A handle keeps its display (bus or section) across scans: its name is
@@ -138,10 +144,10 @@ std::optional<std::string> HelperSession::DisplayOf(int32_t handle) const {
 int32_t HelperSession::DisplayLocation(int32_t handle, char* buffer, int32_t size) const {
     if (buffer == nullptr || size < 1) return DDCHELPER_ERR_ARGUMENT;
     std::lock_guard<std::mutex> hold(tableLock_);
-    const std::optional<std::string> display = NameOf(handle);
+    const KnownDisplay* display = Known(handle);
     if (!display) return DDCHELPER_ERR_BAD_HANDLE;
-    const size_t length = std::min(display->size(), size_t(size) - 1);
-    std::memcpy(buffer, display->data(), length);
+    const size_t length = std::min(display->name.size(), size_t(size) - 1);
+    std::memcpy(buffer, display->name.data(), length);
     buffer[length] = '\0';
     return DDCHELPER_OK;
 }
@@ -152,8 +158,12 @@ int32_t HelperSession::EnumGetFirst(int32_t* handle) {
     // the displays found before go on meanwhile.
     const std::vector<std::string> displays = backend_->Enumerate();
     std::lock_guard<std::mutex> hold(tableLock_);
+    for (KnownDisplay& display : known_) display.inScan = false;
     scan_.clear();
-    for (const std::string& display : displays) scan_.push_back(HandleFor(display));
+    for (const std::string& display : displays) {
+        scan_.push_back(HandleFor(display));
+        known_[size_t(scan_.back() - FirstHandle)].inScan = true;
+    }
     next_ = 0;
     return NextDisplay("EnumGetFirst", handle);
 }
@@ -170,21 +180,22 @@ int32_t HelperSession::NextDisplay(const char* operation, int32_t* handle) {
         return DDCHELPER_ERR_NO_MORE;
     }
     *handle = scan_[next_++];
-    Log(operation, *handle, DisplayOf(*handle).value_or(""), DDCHELPER_OK);
+    Log(operation, *handle, LogDetail(Known(*handle)->name), DDCHELPER_OK);
     return DDCHELPER_OK;
 }
 
 BusLease HelperSession::BusOf(int32_t handle, int32_t* result) {
-    std::optional<std::string> display;
+    const KnownDisplay* display;
     {
         std::lock_guard<std::mutex> hold(tableLock_);
-        display = DisplayOf(handle);
+        display = Known(handle);
+        if (display && !display->inScan) display = nullptr;
     }
     if (!display) {
         *result = DDCHELPER_ERR_BAD_HANDLE;
         return {};
     }
-    BusLease bus = backend_->Open(*display);
+    BusLease bus = backend_->Open(display->name);
     *result = bus ? DDCHELPER_OK : DDCHELPER_ERR_GONE;
     return bus;
 }
@@ -201,7 +212,9 @@ int32_t HelperSession::ReadEdid(int32_t handle, uint8_t* buffer) {
     BusLease bus = buffer ? BusOf(handle, &result) : BusLease();
     if (bus) result = ReadEdidBlocks(*bus, edid);
     if (buffer && result == DDCHELPER_OK) std::copy(edid.begin(), edid.end(), buffer);
-    Log("ReadEDID", handle, result == DDCHELPER_OK ? ltk::HexBytes(std::span(edid).first(16)) + " ..." : "", result);
+    LogDetail shown;
+    if (result == DDCHELPER_OK) shown = LogDetail(std::span<const uint8_t>(edid).first(16), true);
+    Log("ReadEDID", handle, shown, result);
     return result;
 }
 
@@ -214,10 +227,12 @@ int32_t HelperSession::Write(int32_t handle, const uint8_t* body, uint8_t length
     int32_t result;
     BusLease bus = BusOf(handle, &result);
     if (bus) {
-        const int error = bus->Write(ddcci::DdcCiAddress, ddcci::EncodeHostMessage(message));
+        std::array<uint8_t, ddcci::MaxHostFrameLength> frame;
+        const size_t framed = ddcci::EncodeHostMessage(message, frame);
+        const int error = bus->Write(ddcci::DdcCiAddress, std::span(frame).first(framed));
         if (error < 0) result = TransferResult(error, bus);
     }
-    Log("DDCCIWrite", handle, ltk::HexBytes(message), result);
+    Log("DDCCIWrite", handle, LogDetail(message), result);
     return result;
 }
 
@@ -228,33 +243,31 @@ int32_t HelperSession::Read(int32_t handle, uint8_t* buffer, uint8_t* length) {
     }
     int32_t result;
     BusLease bus = BusOf(handle, &result);
-    std::vector<uint8_t> raw(ReplyReadSize);
+    std::array<uint8_t, ReplyReadSize> raw{};
+    size_t got = 0;  // bytes of raw that came back
     size_t frameLength = 0;
     if (bus) {
         const int n = bus->Read(ddcci::DdcCiAddress, raw);
         if (n < 0) {
             result = TransferResult(n, bus);
-            raw.clear();
         } else {
-            raw.resize(std::min(raw.size(), static_cast<size_t>(n)));
-            result = ReplyResult(ddcci::CheckReply(raw, &frameLength));
+            got = std::min(raw.size(), static_cast<size_t>(n));
+            result = ReplyResult(ddcci::CheckReply(std::span(raw).first(got), &frameLength));
         }
     }
     if (result == DDCHELPER_OK) {
         const size_t delivered = std::min<size_t>(frameLength, *length);
         std::copy_n(raw.begin(), delivered, buffer);
         *length = static_cast<uint8_t>(delivered);
-        raw.resize(frameLength);
-    } else {
-        raw.resize(std::min<size_t>(raw.size(), 12));  // enough to see what came back
+        got = frameLength;
     }
-    Log("DDCCIRead", handle, ltk::HexBytes(raw), result);
+    Log("DDCCIRead", handle, LogDetail(std::span<const uint8_t>(raw).first(got)), result);
     return result;
 }
 
 int32_t HelperSession::InstallDriver(int32_t flags, int32_t mode) {
     const int32_t result = backend_->InstallDriver(flags, mode);
-    Log("InstallDriver", 0, std::to_string(flags) + ", " + std::to_string(mode), result);
+    if (log_.IsOpen()) Log("InstallDriver", 0, LogDetail(std::to_string(flags) + ", " + std::to_string(mode)), result);
     return result;
 }
 

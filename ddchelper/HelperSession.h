@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DisplayBackend.h"
@@ -44,27 +47,45 @@ public:
     static constexpr size_t ReplyReadSize = 3 + 8;
 
 private:
+    // A display given a handle: handle FirstHandle + its index in known_.
+    // Its name never changes, and an entry is never removed, so a name may
+    // be used without the table's lock once found.
+    struct KnownDisplay {
+        std::string name;
+        bool inScan = false;  // found by the last scan
+    };
+    // What a log line shows beside the operation and handle: a text, or
+    // bytes in hex (with " ..." after them when they are the first of more).
+    struct LogDetail {
+        LogDetail() = default;
+        LogDetail(std::string_view text) : text(text) {}
+        LogDetail(std::span<const uint8_t> bytes, bool more = false) : bytes(bytes), more(more) {}
+        std::string_view text;
+        std::span<const uint8_t> bytes;
+        bool more = false;
+    };
+
     int32_t HandleFor(const std::string& display);
     int32_t NextDisplay(const char* operation, int32_t* handle);
-    // The display of a handle from the last scan; nullopt for any other value.
-    std::optional<std::string> DisplayOf(int32_t handle) const;
-    // The display a handle was ever given to (it keeps it across scans).
-    std::optional<std::string> NameOf(int32_t handle) const;
-    // The bus of a handle's display, held until the lease goes, and the code
-    // for a call that cannot reach it (bad handle, or the bus is gone).
+    // The entry of a handle ever given out; nullptr for any other value.
+    const KnownDisplay* Known(int32_t handle) const;
+    // The bus of a handle's display from the last scan, held until the lease
+    // goes, and the code for a call that cannot reach it (bad handle, or the
+    // bus is gone). One look-up of the table.
     BusLease BusOf(int32_t handle, int32_t* result);
     // A transfer's -errno as a result code; a vanished bus is let go.
     static int32_t TransferResult(int error, BusLease& bus);
-    void Log(const char* operation, int32_t handle, const std::string& detail, int32_t result);
+    // Formatted only while the log is open. A failed call's line is written
+    // at once, with those before it.
+    void Log(const char* operation, int32_t handle, const LogDetail& detail, int32_t result);
 
     std::unique_ptr<DisplayBackend> backend_;
     TrafficLog log_;
     mutable std::mutex tableLock_;  // guards the members below; never held across a transfer
     std::map<int32_t, int32_t> options_;
-    std::map<std::string, int32_t> handles_;  // stays across scans
-    std::vector<int32_t> scan_;               // handles of the last scan, in order
-    size_t next_ = 0;                         // index in scan_ of EnumGetNext's display
-    int32_t nextHandle_;
+    std::deque<KnownDisplay> known_;  // stays across scans; grows at the back only
+    std::vector<int32_t> scan_;       // handles of the last scan, in order
+    size_t next_ = 0;                 // index in scan_ of EnumGetNext's display
 };
 
 // The result code's short name for the log.

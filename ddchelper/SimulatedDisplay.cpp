@@ -30,6 +30,7 @@ void SimulatedDisplay::Reconfigure(const SimDisplayConfig& config) {
         messagesSinceArmed_ = 0;
         silenced_ = false;
     }
+    if (config.failChannelWrites != config_.failChannelWrites) channelWritesLost_ = 0;
     if (config.poweredOff != config_.poweredOff) pendingReply_.clear();  // a reply does not outlive a power cycle
     config_ = config;
 }
@@ -40,6 +41,17 @@ bool SimulatedDisplay::TakesMessages() const {
 
 bool SimulatedDisplay::Silent() const {
     return config_.stopAnsweringAfter && (silenced_ || *config_.stopAnsweringAfter == 0);
+}
+
+bool SimulatedDisplay::LosesChannelQuery(const std::vector<uint8_t>& body) {
+    if (!config_.failChannelWrites || !IsSensorQuery(body) || body[5] != *config_.failChannelWrites) return false;
+    constexpr int lostBeforeOneGoesThrough = 2;
+    if (channelWritesLost_ < lostBeforeOneGoesThrough) {
+        ++channelWritesLost_;
+        return true;
+    }
+    channelWritesLost_ = 0;
+    return false;
 }
 
 int SimulatedDisplay::Write(uint8_t address, std::span<const uint8_t> bytes, SimDisplayState& memory) {
@@ -53,9 +65,10 @@ int SimulatedDisplay::Write(uint8_t address, std::span<const uint8_t> bytes, Sim
         return -ENXIO;
     }
     if (config_.failWrites) return -EIO;
+    const auto body = ddcci::DecodeHostMessage(bytes);
+    if (body && LosesChannelQuery(*body)) return -EIO;  // the answer to the request before stays
     pendingReply_.clear();
     unanswered_ = false;
-    const auto body = ddcci::DecodeHostMessage(bytes);
     if (!body) return 0;  // a garbled message is dropped, as a display does
     ++messagesSinceArmed_;
     ++memory.messages;

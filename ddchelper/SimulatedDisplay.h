@@ -16,8 +16,8 @@ class SimulatedDisplay {
 public:
     explicit SimulatedDisplay(const SimDisplayConfig& config) : config_(config) {}
 
-    // Takes a changed file section. The count behind StopAnsweringAfter
-    // starts again only when that value changed.
+    // Takes a changed file section. The counts behind StopAnsweringAfter and
+    // FailChannelWrites start again only when their value changed.
     void Reconfigure(const SimDisplayConfig& config);
     const SimDisplayConfig& Config() const { return config_; }
 
@@ -33,6 +33,8 @@ private:
     // next write finds nobody there.
     bool TakesMessages() const;
     bool Silent() const;
+    // FailChannelWrites: whether this write of a message is lost on the bus.
+    bool LosesChannelQuery(const std::vector<uint8_t>& body);
 
     SimDisplayConfig config_;
     std::vector<uint8_t> pendingReply_;  // body of the reply to the last message
@@ -40,6 +42,7 @@ private:
     uint32_t messagesSinceArmed_ = 0;    // messages since StopAnsweringAfter got its value
     bool silenced_ = false;              // a write came after the last message it takes
     uint64_t reads_ = 0;                 // DDC/CI reads seen, for FailEveryOtherRead
+    int channelWritesLost_ = 0;          // FailChannelWrites: writes of the channel's query lost in a row
     size_t edidOffset_ = 0;
 };
 

@@ -112,11 +112,11 @@ std::string ApplyKey(const IniLine& line, DisplayDraft& d) {
         const auto n = ParseNumber<uint32_t>(v);
         if (!n) return LineProblem(line, "StopAnsweringAfter must be a count of messages, got \"" + v + "\"");
         d.config.stopAnsweringAfter = *n;
-    } else if (EqualNoCase(k, "SilentChannel")) {
+    } else if (EqualNoCase(k, "SilentChannel") || EqualNoCase(k, "FailChannelWrites")) {
         const auto n = ParseNumber<uint32_t>(v);
-        if (!n || *n > SensorWhite)
-            return LineProblem(line, "SilentChannel must be a sensor channel 0-3, got \"" + v + "\"");
-        d.config.silentChannel = static_cast<uint8_t>(*n);
+        if (!n || *n > SensorWhite) return LineProblem(line, k + " must be a sensor channel 0-3, got \"" + v + "\"");
+        (EqualNoCase(k, "SilentChannel") ? d.config.silentChannel : d.config.failChannelWrites) =
+            static_cast<uint8_t>(*n);
     } else if (EqualNoCase(k, "PoweredOff")) {
         return flag(d.config.poweredOff);
     } else if (EqualNoCase(k, "Unplugged")) {

@@ -33,6 +33,10 @@ struct SimDisplayConfig {
     // SilentChannel: a sensor channel whose queries are taken but never
     // answered (the read after them fails), while the rest answers.
     std::optional<uint8_t> silentChannel;
+    // FailChannelWrites: a sensor channel each of whose queries is lost on
+    // the bus twice (the write fails) before the third write of it goes
+    // through; the display keeps its answer to the request before.
+    std::optional<uint8_t> failChannelWrites;
     // The display coming and going, as a monitor on a desk does. PoweredOff:
     // switched off, nothing answers on 0x37 (its EDID, fed by the host's
     // 5 V, still reads). Unplugged: on no bus at all, not enumerated.

@@ -11,6 +11,10 @@ public:
     int32_t Write(uint8_t length) override { return TransferWrite(MessageBuffer, length); }
     int32_t WriteRead(uint8_t length) override { return TransferWriteRead(MessageBuffer, length, &::ReplyLength); }
     void Pause(uint32_t ms) override { PumpedDelay(ms); }
+    bool ReachesDisplay() override {
+        int32_t handle;
+        return SelectedHandle(&handle);
+    }
 };
 
 }  // namespace

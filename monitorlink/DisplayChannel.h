@@ -24,6 +24,10 @@ public:
     virtual int32_t WriteRead(uint8_t length) = 0;
     // A pause of the caller between transfers (a retry).
     virtual void Pause(uint32_t ms) = 0;
+    // Whether the transfers reach a display: not while the selected
+    // display's channel has none selected (they carry nothing, report
+    // success and leave the buffer as it is).
+    virtual bool ReachesDisplay() { return true; }
 };
 
 // The selected display of the MonitorTable, exactly as TransferWrite and

@@ -45,18 +45,6 @@ void ReleaseLinkBuffers() {
     MessageBuffer = nullptr;
 }
 
-// The display whose transfers TransferWrite/TransferWriteRead carry: skip when
-// none is selected.
-bool SelectedHandle(int32_t* handle) {
-    const int32_t selected = MonitorTable.selected;
-    if (selected < 0 || selected >= MonitorTableSlots) {
-        *handle = -1;
-        return false;
-    }
-    *handle = MonitorTable.handles[selected];
-    return true;
-}
-
 // Events handled in a settle pause may start transfers of their own over the
 // same buffer (MessageBuffer). This keeps what a transfer left in its reply
 // area, and its reply length, across the pause, so that the caller decodes the
@@ -191,6 +179,16 @@ void ForEachKeptDisplay(const TMonitorTable& table, const std::function<void(int
     }
 }
 
+bool SelectedHandle(int32_t* handle) {
+    const int32_t selected = MonitorTable.selected;
+    if (selected < 0 || selected >= MonitorTableSlots) {
+        *handle = -1;
+        return false;
+    }
+    *handle = MonitorTable.handles[selected];
+    return true;
+}
+
 int32_t TransferWrite(uint8_t* bytes, uint8_t length) {
     int32_t handle;
     const bool selected = SelectedHandle(&handle);
@@ -226,9 +224,12 @@ int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t l
 int32_t ExchangeWithDisplay(LinkClock& clock, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength) {
     const DdcApi& ddc = CurrentDdcApi();
     const uint8_t capacity = replyLength ? *replyLength : 0;
-    if (ddc.DDCCIWrite(handle, bytes, length) != 0) {
+    if (int32_t written = ddc.DDCCIWrite(handle, bytes, length); written != 0) {
         clock.Sleep(kFailedTransferPause);
-        ddc.DDCCIWrite(handle, bytes, length);
+        written = ddc.DDCCIWrite(handle, bytes, length);
+        // The display never took the request: what it holds to be read is
+        // the answer to an earlier one (a display keeps its last reply).
+        if (written != 0) return written;
     }
     clock.Sleep(kReplyWait);
     int32_t result = ddc.DDCCIRead(handle, bytes, replyLength);

@@ -51,13 +51,18 @@ bool IsKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid);
 // `table` the program keeps, in the table's order: the one place that says
 // which displays are kept, for the program and for ltkctl.
 void ForEachKeptDisplay(const TMonitorTable& table, const std::function<void(int32_t i, const TEDID& edid)>& kept);
+// The display whose transfers TransferWrite/TransferWriteRead carry; false
+// (and -1) when none is selected, and they carry nothing.
+bool SelectedHandle(int32_t* handle);
 int32_t TransferWrite(uint8_t* bytes, uint8_t length);
 int32_t TransferWriteRead(uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 int32_t DisplayWrite(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length);
 int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 // The exchange of DisplayWriteRead without its settle pause: write (once more
 // after a pause when it fails), the reply wait, read (likewise); every pause a
-// plain sleep of `clock`. The result reflects the read alone.
+// plain sleep of `clock`. The result reflects the read, or the second write's
+// failure: a request the display never took is not followed by a read, whose
+// reply would answer an earlier request.
 int32_t ExchangeWithDisplay(LinkClock& clock, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength);
 uint32_t PumpedDelay(uint32_t ms);
 

@@ -12,8 +12,10 @@ namespace {
 // manufacturer-specific VCP code 0xFE.
 constexpr uint8_t kGetVcpFeature = 0x01;
 constexpr uint8_t kSetVcpFeature = 0x03;
+constexpr uint8_t kVcpReply = 0x02;
 constexpr uint8_t kVendorVcpCode = 0xFE;
-constexpr uint8_t kSensorQueryHeader[] = {kGetVcpFeature, kVendorVcpCode, 0x0C, 0x00, 0x02};
+constexpr uint8_t kSensorSubCommand = 0x0C;
+constexpr uint8_t kSensorQueryHeader[] = {kGetVcpFeature, kVendorVcpCode, kSensorSubCommand, 0x00, 0x02};
 constexpr uint8_t kColorMatrixHeader[] = {kSetVcpFeature, kVendorVcpCode, 0x08, 0x00, 0x05};
 
 constexpr int kSetVcpLength = 4;
@@ -67,6 +69,10 @@ int32_t SensorCountFromReply(const uint8_t* reply) {
     return count == 0 ? 1 : count;
 }
 
+bool SensorReplyAnswers(const uint8_t* reply, uint8_t channel) {
+    return reply[2] == kVcpReply && reply[4] == kVendorVcpCode && reply[5] == kSensorSubCommand && reply[6] == channel;
+}
+
 int32_t QuerySensorChannel(DisplayChannel& link, uint8_t channel) {
     uint8_t* const buffer = link.Buffer();
     if (buffer == nullptr) return -1;  // link not started
@@ -74,7 +80,12 @@ int32_t QuerySensorChannel(DisplayChannel& link, uint8_t channel) {
     EncodeSensorQuery(channel, query);
     std::memcpy(buffer, query, sizeof query);
     link.ReplyLength() = SensorReplyLength;
-    return link.WriteRead(SensorQueryLength);
+    const int32_t result = link.WriteRead(SensorQueryLength);
+    if (result != 0 || !link.ReachesDisplay()) return result;
+    // A reply shorter than the count's place leaves the query's own bytes
+    // in front of it, which no reply matches.
+    if (link.ReplyLength() <= 8 || !SensorReplyAnswers(buffer, channel)) return SensorReplyMismatch;
+    return 0;
 }
 
 namespace {

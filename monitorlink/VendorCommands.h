@@ -18,8 +18,10 @@ int32_t SetVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t va
 int32_t SendVcpFeature(int32_t skip, int32_t handle, uint8_t vcpCode, uint16_t value);
 int32_t SendVcpFeature(DisplayChannel& channel, uint8_t vcpCode, uint16_t value);
 // One query of sensor `channel` and its reply into link.Buffer(), one
-// transfer with the link's own retry: the transfer's status.
+// transfer with the link's own retry: the transfer's status, or
+// SensorReplyMismatch when the reply read is not the answer to this query.
 int32_t QuerySensorChannel(DisplayChannel& link, uint8_t channel);
+constexpr int32_t SensorReplyMismatch = -2;
 // 0 when all four channels were read; -1 when the retries ran out.
 int32_t ReadAmbientSensor(int32_t* red, int32_t* green, int32_t* blue, int32_t* white);
 int32_t ReadAmbientSensor(SensorReading& reading);
@@ -47,3 +49,9 @@ void EncodeSensorQuery(uint8_t channel, uint8_t (&message)[SensorQueryLength]);
 // The channel count of a reply as DDCCIRead leaves it (SensorReplyLength
 // bytes): bytes 7 (low) and 8 (high); a count of 0 reads as 1.
 int32_t SensorCountFromReply(const uint8_t* reply);
+// Whether a reply as DDCCIRead leaves it answers the query of sensor
+// `channel`: a VCP reply (byte 2) for the vendor code (byte 4) and the sensor
+// sub-command (byte 5) that names this channel (byte 6). A display holds its
+// last answer until it takes a new request, so a read can return the answer
+// to an earlier query, of another channel.
+bool SensorReplyAnswers(const uint8_t* reply, uint8_t channel);

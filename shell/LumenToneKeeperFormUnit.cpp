@@ -62,6 +62,9 @@ bool SessionHasStatusNotifierHost() {
 }
 
 [[noreturn]] void ExitNow() {
+    // Ending the link writes what the helper library's log still keeps.
+    StopLinkTraffic();
+    StopMonitorLink();
     std::fflush(nullptr);
     ::_exit(0);
 }

@@ -20,6 +20,8 @@ TEST(DdcFraming, HostMessageRejectsEmptyAndOverlongBodies) {
     EXPECT_TRUE(EncodeHostMessage(Bytes{}).empty());
     EXPECT_TRUE(EncodeHostMessage(Bytes(128, 0x01)).empty());
     EXPECT_EQ(EncodeHostMessage(Bytes(127, 0x01)).size(), 130u);
+    uint8_t frame[4];
+    EXPECT_EQ(EncodeHostMessage(Bytes{0x01, 0x10}, frame), 0u) << "no room for the checksum";
 }
 
 struct ReplyCase {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "DDCHelper.h"
 #include "DdcFraming.h"
 #include "FakeSysCalls.h"
+#include "Hex.h"
 #include "I2cBackend.h"
 #include "TempFolder.h"
 
@@ -204,4 +207,47 @@ TEST(HelperSession, RemembersOptions) {
     EXPECT_EQ(d.session->SetLibraryOption(77, -5), DDCHELPER_OK);
     EXPECT_EQ(d.session->LibraryOption(0), 3);
     EXPECT_EQ(d.session->LibraryOption(77), -5);
+}
+
+// The log's lines for a few calls, a failed read among them: its line and
+// those before it are in the file at once, the rest at the end.
+TEST(HelperSession, LogsEachCallInOneLineAndAFailureAtOnce) {
+    OneDisplay d;
+    const std::string log = (d.root.Path() / "IIC_Log.txt").string();
+    ASSERT_EQ(d.session->EnableLog(log.c_str(), 1), DDCHELPER_OK);
+    ASSERT_EQ(d.session->EnumGetFirst(&d.handle), DDCHELPER_OK);
+    int32_t none = 0;
+    EXPECT_EQ(d.session->EnumGetNext(&none), DDCHELPER_ERR_NO_MORE);
+    const Bytes query = {0x01, 0xFE, 0x0C, 0x00, 0x02, 0x00};
+    ASSERT_EQ(d.session->Write(d.handle, query.data(), 6), DDCHELPER_OK);
+    d.Node().replies[0x37] = SensorReply();
+    uint8_t buffer[16];
+    uint8_t length = 10;
+    ASSERT_EQ(d.session->Read(d.handle, buffer, &length), DDCHELPER_OK);
+    Bytes bad = SensorReply();
+    bad.back() ^= 0x80;
+    d.Node().replies[0x37] = bad;
+    length = 10;
+    ASSERT_EQ(d.session->Read(d.handle, buffer, &length), DDCHELPER_ERR_CHECKSUM);
+
+    bad.push_back(0xFF);  // the 11th byte read, past the frame
+    const std::string h = "handle=0x4C540001 ";
+    const std::vector<std::string> expected = {
+        "EnableLog handle=- [" + log + "] -> 0 (ok)",
+        "EnumGetFirst " + h + "[" + d.node + "] -> 0 (ok)",
+        "EnumGetNext handle=- -> 0x1008 (no more displays)",
+        "DDCCIWrite " + h + "[01 FE 0C 00 02 00] -> 0 (ok)",
+        "DDCCIRead " + h + "[" + ltk::HexBytes(SensorReply()) + "] -> 0 (ok)",
+        "DDCCIRead " + h + "[" + ltk::HexBytes(bad) + "] -> 0x1005 (bad reply checksum)",
+    };
+    const auto texts = [&] {
+        std::vector<std::string> lines;
+        std::istringstream text(ReadText(log));
+        for (std::string line; std::getline(text, line);) lines.push_back(line.substr(24));
+        return lines;
+    };
+    EXPECT_EQ(texts(), expected);
+    ASSERT_EQ(d.session->Write(d.handle, query.data(), 6), DDCHELPER_OK);
+    d.session.reset();  // the end of the session writes the last line
+    EXPECT_EQ(texts().back(), "DDCCIWrite " + h + "[01 FE 0C 00 02 00] -> 0 (ok)");
 }

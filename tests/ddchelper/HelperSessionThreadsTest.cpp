@@ -242,7 +242,9 @@ TEST(HelperSessionThreads, EachBusCarriesOneTransferAtATimeAndTheLogKeepsWholeLi
         EXPECT_EQ(d.sys.MostAtOnce(d.node[display]), 1) << d.node[display];
         EXPECT_EQ(d.fake.nodes[d.node[display]].writes.size(), size_t(ThreadsPerDisplay * Turns));
     }
-    // Every line whole: time, operation, handle, bytes, result.
+    // Every line whole: time, operation, handle, bytes, result. Ending the
+    // log writes the lines it still keeps.
+    ASSERT_EQ(d.session->EnableLog(nullptr, 0), DDCHELPER_OK);
     const std::regex whole(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (DDCCIWrite|DDCCIRead) handle=(0x[0-9A-F]{8}) )"
                            R"(\[[0-9A-F ]+\] -> 0 \(ok\))");
     std::map<std::string, int> linesOf;

@@ -189,6 +189,30 @@ TEST(SimulatedDisplay, ASilentChannelLeavesEveryReadAfterItsQueryUnansweredAndTh
     }
 }
 
+TEST(SimulatedDisplay, ALostChannelQueryLeavesTheAnswerToTheRequestBefore) {
+    SimDisplayConfig config = Config();
+    config.failChannelWrites = SensorRed;
+    Host host(config);
+    const Bytes red = {0x01, 0xFE, 0x0C, 0x00, 0x02, SensorRed};
+    // The channel in each reply (body byte 4, frame byte 6).
+    const auto answered = [&] { return host.Reply()[6]; };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(host.Send({0x01, 0xFE, 0x0C, 0x00, 0x02, SensorWhite}), 0);
+        EXPECT_EQ(answered(), SensorWhite);
+        EXPECT_EQ(host.Send(red), -EIO) << round;
+        EXPECT_EQ(host.Send(red), -EIO) << round;
+        EXPECT_EQ(answered(), SensorWhite) << "the answer to the white query is still there";
+        EXPECT_EQ(host.Send(red), 0) << "the third goes through";
+        EXPECT_EQ(answered(), SensorRed);
+    }
+    EXPECT_EQ(host.memory.sensorQueries, 4u);
+    host.display.Reconfigure(config);  // the same value: the count goes on
+    EXPECT_EQ(host.Send(red), -EIO);
+    config.failChannelWrites.reset();
+    host.display.Reconfigure(config);
+    EXPECT_EQ(host.Send(red), 0);
+}
+
 TEST(SimulatedDisplay, AnswersAgainWhenTheStopKeyGoesOrChanges) {
     SimDisplayConfig config = Config();
     config.stopAnsweringAfter = 1;

@@ -95,6 +95,7 @@ TEST(SimulationFile, BadLinesAreReportedAndIgnored) {
         {"StopAnsweringAfter=-2", "StopAnsweringAfter"},
         {"PoweredOff=sometimes", "PoweredOff"},
         {"SilentChannel=4", "SilentChannel"},
+        {"FailChannelWrites=red", "FailChannelWrites"},
         {"Unplugged=2", "Unplugged"},
         {"Port=-1", "Port"},
         {"Resumes=one", "Resumes"},
@@ -125,12 +126,13 @@ TEST(SimulationFile, OtherSectionsAndStrayKeysAreReported) {
 TEST(SimulationFile, FaultKeys) {
     const SimulationConfig config = ParseSimulationFile(
         "[Display0]\nFailWrites=1\nFailReads=true\nFailEveryOtherRead=yes\nBadChecksum=1\nNullReply=on\n"
-        "StopAnsweringAfter=7\nSilentChannel=2\n[Display1]\n");
+        "StopAnsweringAfter=7\nSilentChannel=2\nFailChannelWrites=1\n[Display1]\n");
     ASSERT_EQ(config.displays.size(), 2u);
     const SimDisplayConfig& d = config.displays[0];
     EXPECT_TRUE(d.failWrites && d.failReads && d.failEveryOtherRead && d.badChecksum && d.nullReplies);
     EXPECT_EQ(d.stopAnsweringAfter, 7u);
     EXPECT_EQ(d.silentChannel, SensorBlue);
+    EXPECT_EQ(d.failChannelWrites, SensorGreen);
     const SimDisplayConfig& plain = config.displays[1];
     EXPECT_FALSE(plain.failWrites || plain.failReads || plain.failEveryOtherRead || plain.badChecksum ||
                  plain.nullReplies || plain.stopAnsweringAfter || plain.silentChannel);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -20,6 +21,7 @@ TEST(TrafficLog, StaysWithinTwoFilesOfTheBound) {
     ASSERT_TRUE(log.IsOpen());
     for (int i = 0; i < 500; ++i)
         log.Write("DDCCIWrite handle=0x4C540001 [01 FE 0C 00 02 00] -> 0 #" + std::to_string(i));
+    log.Close();
     EXPECT_LE(fs::file_size(path), bound);
     EXPECT_LE(fs::file_size(path + ".1"), bound);
     EXPECT_GT(fs::file_size(path + ".1"), bound / 2);
@@ -67,6 +69,7 @@ TEST(TrafficLog, LinesFromSeveralThreadsStayWholeAcrossRotations) {
         });
     }
     for (std::thread& w : writers) w.join();
+    log.Close();
 
     const std::regex whole(
         R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} DDCCIRead handle=0x4C54000([0-3]) \[([a-d])\2{59}\] #\d+)");
@@ -80,4 +83,104 @@ TEST(TrafficLog, LinesFromSeveralThreadsStayWholeAcrossRotations) {
         }
     }
     EXPECT_NE(ReadText(path).find(" #" + std::to_string(Lines - 1) + "\n"), std::string::npos);
+}
+
+namespace {
+
+// The clock the batches are paced by, set by the tests below.
+int64_t gNowMs = 0;
+int64_t FakeNow() { return gNowMs; }
+
+// The lines of a log file without their times.
+std::vector<std::string> Texts(const std::string& path) {
+    std::vector<std::string> texts;
+    std::istringstream lines(ReadText(path));
+    const std::regex timed(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*))");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(line, m, timed)) << line;
+        texts.push_back(m[1]);
+    }
+    return texts;
+}
+
+using Texts_ = std::vector<std::string>;
+
+}  // namespace
+
+TEST(TrafficLog, ASteadySequenceIsWrittenOnceASecondAndWhollyAtTheEnd) {
+    TempFolder dir;
+    const std::string path = dir.File("IIC_Log.txt");
+    gNowMs = 5000;
+    {
+        TrafficLog log(TrafficLog::DefaultRotateAt, &FakeNow);
+        log.Open(path);
+        log.Write("EnableLog");  // the first line goes out at once
+        EXPECT_EQ(Texts(path), (Texts_{"EnableLog"}));
+        for (const int64_t at : {5100, 5500, 5999}) {
+            gNowMs = at;
+            log.Write("line at " + std::to_string(at));
+        }
+        EXPECT_EQ(Texts(path), (Texts_{"EnableLog"})) << "kept within the second";
+        gNowMs = 6000;
+        log.Write("line at 6000");
+        EXPECT_EQ(Texts(path), (Texts_{"EnableLog", "line at 5100", "line at 5500", "line at 5999", "line at 6000"}));
+        gNowMs = 6400;
+        log.Write("the last line");
+    }  // the end of the log writes what it keeps
+    EXPECT_EQ(Texts(path).back(), "the last line");
+    EXPECT_EQ(Texts(path).size(), 6u);
+}
+
+TEST(TrafficLog, AFailureIsWrittenAtOnceWithTheLinesBeforeIt) {
+    TempFolder dir;
+    const std::string path = dir.File("IIC_Log.txt");
+    gNowMs = 0;
+    TrafficLog log(TrafficLog::DefaultRotateAt, &FakeNow);
+    log.Open(path);
+    log.Write("first");
+    gNowMs = 100;
+    log.Write("kept");
+    gNowMs = 200;
+    log.Write("DDCCIRead -> 0x1004 (bus transfer failed)", true);
+    EXPECT_EQ(Texts(path), (Texts_{"first", "kept", "DDCCIRead -> 0x1004 (bus transfer failed)"}));
+    log.Write("after it");
+    log.Flush();
+    EXPECT_EQ(Texts(path).back(), "after it");
+}
+
+TEST(TrafficLog, ARotationWritesTheOldFileAtOnceAndStartsTheNewWithItsLine) {
+    TempFolder dir;
+    const std::string path = dir.File("IIC_Log.txt");
+    gNowMs = 0;
+    // A line is 23 characters of time, a blank, its text and a line end.
+    const std::string text(75, 'x');  // 100 bytes a line
+    TrafficLog log(320, &FakeNow);
+    log.Open(path);
+    for (int i = 0; i < 3; ++i) log.Write(text);
+    EXPECT_EQ(Texts(path).size(), 1u) << "the second and third are kept";
+    log.Write("the fourth line does not fit");
+    EXPECT_EQ(Texts(path + ".1"), (Texts_{text, text, text}));
+    EXPECT_EQ(Texts(path), (Texts_{"the fourth line does not fit"}));
+}
+
+TEST(TrafficLog, AClosedLogFormatsNothing) {
+    TrafficLog log;
+    bool formatted = false;
+    log.WriteFormatted([&](TrafficLog::Line&) { formatted = true; });
+    EXPECT_FALSE(formatted);
+}
+
+TEST(TrafficLog, ABatchNoLaterLineBringsOutIsWrittenByTheLogItself) {
+    TempFolder dir;
+    const std::string path = dir.File("IIC_Log.txt");
+    TrafficLog log;
+    log.Open(path);
+    log.Write("first");
+    log.Write("the last before a quiet stretch");
+    ASSERT_EQ(Texts(path).size(), 1u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Texts(path).size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Texts(path), (Texts_{"first", "the last before a quiet stretch"}));
 }

@@ -97,10 +97,10 @@ protected:
     // The program with the stored mode, its helper library logging into this
     // session's state folder; started up once its first matrix reached the
     // display.
-    void Begin(int colorMode, const QString& systemBus = QString()) {
+    void Begin(int colorMode, const QString& systemBus = QString(), const QByteArray& displayLines = {}) {
         session = std::make_unique<DesktopSession>(true);
         ASSERT_TRUE(session->Ready()) << "no Xvfb (or trayer) for the test desktop";
-        SetDisplay({});
+        SetDisplay(displayLines);
         QDir().mkpath(QFileInfo(session->SettingsFile()).path());
         session->WriteFile(session->SettingsFile(), "[CurrentUserSettings]\nColorMode=" +
                                                         QByteArray::number(colorMode) + "\nAutoStartEnabled=0\n");
@@ -248,6 +248,38 @@ TEST_F(DisplayComesAndGoesTest, ADisplayPluggedIntoAnotherPortGetsTheMatrixUnder
         << "the matrix did not go to the display's new handle";
     for (const LoggedMatrix& m : matrices) EXPECT_EQ(m.values, expected);
     EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+// FailChannelWrites=1: each green query is lost twice on the bus (the write
+// and its one retry) while the display still holds its answer to red's query
+// just before. That answer must not be taken as green's count.
+TEST_F(DisplayComesAndGoesTest, AQueryLostOnTheBusIsNotAnsweredByTheReplyToThePreviousChannel) {
+    Begin(Automatic, QString(), "FailChannelWrites=1\n");
+    const QString expected = MatrixFor(1436, 1249, 677, 254);
+    EXPECT_EQ(Matrix(), expected) << "the first matrix, from the first reading";
+    // Several readings more, each with a lost green query.
+    const int queries = session->StateValue(QStringLiteral("SensorQueries")).toInt();
+    ASSERT_TRUE(
+        WaitFor([&] { return session->StateValue(QStringLiteral("SensorQueries")).toInt() >= queries + 16; }, 30s));
+    EXPECT_EQ(Matrix(), expected);
+    for (const LoggedMatrix& m : LoggedMatrices()) EXPECT_EQ(m.values, expected) << "a matrix from a wrong count";
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+// The library's log keeps lines in memory for up to a second: a termination
+// signal must still leave every transfer in the file.
+TEST_F(DisplayComesAndGoesTest, TheLogLosesNoLineOnATerminationSignal) {
+    Begin(Automatic);
+    QThread::sleep(3);
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(10000));
+    const QString text = QString::fromLatin1(session->ReadFile(log + ".1") + session->ReadFile(log));
+    const qsizetype logged =
+        text.count(QRegularExpression(QStringLiteral(R"(DDCCIWrite \S+ \[01 FE 0C 00 02 0[0-3]\] -> 0 )")));
+    EXPECT_EQ(logged, session->StateValue(QStringLiteral("SensorQueries")).toInt())
+        << "every query the display took is in the log";
+    EXPECT_TRUE(text.endsWith(u'\n'));
+    EXPECT_GT(logged, 4);
 }
 
 TEST_F(DisplayComesAndGoesTest, AResumeAnnouncedByLogindSendsTheMatrixAgain) {

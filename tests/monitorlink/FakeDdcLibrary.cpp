@@ -121,9 +121,12 @@ int32_t FakeDdcLibrary::DDCCIWrite(int32_t handle, const uint8_t* body, uint8_t 
     Call& call = Record("DDCCIWrite", handle);
     call.bytes.assign(body, body + length);
     lastWrite_[handle] = call.bytes;
-    if (writeResults.empty()) return DDCHELPER_OK;
-    const int32_t result = writeResults.front();
-    writeResults.pop_front();
+    int32_t result = DDCHELPER_OK;
+    if (!writeResults.empty()) {
+        result = writeResults.front();
+        writeResults.pop_front();
+    }
+    if (result == DDCHELPER_OK) lastTaken_[handle] = call.bytes;
     return result;
 }
 
@@ -145,11 +148,21 @@ int32_t FakeDdcLibrary::DDCCIRead(int32_t handle, uint8_t* buffer, uint8_t* leng
         return result;
     }
     if (reply) return reply(buffer, length);
-    // Get VCP Feature reply frame, delivered as far as the caller allows.
-    const uint16_t count = channel >= 0 ? sensorCounts[channel] : 0;
-    const uint8_t frame[10] = {
-        0x6E, 0x88, 0x02, 0x00, 0xFE, 0x00, 0xFF, static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8),
-        0x00};
+    // The sensor reply frame, naming its channel, delivered as far as the
+    // caller allows. The display answers the last request it took: a write
+    // that failed leaves the answer to the one before.
+    const int answered = SensorChannel(lastTaken_[handle]);
+    const uint16_t count = answered >= 0 ? sensorCounts[answered] : 0;
+    const uint8_t frame[10] = {0x6E,
+                               0x87,
+                               0x02,
+                               0x00,
+                               0xFE,
+                               0x0C,
+                               static_cast<uint8_t>(answered >= 0 ? answered : 0xFF),
+                               static_cast<uint8_t>(count & 0xFF),
+                               static_cast<uint8_t>(count >> 8),
+                               0x00};
     const uint8_t n = *length < sizeof frame ? *length : sizeof frame;
     std::memcpy(buffer, frame, n);
     *length = n;

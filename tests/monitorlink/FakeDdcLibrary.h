@@ -12,8 +12,9 @@ class LinkClock;
 
 // A stand-in for libDDCHelper and for the system's dynamic loader, recording
 // every call with the clock's tick. Displays are Velk-like: a sensor query
-// (01 FE 0C 00 02 ch) is answered with the channel's count in reply bytes 7
-// (low) and 8 (high).
+// (01 FE 0C 00 02 ch) is answered with 6E 87 02 00 FE 0C ch lo hi, the
+// channel's count in reply bytes 7 (low) and 8 (high). A display answers the
+// last request it took: after a failed write, the one before.
 class FakeDdcLibrary {
 public:
     // Puts a fresh fake in place of the library and the loader; `clock` stamps
@@ -81,7 +82,8 @@ private:
     LinkClock* clock_ = nullptr;
     int installs_ = 0;
     size_t nextHandle_ = 0;
-    std::map<int32_t, std::vector<uint8_t>> lastWrite_;
+    std::map<int32_t, std::vector<uint8_t>> lastWrite_;  // the last message written, taken or not
+    std::map<int32_t, std::vector<uint8_t>> lastTaken_;  // the last message the display took
 };
 
 // A 256-byte EDID whose name descriptor (tag 0xFC, at offset 72) holds `name`,

@@ -268,8 +268,10 @@ TEST_P(WriteReadTest, RetriesOnceWithPlainPausesAndReportsTheRead) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteReadTest,
                          ::testing::Values(WriteReadCase{"allSucceed", {}, {}, 0, 40 + 80, 1, 1},
-                                           WriteReadCase{
-                                               "writeFailsTwiceReadSucceeds", {5, 6}, {}, 0, 100 + 40 + 80, 2, 1},
+                                           WriteReadCase{"writeFailsOnce", {5}, {}, 0, 100 + 40 + 80, 2, 1},
+                                           // The display never took the request: a read would
+                                           // get the answer to an earlier one.
+                                           WriteReadCase{"writeFailsTwiceNothingIsRead", {5, 6}, {}, 6, 100 + 80, 2, 0},
                                            WriteReadCase{"readFailsOnce", {}, {7}, 0, 40 + 100 + 80, 1, 2},
                                            WriteReadCase{"readFailsTwice", {}, {7, 9}, 9, 40 + 100 + 80, 1, 2},
                                            WriteReadCase{"everythingFails", {5}, {7, 9}, 9, 100 + 40 + 100 + 80, 2, 2}),

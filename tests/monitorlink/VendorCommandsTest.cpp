@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "DisplayChannel.h"
 #include "LinkFixture.h"
 #include "VendorCommands.h"
 
@@ -111,6 +112,24 @@ TEST(SensorReplyTest, CountIsBytesSevenAndEightWithZeroAsOne) {
     }
 }
 
+TEST(SensorReplyTest, IsTakenOnlyAsTheAnswerToItsOwnChannel) {
+    const uint8_t red[SensorReplyLength] = {0x6E, 0x87, 0x02, 0x00, 0xFE, 0x0C, 0x00, 0x9C, 0x05, 0x00};
+    EXPECT_TRUE(SensorReplyAnswers(red, 0));
+    for (uint8_t channel : {1, 2, 3}) EXPECT_FALSE(SensorReplyAnswers(red, channel)) << int(channel);
+    struct Case {
+        const char* what;
+        int at;
+        uint8_t value;
+    };
+    for (const Case& c : {Case{"not a VCP reply", 2, 0x01}, Case{"another VCP code (brightness)", 4, 0x10},
+                          Case{"another vendor command", 5, 0x08}}) {
+        uint8_t reply[SensorReplyLength];
+        std::copy(std::begin(red), std::end(red), reply);
+        reply[c.at] = c.value;
+        EXPECT_FALSE(SensorReplyAnswers(reply, 0)) << c.what;
+    }
+}
+
 TEST_F(LinkTest, SensorReadingQueriesEachChannelInOrder) {
     SelectDisplay(4);
     fake->sensorCounts = {1200, 0, 65535, 4660};
@@ -194,6 +213,70 @@ INSTANTIATE_TEST_SUITE_P(
                   3 * kGoodAttempt + 5 * kFailedAttempt + (kFailedAttempt - 100)},
         RetryCase{"lastRetryOnWhiteAnswers", {3, 0, 0, 2}, 0, 4, 4 + 1 + 1 + 3, 5 * kFailedAttempt + 4 * kGoodAttempt}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The display keeps its answer to the last request it took. Both kinds of
+// channel (the selected display's, a further display's own) must take a
+// count only from the answer to its own query.
+struct StaleAnswerCase {
+    const char* what;
+    bool ownChannel;  // a HandleChannel instead of the selected display's
+};
+void PrintTo(const StaleAnswerCase& c, std::ostream* os) { *os << c.what; }
+
+class StaleAnswerTest : public LinkTest, public ::testing::WithParamInterface<StaleAnswerCase> {
+protected:
+    int32_t Read(SensorReading& reading) {
+        int channelsRead = 0;
+        if (GetParam().ownChannel) return ReadAmbientSensor(own, reading, channelsRead);
+        return ReadAmbientSensor(reading, channelsRead);
+    }
+    HandleChannel own{4, clock};
+};
+
+TEST_P(StaleAnswerTest, AFailedWriteIsNotFollowedByARead) {
+    SelectDisplay(4);
+    fake->sensorCounts = {1436, 1249, 677, 254};
+    SensorReading reading;
+    ASSERT_EQ(Read(reading), 0);  // the display now holds white's answer
+    fake->calls.clear();
+    // Red's query and its retry are both lost on the bus.
+    fake->writeResults = {DDCHELPER_ERR_BUS, DDCHELPER_ERR_BUS};
+    reading = {};
+    EXPECT_EQ(Read(reading), 0);
+    EXPECT_EQ(reading.red, 1436) << "white's pending answer was taken as red";
+    EXPECT_EQ(reading.green, 1249);
+    EXPECT_EQ(reading.white, 254);
+    const std::vector<std::string> names = fake->Names();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(names.begin(), names.begin() + 4),
+                ElementsAre("DDCCIWrite", "DDCCIWrite", "DDCCIWrite", "DDCCIRead"));
+}
+
+TEST_P(StaleAnswerTest, AReplyNamingAnotherChannelCountsAsAFailedQuery) {
+    SelectDisplay(4);
+    fake->sensorCounts = {1436, 1249, 677, 254};
+    // The first read answers white's query whatever was asked.
+    int reads = 0;
+    fake->reply = [&](uint8_t* buffer, uint8_t* length) {
+        const uint8_t channel = reads++ == 0 ? 3 : fake->Writes().back().bytes[5];
+        const uint16_t count = fake->sensorCounts[channel];
+        const uint8_t frame[10] = {
+            0x6E, 0x87, 0x02, 0x00, 0xFE, 0x0C, channel, uint8_t(count & 0xFF), uint8_t(count >> 8), 0x00};
+        std::copy_n(frame, 10, buffer);
+        *length = 10;
+        return 0;
+    };
+    SensorReading reading;
+    EXPECT_EQ(Read(reading), 0);
+    EXPECT_EQ(reading.red, 1436);
+    EXPECT_EQ(reading.white, 254);
+    EXPECT_EQ(fake->Count("DDCCIWrite"), 5) << "red's query is sent again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleAnswerTest,
+                         ::testing::Values(StaleAnswerCase{"selectedDisplay", false},
+                                           StaleAnswerCase{"furtherDisplay", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LinkTest, SensorReadingWithoutADisplayDecodesTheBufferAsItStands) {
     SensorReading reading{-7, -7, -7, -7};
