@@ -203,5 +203,13 @@ void KeptDisplay::LookForIt() {
 void KeptDisplay::NotePresence(bool answered) {
     // At the end of the program the link refuses every transfer: no absence.
     if (LinkTrafficStopped()) return;
+    NoteUnacknowledgedWrites();
     if (presence_.Note(answered, clock_.TickCount())) events_.presenceChanged(answered);
+}
+
+void KeptDisplay::NoteUnacknowledgedWrites() {
+    const uint32_t unacknowledged = channel_.UnacknowledgedWrites();
+    if (unacknowledged == unacknowledgedSeen_) return;
+    unacknowledgedSeen_ = unacknowledged;
+    if (presence_.Note(false, clock_.TickCount())) events_.presenceChanged(false);
 }

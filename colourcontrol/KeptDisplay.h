@@ -93,6 +93,10 @@ private:
     // of four came in).
     void NoteReading(bool complete, int channelsRead);
     void NotePresence(bool answered);
+    // A write the display did not take since the last look counts as a
+    // silence, however short, before what answered after it: the display
+    // is then owed what it was sent.
+    void NoteUnacknowledgedWrites();
     // Asks for a fresh enumeration, at most once per probe interval.
     void LookForIt();
 
@@ -111,6 +115,7 @@ private:
     bool freshMatrixDue_ = false;
     // When a silent display last asked for a fresh enumeration.
     std::optional<uint32_t> lastLookFor_;
+    uint32_t unacknowledgedSeen_ = 0;
     MatrixFade fade_;
     std::optional<int> brightness_;
     DisplayPresence presence_;

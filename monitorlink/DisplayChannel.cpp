@@ -27,13 +27,14 @@ DisplayChannel& SelectedDisplayChannel() {
 int32_t HandleChannel::Write(uint8_t length) {
     if (LinkTrafficStopped()) return -1;
     const int32_t result = CurrentDdcApi().DDCCIWrite(handle_, buffer_, length);
+    if (result != 0) ++unacknowledged_;
     clock_.Sleep(uint32_t(TransferSettleDelay));
     return result;
 }
 
 int32_t HandleChannel::WriteRead(uint8_t length) {
     if (LinkTrafficStopped()) return -1;
-    const int32_t result = ExchangeWithDisplay(clock_, handle_, buffer_, length, &replyLength_);
+    const int32_t result = ExchangeWithDisplay(clock_, handle_, buffer_, length, &replyLength_, &unacknowledged_);
     clock_.Sleep(uint32_t(TransferSettleDelay));
     return result;
 }

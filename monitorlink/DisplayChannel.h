@@ -46,10 +46,15 @@ public:
     int32_t Write(uint8_t length) override;
     int32_t WriteRead(uint8_t length) override;
     void Pause(uint32_t ms) override { clock_.Sleep(ms); }
+    // Writes the display did not take, tries included, since the channel
+    // was made: a display that was off or away for a moment may have lost
+    // what it was sent, even when a later try went through.
+    uint32_t UnacknowledgedWrites() const { return unacknowledged_; }
 
 private:
     int32_t handle_;
     LinkClock& clock_;
     uint8_t buffer_[MessageBufferSize] = {};
     uint8_t replyLength_ = 0;
+    uint32_t unacknowledged_ = 0;
 };

@@ -221,12 +221,15 @@ int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t l
     return result;
 }
 
-int32_t ExchangeWithDisplay(LinkClock& clock, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength) {
+int32_t ExchangeWithDisplay(LinkClock& clock, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength,
+                            uint32_t* unacknowledged) {
     const DdcApi& ddc = CurrentDdcApi();
     const uint8_t capacity = replyLength ? *replyLength : 0;
     if (int32_t written = ddc.DDCCIWrite(handle, bytes, length); written != 0) {
+        if (unacknowledged) ++*unacknowledged;
         clock.Sleep(kFailedTransferPause);
         written = ddc.DDCCIWrite(handle, bytes, length);
+        if (written != 0 && unacknowledged) ++*unacknowledged;
         // The display never took the request: what it holds to be read is
         // the answer to an earlier one (a display keeps its last reply).
         if (written != 0) return written;

@@ -63,7 +63,10 @@ int32_t DisplayWriteRead(int32_t skip, int32_t handle, uint8_t* bytes, uint8_t l
 // plain sleep of `clock`. The result reflects the read, or the second write's
 // failure: a request the display never took is not followed by a read, whose
 // reply would answer an earlier request.
-int32_t ExchangeWithDisplay(LinkClock& clock, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength);
+// `unacknowledged`, when given, counts the writes the display did not take
+// (tries included): a display that was off or away for a moment.
+int32_t ExchangeWithDisplay(LinkClock& clock, int32_t handle, uint8_t* bytes, uint8_t length, uint8_t* replyLength,
+                            uint32_t* unacknowledged = nullptr);
 uint32_t PumpedDelay(uint32_t ms);
 
 // Where the display of `handle` is connected: its bus or simulated section,

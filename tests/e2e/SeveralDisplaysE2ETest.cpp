@@ -347,7 +347,14 @@ TEST_F(SeveralDisplaysTest, QuickBrightnessCallsAreCoalescedAnsweredAndTheLastRe
 
 TEST_F(SeveralDisplaysTest, AShortPowerOffIsMadeGoodInEveryModeForEveryDisplay) {
     Begin();
-    const auto offFor = [&](std::chrono::milliseconds off) {
+    // Off for `off`, around the moment the program next asks the first display
+    // something: the manual mode asks only at the probe pace, and an off no
+    // transfer saw can tell the program nothing.
+    const auto offFor = [&](std::chrono::milliseconds off, std::chrono::milliseconds nextAskIn) {
+        const auto queries = [&] { return session->StateValue(QStringLiteral("SensorQueries"), First).toInt(); };
+        const int asked = queries();
+        ASSERT_TRUE(WaitFor([&] { return queries() > asked; }, 10s));
+        QThread::msleep(std::max<qint64>(0, (nextAskIn - off / 2).count()));
         const int firstBefore = MatrixWrites(First), secondBefore = MatrixWrites(Second);
         const QString firstMatrix = Matrix(First), secondMatrix = Matrix(Second);
         firstExtra = secondExtra = "PoweredOff=1\n";
@@ -365,10 +372,10 @@ TEST_F(SeveralDisplaysTest, AShortPowerOffIsMadeGoodInEveryModeForEveryDisplay) 
             << MatrixWrites(First) - firstBefore << " and " << MatrixWrites(Second) - secondBefore
             << " writes after a power-off of " << off.count() << " ms";
     };
-    for (auto off : {1000ms, 2000ms, 3000ms}) offFor(off);
+    for (auto off : {1000ms, 2000ms, 3000ms}) offFor(off, 0ms);  // every turn asks
     Ltkctl({QStringLiteral("preset"), QStringLiteral("5")});
     ASSERT_TRUE(WaitFor([&] { return Matrix(First) != MatrixFor(firstLight); }, 10s));
-    for (auto off : {1000ms, 2000ms, 3000ms}) offFor(off);
+    for (auto off : {1000ms, 2000ms, 3000ms}) offFor(off, 5000ms);  // the probe pace
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
