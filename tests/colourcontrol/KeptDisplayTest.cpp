@@ -461,15 +461,17 @@ TEST_F(KeptDisplayTest, EndingTheProgramNeverMarksTheDisplayGoneNorAFault) {
 }
 
 TEST_F(KeptDisplayTest, ANewChoiceMidFadeGoesOnFromTheStepInForceAndAReturnJumps) {
+    // Far enough from neutral for a fade of many steps.
+    const GainMatrix strong = {GainRow{600, 200, 100}, GainRow{150, 700, 100}, GainRow{100, 150, 800}};
     display->Apply({ColorModeKind::Disabled, kNeutral, 200, 100, 3000});
     ASSERT_EQ(bus.matrices.size(), 1u) << "the first matrix goes at once";
-    display->Apply({ColorModeKind::Manual, kPreset, 200, 100, 3000});
+    display->Apply({ColorModeKind::Manual, strong, 200, 100, 3000});
     Wait(1000);
     const size_t midway = bus.matrices.size();
     ASSERT_GT(midway, 2u);
     const auto step = LastRows();
     EXPECT_LT(step[0][0], 1024);
-    EXPECT_GT(step[0][0], 900);
+    EXPECT_GT(step[0][0], 600);
     display->Apply({ColorModeKind::Disabled, kNeutral, 200, 100, 3000});
     Wait(1);
     EXPECT_NE(LastRows()[0][0], 1024) << "no jump back: it fades from the step in force";
@@ -481,11 +483,12 @@ TEST_F(KeptDisplayTest, ANewChoiceMidFadeGoesOnFromTheStepInForceAndAReturnJumps
     // matrix goes at once.
     bus.displays[1].answers = false;
     Turns(30);
-    display->Apply({ColorModeKind::Manual, kPreset, 200, 100, 3000});
+    display->Apply({ColorModeKind::Manual, strong, 200, 100, 3000});
     const size_t before = bus.matrices.size();
     bus.displays[1].answers = true;
     ASSERT_TRUE(TurnsUntil([&] { return bus.matrices.size() > before; }, 10000));
-    EXPECT_EQ(LastRows()[0], (std::array<uint16_t, 3>{900, 10, 20}));
+    EXPECT_EQ(LastRows()[0], (std::array<uint16_t, 3>{600, 200, 100}));
+    EXPECT_EQ(bus.matrices.size(), before + 1) << "at once: one write";
 }
 
 KeptDisplayIdentity Found(int32_t handle, const std::string& serial) {
