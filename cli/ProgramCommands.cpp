@@ -114,6 +114,17 @@ std::string JoinNumbers(const QList<double>& values) {
     return text;
 }
 
+// The writes display `index` took, from the bus's WriteCounts (four a
+// display); nothing when the program does not tell them.
+void PrintWriteCounts(const QList<qulonglong>& counts, qsizetype index) {
+    const qsizetype at = index * 4;
+    if (at + 4 > counts.size()) return;
+    std::printf("writes: today %llu (matrix %llu, brightness %llu), in all %llu\n",
+                static_cast<unsigned long long>(counts[at] + counts[at + 1]), static_cast<unsigned long long>(counts[at]),
+                static_cast<unsigned long long>(counts[at + 1]),
+                static_cast<unsigned long long>(counts[at + 2] + counts[at + 3]));
+}
+
 // What `status` tells of one display: its name (unless the block's heading
 // gave it), whether it answers, its last reading and matrix.
 // `sensorFault`: its sensor, as the bus tells it (SensorFaults).
@@ -146,6 +157,7 @@ int RunStatusCommand(const std::vector<std::string>& args) {
     std::printf("mode: %s\n", properties.value(QStringLiteral("Mode")).toString().toUtf8().constData());
     std::printf("preset: %s\n", preset > 0 ? std::to_string(preset).c_str() : "none");
     const auto displays = properties.value(QStringLiteral("Displays")).value<QList<KeeperBusDisplay>>();
+    const QList<qulonglong> counts = properties.value(QStringLiteral("WriteCounts")).value<QList<qulonglong>>();
     if (displays.size() <= 1) {
         // One display (or none): the single-display properties, as they always were.
         KeeperBusDisplay first;
@@ -154,6 +166,7 @@ int RunStatusCommand(const std::vector<std::string>& args) {
         first.reading = properties.value(QStringLiteral("LastReading")).value<QList<int>>();
         first.matrix = properties.value(QStringLiteral("LastMatrix")).value<QList<double>>();
         PrintDisplayLines(first, true, properties.value(QStringLiteral("SensorFault")).toBool());
+        PrintWriteCounts(counts, 0);
         return kDone;
     }
     // One block per kept display, numbered as `brightness --display K` takes them.
@@ -164,6 +177,7 @@ int RunStatusCommand(const std::vector<std::string>& args) {
         std::printf("serial: %s\n", display.serialNumber.toUtf8().constData());
         std::printf("where: %s\n", display.where.toUtf8().constData());
         PrintDisplayLines(display, false, i < faults.size() ? faults[i] : false);
+        PrintWriteCounts(counts, i);
     }
     return kDone;
 }

@@ -9,6 +9,7 @@
 #include "Edidclass.h"
 #include "LinkTimes.h"
 #include "MonitorChannel.h"
+#include "WriteBudget.h"
 
 void KeptDisplayThread::StoppableClock::Sleep(uint32_t ms) {
     std::unique_lock<std::mutex> lock(owner_.mutex_);
@@ -100,7 +101,12 @@ void KeptDisplayThread::Run() {
     if (!LinkTrafficStopped()) WriteAskedBrightness();
 }
 
-DisplayKeepers::DisplayKeepers(QObject* parent) : QObject(parent) {
+DisplayKeepers::DisplayKeepers(QObject* parent, WriteCountStore* writeCounts)
+    : QObject(parent), writeCounts_(writeCounts) {
+    saveWriteCounts_.setSingleShot(true);
+    connect(&saveWriteCounts_, &QTimer::timeout, this, [this] {
+        if (writeCounts_) writeCounts_->SaveIfDue();
+    });
     lookSoon_.setSingleShot(true);
     lookSoon_.setInterval(0);
     connect(&lookSoon_, &QTimer::timeout, this, &DisplayKeepers::LookForDisplays);
@@ -115,6 +121,8 @@ void DisplayKeepers::Stop() {
     lookSoon_.stop();
     lookForLeft_.stop();
     for (Kept& kept : kept_) kept.thread.reset();
+    saveWriteCounts_.stop();
+    if (writeCounts_) writeCounts_->Save();
 }
 
 size_t DisplayKeepers::IndexOf(int id) const {
@@ -125,7 +133,7 @@ size_t DisplayKeepers::IndexOf(int id) const {
 
 // Each event is handed to the interface thread; one for a display that has
 // left meanwhile finds no status and is dropped.
-KeptDisplay::Events DisplayKeepers::EventsFor(int id) {
+KeptDisplay::Events DisplayKeepers::EventsFor(int id, const WriteCountKey& key) {
     const QPointer<DisplayKeepers> self(this);
     auto onInterface = [self, id](auto change) {
         QMetaObject::invokeMethod(
@@ -173,7 +181,37 @@ KeptDisplay::Events DisplayKeepers::EventsFor(int id) {
     events.lookForIt = [onInterface] {
         onInterface([](DisplayKeepers& keepers, size_t, KeptDisplayStatus&) { keepers.LookSoon(); });
     };
+    // Counted on the keeper's thread (the store is shared), told on the interface's.
+    WriteCountStore* const counts = writeCounts_;
+    events.written = [onInterface, counts, key](bool matrix) {
+        if (!counts) return;
+        if (matrix)
+            counts->CountMatrixWrite(key);
+        else
+            counts->CountBrightnessWrite(key);
+        onInterface(
+            [](DisplayKeepers& keepers, size_t index, KeptDisplayStatus& status) { keepers.NoteWrites(index, status); });
+    };
+    events.writesToday = [counts, key]() -> uint64_t { return counts ? counts->CountsOf(key).Today() : 0; };
     return events;
+}
+
+void DisplayKeepers::NoteWrites(size_t index, KeptDisplayStatus& status) {
+    const WriteCountKey key = WriteCountKeyOf(status.identity);
+    status.writes = writeCounts_->CountsOf(key);
+    if (const auto due = writeCounts_->SaveDueIn(); due && !saveWriteCounts_.isActive())
+        saveWriteCounts_.start(int(due->count()) + 1);
+    const int budget = mode_ ? mode_->dailyWriteBudget : 0;
+    if (::WriteBudgetReached(status.writes.Today(), budget)) {
+        const QDate today = QDate::currentDate();
+        auto told = std::find_if(budgetTold_.begin(), budgetTold_.end(), [&](const auto& t) { return t.first == key; });
+        if (told == budgetTold_.end()) told = budgetTold_.insert(budgetTold_.end(), {key, QDate()});
+        if (told->second != today) {
+            told->second = today;
+            emit WriteBudgetReached(index, status.identity.name);
+        }
+    }
+    emit Changed();
 }
 
 void DisplayKeepers::LookSoon() {
@@ -191,7 +229,9 @@ void DisplayKeepers::Start(const KeptDisplayIdentity& identity) {
     KeptDisplayStatus status;
     status.identity = identity;
     status.present = true;
-    kept.thread = std::make_unique<KeptDisplayThread>(identity.handle, EventsFor(kept.id));
+    const WriteCountKey key = WriteCountKeyOf(identity);
+    if (writeCounts_) status.writes = writeCounts_->CountsOf(key);
+    kept.thread = std::make_unique<KeptDisplayThread>(identity.handle, EventsFor(kept.id, key));
     if (mode_) kept.thread->Post([mode = *mode_](KeptDisplay& display) { display.Apply(mode); });
     kept_.push_back(std::move(kept));
     statuses_.push_back(std::move(status));

@@ -76,7 +76,9 @@ private:
 class DisplayKeepers final : public QObject {
     Q_OBJECT
 public:
-    explicit DisplayKeepers(QObject* parent = nullptr);
+    // `writeCounts` (may be none) counts every display's writes; it must
+    // outlive the keepers.
+    explicit DisplayKeepers(QObject* parent = nullptr, WriteCountStore* writeCounts = nullptr);
     ~DisplayKeepers() override;
 
     // A display not enumerated for this long has been unplugged for good.
@@ -119,6 +121,9 @@ signals:
     void SensorFaultChanged(size_t index, bool fault);
     // Unplugged for good: no longer kept.
     void DisplayLeft(const QString& name);
+    // Today's writes to the display reached the daily budget: its fades go
+    // as single writes until tomorrow. Once a day per display.
+    void WriteBudgetReached(size_t index, const QString& name);
 
 private:
     struct Kept {
@@ -128,7 +133,8 @@ private:
         uint32_t unseenSince = 0;
     };
     size_t IndexOf(int id) const;
-    KeptDisplay::Events EventsFor(int id);
+    KeptDisplay::Events EventsFor(int id, const WriteCountKey& key);
+    void NoteWrites(size_t index, KeptDisplayStatus& status);
     void Start(const KeptDisplayIdentity& identity);
     // Runs one enumeration soon (several asks at once make one).
     void LookSoon();
@@ -141,6 +147,10 @@ private:
     std::optional<KeptDisplayMode> mode_;
     QTimer lookSoon_;
     QTimer lookForLeft_;
+    WriteCountStore* writeCounts_;
+    QTimer saveWriteCounts_;
+    // The day each display's budget notice was last told.
+    std::vector<std::pair<WriteCountKey, QDate>> budgetTold_;
     bool stopped_ = false;
     int nextId_ = 1;
 };

@@ -5,6 +5,7 @@
 #include "GainScale.h"
 #include "LinkTimes.h"
 #include "VendorCommands.h"
+#include "WriteBudget.h"
 
 KeptDisplay::KeptDisplay(int32_t handle, LinkClock& clock, Events events, const std::atomic<bool>& stopping)
     : channel_(handle, clock), clock_(clock), events_(std::move(events)), stopping_(stopping),
@@ -42,11 +43,13 @@ int32_t KeptDisplay::SetBrightness(int value) {
     brightness_ = value;
     const int32_t status = SendVcpFeature(channel_, BrightnessVcpCode, uint16_t(value));
     NotePresence(status == 0);
+    if (status == 0 && events_.written) events_.written(false);
     return status;
 }
 
 void KeptDisplay::Moved(int32_t handle) {
     channel_.SetHandle(handle);
+    held_.reset();
     presence_.RequestCheck(clock_.TickCount() - LinkTimes::CheckSettle);
 }
 
@@ -129,8 +132,10 @@ bool KeptDisplay::Probe() {
 // the next complete reading (the light may have changed meanwhile), the
 // mode's matrix otherwise; and the brightness, if set.
 void KeptDisplay::Resend() {
-    // It shows its own picture now, not the matrix in force: no fade from that.
+    // It shows its own picture now, not the matrix in force: no fade from
+    // that, and the matrix in force goes again.
     fade_.Forget();
+    held_.reset();
     if (mode_.kind == ColorModeKind::Automatic) {
         freshMatrixDue_ = true;
     } else {
@@ -143,8 +148,10 @@ void KeptDisplay::Resend() {
 void KeptDisplay::AimAtGains() {
     matrixSent_ = true;
     const bool automatic = mode_.kind == ColorModeKind::Automatic;
+    // A fade takes no more writes than the day's budget has left.
+    const uint64_t today = events_.writesToday ? events_.writesToday() : 0;
     fade_.Aim(automatic ? BlendTowardNeutral(gains_, mode_.strengthPercent) : gains_, uint32_t(mode_.fadeMs),
-              clock_.TickCount());
+              clock_.TickCount(), FadeStepLimit(today, mode_.dailyWriteBudget));
     // Without a fade (or the first matrix, or after a return) it goes now.
     WriteDueStep();
 }
@@ -157,13 +164,22 @@ std::optional<uint32_t> KeptDisplay::NextStepIn() const {
 void KeptDisplay::WriteDueStep() {
     const std::optional<GainMatrix> step = fade_.TakeDueStep(clock_.TickCount());
     if (!step) return;
+    uint8_t encoded[ColorMatrixMessageLength];
+    EncodeColorMatrix(*step, ltk::GainOfOne, encoded);
+    std::array<uint8_t, ColorMatrixMessageLength> message{};
+    std::copy(std::begin(encoded), std::end(encoded), message.begin());
+    // What the display holds already costs it no write.
+    if (held_ == message) return;
     const int32_t status = SendColorMatrix(channel_, *step, ltk::GainOfOne);
     NotePresence(status == 0);
     if (status != 0) {
         // What the display shows now is not known: the next matrix goes at once.
         fade_.Forget();
+        held_.reset();
         return;
     }
+    held_ = message;
+    if (events_.written) events_.written(true);
     events_.matrixSent(*step);
 }
 
@@ -211,5 +227,6 @@ void KeptDisplay::NoteUnacknowledgedWrites() {
     const uint32_t unacknowledged = channel_.UnacknowledgedWrites();
     if (unacknowledged == unacknowledgedSeen_) return;
     unacknowledgedSeen_ = unacknowledged;
+    held_.reset();
     if (presence_.Note(false, clock_.TickCount())) events_.presenceChanged(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "KeptDisplayRules.h"
 #include "MatrixFade.h"
 #include "SensorReading.h"
+#include "VendorCommands.h"
 
 // The program's mode as one display takes it: in the automatic mode the
 // display follows its own sensor (gains from its readings and the white
@@ -23,6 +25,8 @@ struct KeptDisplayMode {
     int whiteLevel = 0;
     int strengthPercent = 100;
     int fadeMs = 0;
+    // Writes a day before fades go as single writes (0: no limit).
+    int dailyWriteBudget = 0;
 };
 
 // One kept Velk display, the first as every further one: its turn, its
@@ -42,6 +46,10 @@ public:
         // The display did not answer: where it is now is to be found by a
         // fresh enumeration (its new handle comes back through Moved).
         std::function<void()> lookForIt;
+        // A write reached it: a matrix (true) or a brightness (false).
+        std::function<void(bool matrix)> written;
+        // Its writes today, matrices and brightness alike (the daily budget's count).
+        std::function<uint64_t()> writesToday;
     };
 
     // `clock` paces every transfer and wait; `stopping` ends the low-light
@@ -116,6 +124,9 @@ private:
     // When a silent display last asked for a fresh enumeration.
     std::optional<uint32_t> lastLookFor_;
     uint32_t unacknowledgedSeen_ = 0;
+    // The matrix message the display is known to hold: sent and taken, with
+    // no write it did not take since. An equal one is not sent again.
+    std::optional<std::array<uint8_t, ColorMatrixMessageLength>> held_;
     MatrixFade fade_;
     std::optional<int> brightness_;
     DisplayPresence presence_;

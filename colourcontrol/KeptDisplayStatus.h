@@ -8,6 +8,7 @@
 
 #include "AmbientAdaptation.h"
 #include "SensorReading.h"
+#include "WriteCounts.h"
 
 class TEDID;
 
@@ -32,7 +33,12 @@ struct KeptDisplayStatus {
     std::optional<SensorReading> reading;  // the last whose four channels all came in
     std::optional<GainMatrix> matrix;      // the last that went to the display
     std::optional<std::chrono::steady_clock::time_point> matrixSentAt;
+    WriteCounts writes;  // matrix and brightness writes, today and in all
 };
+
+// Whose write counts a kept display's are: where it is connected counts only
+// when it has no serial number.
+WriteCountKey WriteCountKeyOf(const KeptDisplayIdentity& identity);
 
 // How the window and the tooltip name a kept display: its monitor name and
 // serial number (two of the same model are told apart).

@@ -33,6 +33,11 @@ void TLumenToneKeeperFrame::CreateKeptDisplaysPicker() {
     KeptReadingLabeledEdit->setGeometry(10, 290, 85, 42);
     KeptReadingLabeledEdit->EditLabel()->setText(QStringLiteral("R G B W"));
     KeptReadingLabeledEdit->SetReadOnly(true);
+    KeptWritesLabeledEdit = new TLabeledEdit(DebugTabSheet);
+    KeptWritesLabeledEdit->setObjectName(QStringLiteral("KeptWritesLabeledEdit"));
+    KeptWritesLabeledEdit->setGeometry(105, 290, 160, 42);
+    KeptWritesLabeledEdit->EditLabel()->setText(QStringLiteral("Writes today / in all"));
+    KeptWritesLabeledEdit->SetReadOnly(true);
     connect(KeptDisplaysComboBox, &QComboBox::currentIndexChanged, this, [this] { ShowPickedDisplay(); });
     connect(this, &TLumenToneKeeperFrame::KeptDisplaysChanged, this, &TLumenToneKeeperFrame::ShowKeptDisplays);
     connect(this, &TLumenToneKeeperFrame::ReadingTaken, this, &TLumenToneKeeperFrame::ShowPickedDisplay);
@@ -71,6 +76,9 @@ void TLumenToneKeeperFrame::ShowPickedDisplay() {
     MonitorNameLabeledEdit->SetText(identity.name);
     SerialNumberLabeledEdit->SetText(identity.serialNumber);
     const std::optional<SensorReading> reading = shown ? shown->reading : std::nullopt;
+    const WriteCounts writes = shown ? shown->writes : WriteCounts{};
+    KeptWritesLabeledEdit->SetText(
+        QStringLiteral("%1 / %2").arg(writes.Today()).arg(writes.matrixInAll + writes.brightnessInAll));
     KeptReadingLabeledEdit->SetText(
         reading
             ? QStringLiteral("%1 %2 %3 %4").arg(reading->red).arg(reading->green).arg(reading->blue).arg(reading->white)
@@ -84,6 +92,11 @@ void TLumenToneKeeperFrame::DisplaysChanged() {
 }
 
 void TLumenToneKeeperFrame::SystemResumed() { keepers_->RequestCheck(); }
+
+WriteCountKey WriteCountKeyOf(const KeptDisplayIdentity& identity) {
+    return {identity.manufacturer, identity.productCode, identity.serialNumber,
+            identity.serialNumber.isEmpty() ? identity.where : QString()};
+}
 
 QString DisplayLabel(const KeptDisplayIdentity& identity) {
     return QStringLiteral("%1 (%2)").arg(identity.name, identity.serialNumber);

@@ -23,6 +23,7 @@ constexpr std::array<int, 4> kOfferedFadeTimes = {0, 1000, 3000, 10000};
 void TLumenToneKeeperFrame::RestoreGentleChangeSettings() {
     transitionMs_ = UserSettings::ReadTransitionMs(*UserSettingsIniFile);
     adaptationStrength_ = UserSettings::ReadAdaptationStrength(*UserSettingsIniFile);
+    dailyWriteBudget_ = UserSettings::ReadDailyWriteBudget(*UserSettingsIniFile);
     ShowGentleChangeSettings();
 }
 

@@ -53,6 +53,7 @@ KeptDisplayMode TLumenToneKeeperFrame::ModeForDisplays() const {
     mode.whiteLevel = WhiteLevel();
     mode.strengthPercent = adaptationStrength_;
     mode.fadeMs = transitionMs_;
+    mode.dailyWriteBudget = dailyWriteBudget_;
     return mode;
 }
 

@@ -61,7 +61,8 @@ void TLumenToneKeeperFrame::StartUp() {
         EnableLog(QFile::encodeName(logFolder + u'/' + kLogFileName).constData(), 1);
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
-        keepers_ = new DisplayKeepers(this);
+        writeCounts_ = std::make_unique<WriteCountStore>();
+        keepers_ = new DisplayKeepers(this, writeCounts_.get());
         connect(keepers_, &DisplayKeepers::Changed, this, &TLumenToneKeeperFrame::KeepersChanged);
         connect(keepers_, &DisplayKeepers::ReadingTaken, this,
                 [this](size_t index, const SensorReading& sensor, const SensorReading& used) {
@@ -103,8 +104,11 @@ void TLumenToneKeeperFrame::StartUp() {
 
 TLumenToneKeeperFrame::~TLumenToneKeeperFrame() {
     AutoChangeColorStartTimer->SetEnabled(false);
-    // The keepers' threads end before the link they use.
+    // The keepers' threads end before the link they use, and before the
+    // counts they write into.
     keepers_->Stop();
+    delete keepers_;
+    keepers_ = nullptr;
     Gains.reset();
     StopMonitorLink();
     UserSettingsIniFile.reset();

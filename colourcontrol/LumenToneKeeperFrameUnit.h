@@ -121,6 +121,8 @@ public:
     QLabel* KeptDisplaysLabel = nullptr;
     TComboBox* KeptDisplaysComboBox = nullptr;
     TLabeledEdit* KeptReadingLabeledEdit = nullptr;
+    // The picked display's writes: today and in all.
+    TLabeledEdit* KeptWritesLabeledEdit = nullptr;
     // Not designed components: the fade time and strength controls.
     QLabel* FadeTimeLabel = nullptr;
     TComboBox* FadeTimeComboBox = nullptr;
@@ -282,6 +284,9 @@ private:
     // The diagnostics edits show `reading`.
     void ShowReading(const SensorReading& reading);
 
+    // Every kept display's writes, kept across restarts; lives longer than
+    // the keepers that count into it.
+    std::unique_ptr<WriteCountStore> writeCounts_;
     DisplayKeepers* keepers_ = nullptr;
     // What the first display's status last told, so that each change is
     // announced once.
@@ -303,6 +308,7 @@ private:
 
     int transitionMs_ = 0;
     int adaptationStrength_ = 100;
+    int dailyWriteBudget_ = 0;
     // Settings writes. A choice that cannot be saved stays in force (the
     // file keeps it pending until it can be saved) and is told, without
     // waiting for anyone, in the box of its kind; during start-up all

@@ -53,6 +53,7 @@ void RegisterKeeperBusTypes() {
     qDBusRegisterMetaType<KeeperBusDisplay>();
     qDBusRegisterMetaType<QList<KeeperBusDisplay>>();
     qDBusRegisterMetaType<QList<bool>>();
+    qDBusRegisterMetaType<QList<qulonglong>>();
 }
 
 RunningKeeper::RunningKeeper() : bus_(QDBusConnection::sessionBus()) { RegisterKeeperBusTypes(); }
@@ -126,6 +127,8 @@ QVariantMap RunningKeeper::Properties(QString* error) const {
         const QDBusArgument array = it->value<QDBusArgument>();
         if (array.currentSignature() == QLatin1String("ai"))
             *it = QVariant::fromValue(qdbus_cast<QList<int>>(array));
+        else if (array.currentSignature() == QLatin1String("at"))
+            *it = QVariant::fromValue(qdbus_cast<QList<qulonglong>>(array));
         else if (array.currentSignature() == QLatin1String("ab"))
             *it = QVariant::fromValue(qdbus_cast<QList<bool>>(array));
         else if (array.currentSignature() == QLatin1String("ad"))

@@ -60,6 +60,13 @@ DisplayNotices::DisplayNotices(QSystemTrayIcon* icon, TLumenToneKeeperFrame* fra
     connect(&frame->Keepers(), &DisplayKeepers::PresenceChanged, this,
             [this](size_t, const QString& name, bool present) { PresenceChanged(name, present); });
     connect(&frame->Keepers(), &DisplayKeepers::DisplayLeft, this, &DisplayNotices::DisplayLeft);
+    connect(&frame->Keepers(), &DisplayKeepers::WriteBudgetReached, this, [this](size_t, const QString& name) {
+        const StatusTexts& texts = frame_->CurrentStatusTexts();
+        if (frame_->KeptDisplays().size() > 1)
+            ShowNotice(ApplicationTitleText, texts.namedWriteBudgetReached.arg(name));
+        else
+            ShowNotice(ApplicationTitleText, texts.writeBudgetReached);
+    });
 }
 
 // With one display kept the notice needs no name.

@@ -10,7 +10,8 @@ class TLumenToneKeeperFrame;
 // A desktop notice that the display stopped answering, and one that it
 // answers again: once for each change, in the interface's language; with
 // several displays kept, each names its display, and one more tells that a
-// display was unplugged for good. They go
+// display was unplugged for good; once a day per display, one that its
+// writes reached the daily budget. They go
 // to the desktop's notification service when the session bus has one
 // (the second replaces the first), otherwise to the tray icon's message.
 class DisplayNotices final : public QObject {

@@ -42,6 +42,16 @@ QList<bool> SensorFaultList(const ProgramStatus& status) {
     return faults;
 }
 
+constexpr qint64 kCountsAnnouncedEveryMs = 60000;
+
+QList<qulonglong> WriteCountList(const ProgramStatus& status) {
+    QList<qulonglong> counts;
+    for (const KeptDisplayStatus& kept : status.displays)
+        counts << kept.writes.matrixToday << kept.writes.brightnessToday << kept.writes.matrixInAll
+               << kept.writes.brightnessInAll;
+    return counts;
+}
+
 QList<KeeperBusDisplay> DisplayList(const ProgramStatus& status) {
     QList<KeeperBusDisplay> displays;
     for (const KeptDisplayStatus& kept : status.displays)
@@ -63,6 +73,8 @@ KeeperBusService::KeeperBusService(TLumenToneKeeperForm* form)
     connect(frame, &TLumenToneKeeperFrame::TransitionMsChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::AdaptationStrengthChanged, this, &KeeperBusService::PublishChanges);
     connect(frame, &TLumenToneKeeperFrame::SettingsNotSavedChanged, this, &KeeperBusService::PublishChanges);
+    countsDue_.setSingleShot(true);
+    connect(&countsDue_, &QTimer::timeout, this, &KeeperBusService::PublishChanges);
 }
 
 KeeperBusService::~KeeperBusService() {
@@ -97,17 +109,26 @@ QVariantMap KeeperBusService::Properties() const {
             {QStringLiteral("Strength"), form_->LumenToneKeeperFrame1->AdaptationStrength()},
             {QStringLiteral("SensorFault"), status.sensorFault},
             {QStringLiteral("SensorFaults"), QVariant::fromValue(SensorFaultList(status))},
+            {QStringLiteral("WriteCounts"), QVariant::fromValue(WriteCountList(status))},
             {QStringLiteral("SettingsNotSaved"), form_->LumenToneKeeperFrame1->SettingsNotSaved()}};
 }
 
 // Tells the bus only what changed since it was last told.
 void KeeperBusService::PublishChanges() {
     if (!registered_) return;
-    const QVariantMap now = Properties();
+    QVariantMap now = Properties();
+    const QString counts = QStringLiteral("WriteCounts");
+    if (now.value(counts) != published_.value(counts) && countsPublished_.isValid() &&
+        countsPublished_.elapsed() < kCountsAnnouncedEveryMs) {
+        // Told with the next change, or when the minute is over.
+        now.insert(counts, published_.value(counts));
+        if (!countsDue_.isActive()) countsDue_.start(int(kCountsAnnouncedEveryMs - countsPublished_.elapsed()) + 1);
+    }
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         if (published_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
     if (changed.isEmpty()) return;
+    if (changed.contains(counts)) countsPublished_.start();
     published_ = now;
     QDBusMessage signal = QDBusMessage::createSignal(KeeperBus::Path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
@@ -131,6 +152,7 @@ int KeeperBusAdaptor::TransitionMs() const { return form_->LumenToneKeeperFrame1
 int KeeperBusAdaptor::Strength() const { return form_->LumenToneKeeperFrame1->AdaptationStrength(); }
 bool KeeperBusAdaptor::SensorFault() const { return StatusOfForm(form_).sensorFault; }
 QList<bool> KeeperBusAdaptor::SensorFaults() const { return SensorFaultList(StatusOfForm(form_)); }
+QList<qulonglong> KeeperBusAdaptor::WriteCounts() const { return WriteCountList(StatusOfForm(form_)); }
 QString KeeperBusAdaptor::SettingsNotSaved() const { return form_->LumenToneKeeperFrame1->SettingsNotSaved(); }
 
 void KeeperBusAdaptor::Fail(const QDBusMessage& call, const QString& errorName, const QString& message) {

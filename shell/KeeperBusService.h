@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QVariantMap>
 #include <functional>
 
@@ -41,6 +43,9 @@ private:
     QDBusConnection bus_;
     bool registered_ = false;
     QVariantMap published_;
+    // The write counts change with every write: told at most once a minute.
+    QElapsedTimer countsPublished_;
+    QTimer countsDue_;
 };
 
 // The interface itself. Every method call is checked first: only the user
@@ -61,6 +66,7 @@ class KeeperBusAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(int Strength READ Strength)
     Q_PROPERTY(bool SensorFault READ SensorFault)
     Q_PROPERTY(QList<bool> SensorFaults READ SensorFaults)
+    Q_PROPERTY(QList<qulonglong> WriteCounts READ WriteCounts)
     Q_PROPERTY(QString SettingsNotSaved READ SettingsNotSaved)
 public:
     KeeperBusAdaptor(KeeperBusService* service, TLumenToneKeeperForm* form);
@@ -78,6 +84,10 @@ public:
     // For every kept display, in the order of Displays: it answers, but its
     // last sensor reading did not come in whole.
     QList<bool> SensorFaults() const;
+    // For every kept display, in the order of Displays, four counts: matrix
+    // writes today, brightness writes today, matrix writes in all,
+    // brightness writes in all. Announced at most once a minute.
+    QList<qulonglong> WriteCounts() const;
     // Why the choices in force (a mode just set, say) are not all saved for
     // the next start; empty when they are.
     QString SettingsNotSaved() const;

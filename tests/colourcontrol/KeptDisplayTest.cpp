@@ -52,6 +52,8 @@ protected:
         events.presenceChanged = [this](bool present) { presence.push_back(present); };
         events.sensorFaultChanged = [this](bool fault) { faults.push_back(fault); };
         events.lookForIt = [this] { ++lookedFor; };
+        events.written = [this](bool matrix) { ++(matrix ? matrixWrites : brightnessWrites); };
+        events.writesToday = [this] { return uint64_t(matrixWrites + brightnessWrites + writtenBefore); };
         display.emplace(kSecond, clock, events, stopping);
     }
     // A fresh display and record, for the next case of a table.
@@ -62,6 +64,7 @@ protected:
         bus.sensorQueries = bus.sensorReads = bus.writes = bus.enumerations = 0;
         readings.clear(), used_.clear(), sent.clear(), presence.clear(), faults.clear();
         lookedFor = 0;
+        matrixWrites = brightnessWrites = writtenBefore = 0;
         SetUp();
     }
     void TearDown() override {
@@ -118,6 +121,9 @@ protected:
     std::vector<bool> presence;
     std::vector<bool> faults;
     int lookedFor = 0;
+    int matrixWrites = 0;
+    int brightnessWrites = 0;
+    int writtenBefore = 0;  // writes today before this display was kept
 };
 
 TEST(KeptDisplayRules, TheDebounceFollowsItsStateTable) {
@@ -489,6 +495,59 @@ TEST_F(KeptDisplayTest, ANewChoiceMidFadeGoesOnFromTheStepInForceAndAReturnJumps
     ASSERT_TRUE(TurnsUntil([&] { return bus.matrices.size() > before; }, 10000));
     EXPECT_EQ(LastRows()[0], (std::array<uint16_t, 3>{600, 200, 100}));
     EXPECT_EQ(bus.matrices.size(), before + 1) << "at once: one write";
+}
+
+TEST_F(KeptDisplayTest, AMatrixTheDisplayIsKnownToHoldIsNotSentAgainButIsOwedAfterALostWrite) {
+    // At strength 0 every light gives the neutral matrix.
+    KeptDisplayMode none = Automatic();
+    none.strengthPercent = 0;
+    display->Apply(none);
+    Turns(4);
+    ASSERT_EQ(bus.matrices.size(), 1u);
+    for (const SensorReading& light : {SensorReading{1800, 1249, 677, 254}, SensorReading{900, 700, 677, 254}}) {
+        bus.displays[1].light = light;
+        Turns(5);
+    }
+    EXPECT_EQ(bus.matrices.size(), 1u) << "changes whose matrix comes out the same write nothing";
+    display->Apply({ColorModeKind::Disabled, kNeutral, 200});
+    EXPECT_EQ(bus.matrices.size(), 1u) << "nor does a mode whose matrix the display holds";
+    EXPECT_EQ(matrixWrites, 1);
+    // A write it did not take: it may have lost its matrix.
+    bus.displays[1].answers = false;
+    display->SetBrightness(80);
+    bus.displays[1].answers = true;
+    ASSERT_TRUE(TurnsUntil([&] { return bus.matrices.size() == 2; }, 10000));
+    EXPECT_EQ(LastRows(), FakeDisplayBus::Rows(bus.matrices[0]));
+    EXPECT_EQ(bus.vcpWrites.size(), 1u) << "and the brightness again";
+    EXPECT_EQ(brightnessWrites, 1);
+}
+
+TEST_F(KeptDisplayTest, OnceTodaysWritesReachTheBudgetEveryChangeIsOneWrite) {
+    const GainMatrix strong = {GainRow{600, 200, 100}, GainRow{150, 700, 100}, GainRow{100, 150, 800}};
+    struct Case {
+        const char* what;
+        int budget;
+        int writtenBefore;
+        bool fades;
+    };
+    for (const Case& c : {Case{"no limit", 0, 100000, true}, Case{"under the budget", 100, 10, true},
+                          Case{"budget reached", 100, 100, false}}) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        writtenBefore = c.writtenBefore;
+        display->Apply({ColorModeKind::Disabled, kNeutral, 200, 100, 3000, c.budget});
+        display->Apply({ColorModeKind::Manual, strong, 200, 100, 3000, c.budget});
+        Wait(4000);
+        EXPECT_EQ(bus.matrices.size() > 2, c.fades) << bus.matrices.size() << " writes";
+        EXPECT_EQ(LastRows()[0], (std::array<uint16_t, 3>{600, 200, 100})) << "the change always goes";
+    }
+    // A fade that starts just under the budget takes only what is left of it.
+    Reset();
+    writtenBefore = 97;
+    display->Apply({ColorModeKind::Disabled, kNeutral, 200, 100, 3000, 100});
+    display->Apply({ColorModeKind::Manual, strong, 200, 100, 3000, 100});
+    Wait(4000);
+    EXPECT_EQ(bus.matrices.size(), 3u);
 }
 
 KeptDisplayIdentity Found(int32_t handle, const std::string& serial) {
