@@ -3,7 +3,6 @@
 #include "LumenToneKeeperFormUnit.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,6 +18,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "AccessibleFaces.h"
 #include "Dialogs.h"
 #include "DisplayChangeWatch.h"
 #include "DisplayNotices.h"
@@ -67,10 +67,10 @@ bool SessionHasStatusNotifierHost() {
 }
 
 // A plain widget is a client area to screen readers; the main window is the
-// program's frame.
+// program's frame, showing what is on the screen as the panel's containers do.
 QAccessibleInterface* FormAccessibleFactory(const QString& className, QObject* object) {
     if (className == u"TLumenToneKeeperForm" && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+        return new TShownChildrenAccessible(static_cast<QWidget*>(object), QAccessible::Window);
     return nullptr;
 }
 

@@ -1,12 +1,16 @@
 #include "PageControl.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
+#include <utility>
 
+#include "AccessibleFaces.h"
 #include "EventHandler.h"
 
-TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
+TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) { InstallAccessibleFaces(); }
 
 void TTabSheet::SetCaption(const QString& caption) {
     caption_ = caption;
@@ -47,12 +51,26 @@ void TOwnerDrawTabBar::paintEvent(QPaintEvent* event) {
     }
 }
 
+// Qt announces the strip as focused once this handler is done; the tab in
+// front, which a screen reader reads, follows it.
+void TOwnerDrawTabBar::focusInEvent(QFocusEvent* event) {
+    QTabBar::focusInEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (!QAccessible::isActive() || !hasFocus() || currentIndex() < 0) return;
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(currentIndex());
+        QAccessible::updateAccessibility(&focus);
+    });
+}
+
 // The tab strip is created before the pages, so the focus reaches the tabs
 // before the controls of a page.
 TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleFaces();
     CreateTabBar();
     stack_ = new QStackedWidget(this);
     connect(tabBar_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
+    connect(stack_, &QStackedWidget::currentChanged, this, &TPageControl::AnnouncePageChange);
 }
 
 void TPageControl::CreateTabBar() {
@@ -61,14 +79,17 @@ void TPageControl::CreateTabBar() {
     // Shortcuts rather than key presses: the focused control (a list that
     // searches its items as keys come) would take the keys first. Only a
     // control with shown tabs has them, so nested ones never compete.
-    const std::pair<QKeySequence, int> keys[] = {
-        {QKeySequence(QKeySequence::NextChild), 1},
-        {QKeySequence(QKeySequence::PreviousChild), -1},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    // Ctrl+Shift+Tab in the one form Qt matches: a Backtab key with Shift
+    // is looked up as Ctrl+Shift+Tab and as Ctrl+Backtab, never as the
+    // platform's Ctrl+Shift+Backtab, and two of them bound would be
+    // ambiguous, so neither would act.
+    const std::pair<QList<QKeySequence>, int> keys[] = {
+        {{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)}, -1},
     };
-    for (const auto& [key, step] : keys) {
-        auto* shortcut = new QShortcut(key, this);
+    for (const auto& [sequences, step] : keys) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(sequences);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, step = step] { SwitchPage(step); });
         pageKeys_.push_back(shortcut);
@@ -140,6 +161,19 @@ void TPageControl::SwitchPage(int step) {
     }
     SetActivePageIndex(index);
     tabBar_->setFocus(Qt::TabFocusReason);
+}
+
+void TPageControl::AnnouncePageChange(int index) {
+    const int gone = std::exchange(announcedPage_, index);
+    if (!QAccessible::isActive() || gone == index) return;
+    if (gone >= 0 && gone < PageCount()) {
+        QAccessibleEvent left(Pages(gone), QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&left);
+    }
+    if (index >= 0 && index < PageCount()) {
+        QAccessibleEvent came(Pages(index), QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&came);
+    }
 }
 
 void TPageControl::Arrange() {

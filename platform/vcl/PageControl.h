@@ -18,6 +18,8 @@ public:
     explicit TTabSheet(QWidget* parent);
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
+    // Null until the page is added to one.
+    TPageControl* PageControl() const { return pageControl_; }
 
 private:
     friend class TPageControl;
@@ -65,6 +67,9 @@ private:
     // Ctrl+Tab and its kin: the next (1) or previous (-1) page, and the
     // focus to the tabs.
     void SwitchPage(int step);
+    // Tells screen readers that the page in front left the tree and another
+    // took its place.
+    void AnnouncePageChange(int index);
     void UpdateTab(TTabSheet* page);
     void Arrange();
 
@@ -72,6 +77,7 @@ private:
     QTabBar* tabBar_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> pageKeys_;
+    int announcedPage_ = -1;
     bool ownerDraw_ = false;
     QSize tabSize_;
 };
@@ -85,6 +91,7 @@ protected:
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     TPageControl* control_;
