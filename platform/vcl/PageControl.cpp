@@ -64,18 +64,18 @@ void TOwnerDrawTabBar::focusInEvent(QFocusEvent* event) {
 }
 
 // The tab strip is created before the pages, so the focus reaches the tabs
-// before the controls of a page.
+// before the controls of a page; it stays, hidden while the tabs are not
+// shown, so it keeps that place in the focus chain.
 TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
     InstallAccessibleFaces();
-    CreateTabBar();
+    tabBar_ = new TOwnerDrawTabBar(this);
     stack_ = new QStackedWidget(this);
     connect(tabBar_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
     connect(stack_, &QStackedWidget::currentChanged, this, &TPageControl::AnnouncePageChange);
+    CreatePageKeys();
 }
 
-void TPageControl::CreateTabBar() {
-    tabBar_ = new TOwnerDrawTabBar(this);
-    for (const TTabSheet* page : pages_) tabBar_->addTab(page->Caption());
+void TPageControl::CreatePageKeys() {
     // Shortcuts rather than key presses: the focused control (a list that
     // searches its items as keys come) would take the keys first. Only a
     // control with shown tabs has them, so nested ones never compete.
@@ -94,18 +94,13 @@ void TPageControl::CreateTabBar() {
         connect(shortcut, &QShortcut::activated, this, [this, step = step] { SwitchPage(step); });
         pageKeys_.push_back(shortcut);
     }
-    if (!stack_) return;
-    tabBar_->setCurrentIndex(stack_->currentIndex());
-    connect(tabBar_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
-    QWidget::setTabOrder(tabBar_, stack_);
-    tabBar_->show();
 }
 
 void TPageControl::AddPage(TTabSheet* page) {
     page->pageControl_ = this;
     pages_.push_back(page);
     stack_->addWidget(page);
-    if (tabBar_) tabBar_->addTab(page->Caption());
+    tabBar_->addTab(page->Caption());
     Arrange();
 }
 
@@ -113,18 +108,19 @@ int TPageControl::ActivePageIndex() const { return stack_->currentIndex(); }
 
 void TPageControl::SetActivePageIndex(int index) {
     if (index < 0 || index >= PageCount()) return;
-    if (tabBar_) tabBar_->setCurrentIndex(index);
+    tabBar_->setCurrentIndex(index);
     stack_->setCurrentIndex(index);
 }
 
 void TPageControl::SetShowTabs(bool show) {
-    if (!show) {
-        delete tabBar_;
-        tabBar_ = nullptr;
+    if (show == showTabs_) return;
+    showTabs_ = show;
+    tabBar_->setVisible(show);
+    if (show) {
+        CreatePageKeys();
+    } else {
         for (QShortcut* shortcut : pageKeys_) delete shortcut;
         pageKeys_.clear();
-    } else if (!tabBar_) {
-        CreateTabBar();
     }
     Arrange();
 }
@@ -136,11 +132,10 @@ void TPageControl::SetTabSize(int width, int height) {
 
 void TPageControl::SetOwnerDraw(bool ownerDraw) {
     ownerDraw_ = ownerDraw;
-    if (tabBar_) tabBar_->update();
+    tabBar_->update();
 }
 
 void TPageControl::UpdateTab(TTabSheet* page) {
-    if (!tabBar_) return;
     for (size_t i = 0; i < pages_.size(); ++i)
         if (pages_[i] == page) tabBar_->setTabText(int(i), page->Caption());
     tabBar_->update();
@@ -152,7 +147,7 @@ void TPageControl::resizeEvent(QResizeEvent* event) {
 }
 
 void TPageControl::SwitchPage(int step) {
-    if (!tabBar_ || PageCount() < 2) return;
+    if (!showTabs_ || PageCount() < 2) return;
     const int count = PageCount();
     int index = ActivePageIndex();
     for (int tried = 0; tried < count; ++tried) {
@@ -177,7 +172,7 @@ void TPageControl::AnnouncePageChange(int index) {
 }
 
 void TPageControl::Arrange() {
-    const int tabsHeight = tabBar_ ? tabBar_->sizeHint().height() : 0;
-    if (tabBar_) tabBar_->setGeometry(0, 0, width(), tabsHeight);
+    const int tabsHeight = showTabs_ ? tabBar_->sizeHint().height() : 0;
+    if (showTabs_) tabBar_->setGeometry(0, 0, width(), tabsHeight);
     stack_->setGeometry(0, tabsHeight, width(), height() - tabsHeight);
 }

@@ -35,9 +35,9 @@ using TDrawTabEvent =
 // attached, every tab is painted by the event on a canvas prepared with the
 // control's font. The tabs take the keyboard focus (the arrow keys move
 // between them), and Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp switch
-// pages from anywhere inside the control. Without shown tabs there is no tab
-// strip at all, so hidden pages offer nothing to the keyboard or to a screen
-// reader.
+// pages from anywhere inside the control. Without shown tabs the tab strip
+// and those keys are gone, so hidden pages offer nothing to the keyboard or
+// to a screen reader.
 class TPageControl : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +53,7 @@ public:
     void SetTabSize(int width, int height);
     void SetOwnerDraw(bool ownerDraw);
     // Null while the tabs are not shown.
-    QTabBar* TabBar() const { return tabBar_; }
+    QTabBar* TabBar() const { return showTabs_ ? tabBar_ : nullptr; }
 
     TDrawTabEvent OnDrawTab;
 
@@ -63,7 +63,7 @@ protected:
 private:
     friend class TTabSheet;
     friend class TOwnerDrawTabBar;
-    void CreateTabBar();
+    void CreatePageKeys();
     // Ctrl+Tab and its kin: the next (1) or previous (-1) page, and the
     // focus to the tabs.
     void SwitchPage(int step);
@@ -79,6 +79,7 @@ private:
     std::vector<QShortcut*> pageKeys_;
     int announcedPage_ = -1;
     bool ownerDraw_ = false;
+    bool showTabs_ = true;
     QSize tabSize_;
 };
 
