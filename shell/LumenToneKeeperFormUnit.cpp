@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "SystemCommandFilter.h"
 #include "TerminationSignals.h"
 #include "TrayToolTip.h"
+#include "WindowActivation.h"
 
 TLumenToneKeeperForm* LumenToneKeeperForm = nullptr;
 
@@ -44,6 +46,9 @@ constexpr TColor WindowColor = 0x3F3F3F;
 constexpr TColor FrameColor = 0x4A4A4A;
 constexpr int AutoMinizeInterval = 1000;
 constexpr int BlackListInterval = 20000;
+// How long a restored window may take to become active before it is marked
+// as asking for attention instead.
+constexpr int AttentionDelay = 1000;
 // Longest wait for the splash to reach the screen before its fixed wait;
 // below the start-up timer's interval, so no timer of ours can fire.
 constexpr int SplashExposeBound = 500;
@@ -322,6 +327,13 @@ void TLumenToneKeeperForm::LumenToneKeeperCTrayIconRestore(QObject* Sender) {
     hiding_ = false;
     raise();
     activateWindow();
+    // Wherever the window is (on another desktop or workspace, under other
+    // windows), it comes to the user; where the desktop would not let it,
+    // it is at least marked as asking for attention.
+    BringWindowToUser(windowHandle());
+    QTimer::singleShot(AttentionDelay, this, [this] {
+        if (isVisible() && !isActiveWindow()) QApplication::alert(this);
+    });
 }
 
 void TLumenToneKeeperForm::AutoMinizeTimerTimer(QObject* Sender) {
