@@ -318,6 +318,9 @@ void TLumenToneKeeperFrame::CreateSystemTab() {
     ADImage = c.Add(new TImage(SystemPanel), "ADImage");
     ADImage->setGeometry(30, 156, 193, 153);
     ADImage->SetPicture(ProductPicture(ADImage->size()), true);
+    // The product picture is named; the splitter line, a mere ornament, is
+    // left out of the accessible tree for want of a name.
+    ADImage->setAccessibleName(QStringLiteral("A Velk monitor with its ambient light sensor"));
     AboutLumenToneKeeperMemo = c.Add(new TMemo(SystemPanel), "AboutLumenToneKeeperMemo");
     AboutLumenToneKeeperMemo->setGeometry(240, 156, 430, 70);
     AboutLumenToneKeeperMemo->setReadOnly(true);

@@ -3,7 +3,6 @@
 #include "LumenToneKeeperFormUnit.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,10 +14,12 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <unistd.h>
 
+#include "AccessibleFaces.h"
 #include "Dialogs.h"
 #include "DisplayChangeWatch.h"
 #include "DisplayNotices.h"
@@ -32,6 +33,7 @@
 #include "SystemCommandFilter.h"
 #include "TerminationSignals.h"
 #include "TrayToolTip.h"
+#include "WindowActivation.h"
 
 TLumenToneKeeperForm* LumenToneKeeperForm = nullptr;
 
@@ -44,6 +46,9 @@ constexpr TColor WindowColor = 0x3F3F3F;
 constexpr TColor FrameColor = 0x4A4A4A;
 constexpr int AutoMinizeInterval = 1000;
 constexpr int BlackListInterval = 20000;
+// How long a restored window may take to become active before it is marked
+// as asking for attention instead.
+constexpr int AttentionDelay = 1000;
 // Longest wait for the splash to reach the screen before its fixed wait;
 // below the start-up timer's interval, so no timer of ours can fire.
 constexpr int SplashExposeBound = 500;
@@ -70,10 +75,10 @@ bool SessionHasStatusNotifierHost() {
 }
 
 // A plain widget is a client area to screen readers; the main window is the
-// program's frame.
+// program's frame, showing what is on the screen as the panel's containers do.
 QAccessibleInterface* FormAccessibleFactory(const QString& className, QObject* object) {
     if (className == u"TLumenToneKeeperForm" && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+        return new TShownChildrenAccessible(static_cast<QWidget*>(object), QAccessible::Window);
     return nullptr;
 }
 
@@ -324,6 +329,13 @@ void TLumenToneKeeperForm::LumenToneKeeperCTrayIconRestore(QObject* Sender) {
     hiding_ = false;
     raise();
     activateWindow();
+    // Wherever the window is (on another desktop or workspace, under other
+    // windows), it comes to the user; where the desktop would not let it,
+    // it is at least marked as asking for attention.
+    BringWindowToUser(windowHandle());
+    QTimer::singleShot(AttentionDelay, this, [this] {
+        if (isVisible() && !isActiveWindow()) QApplication::alert(this);
+    });
 }
 
 void TLumenToneKeeperForm::AutoMinizeTimerTimer(QObject* Sender) {

@@ -1,54 +1,12 @@
 #include "ComboBox.h"
 
-#include <QAbstractItemView>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-namespace {
-
-// Qt's own face of a list names it by its value on Linux; a screen reader
-// then says "English" where the user needs "Select Language:". This one
-// names it as any other control (its accessible name, else its label) and
-// gives the value apart. Its one child is the drop-down list, as in Qt's.
-class TComboBoxAccessible final : public QAccessibleWidget {
-public:
-    explicit TComboBoxAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ComboBox) {}
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value) return List()->currentText();
-        return QAccessibleWidget::text(t);
-    }
-    int childCount() const override { return 1; }
-    QAccessibleInterface* child(int index) const override {
-        return index == 0 ? QAccessible::queryAccessibleInterface(List()->view()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && child->object() == List()->view() ? 0 : -1;
-    }
-    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << showMenuAction(); }
-    void doAction(const QString& action) override {
-        if (action == showMenuAction() || action == pressAction())
-            List()->showPopup();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-
-private:
-    QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
-};
-
-QAccessibleInterface* ComboBoxAccessibleFactory(const QString& className, QObject* object) {
-    if (className == u"TComboBox" && object && object->isWidgetType())
-        return new TComboBoxAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-}  // namespace
+#include "AccessibleFaces.h"
 
 TComboBox::TComboBox(QWidget* parent, TComboBoxStyle style) : QComboBox(parent) {
-    QAccessible::installFactory(&ComboBoxAccessibleFactory);  // once: Qt keeps each factory once
+    InstallAccessibleFaces();
     connect(this, &QComboBox::activated, this, [this] { DispatchEvent(OnChange, this); });
     if (style == TComboBoxStyle::csDropDownList) return;
     setEditable(true);

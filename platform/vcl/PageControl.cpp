@@ -1,12 +1,16 @@
 #include "PageControl.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
+#include <utility>
 
+#include "AccessibleFaces.h"
 #include "EventHandler.h"
 
-TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) {}
+TTabSheet::TTabSheet(QWidget* parent) : QWidget(parent) { InstallAccessibleFaces(); }
 
 void TTabSheet::SetCaption(const QString& caption) {
     caption_ = caption;
@@ -47,44 +51,56 @@ void TOwnerDrawTabBar::paintEvent(QPaintEvent* event) {
     }
 }
 
-// The tab strip is created before the pages, so the focus reaches the tabs
-// before the controls of a page.
-TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
-    CreateTabBar();
-    stack_ = new QStackedWidget(this);
-    connect(tabBar_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
+// Qt announces the strip as focused once this handler is done; the tab in
+// front, which a screen reader reads, follows it.
+void TOwnerDrawTabBar::focusInEvent(QFocusEvent* event) {
+    QTabBar::focusInEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (!QAccessible::isActive() || !hasFocus() || currentIndex() < 0) return;
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(currentIndex());
+        QAccessible::updateAccessibility(&focus);
+    });
 }
 
-void TPageControl::CreateTabBar() {
+// The tab strip is created before the pages, so the focus reaches the tabs
+// before the controls of a page; it stays, hidden while the tabs are not
+// shown, so it keeps that place in the focus chain.
+TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
+    InstallAccessibleFaces();
     tabBar_ = new TOwnerDrawTabBar(this);
-    for (const TTabSheet* page : pages_) tabBar_->addTab(page->Caption());
+    stack_ = new QStackedWidget(this);
+    connect(tabBar_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
+    connect(stack_, &QStackedWidget::currentChanged, this, &TPageControl::AnnouncePageChange);
+    CreatePageKeys();
+}
+
+void TPageControl::CreatePageKeys() {
     // Shortcuts rather than key presses: the focused control (a list that
     // searches its items as keys come) would take the keys first. Only a
     // control with shown tabs has them, so nested ones never compete.
-    const std::pair<QKeySequence, int> keys[] = {
-        {QKeySequence(QKeySequence::NextChild), 1},
-        {QKeySequence(QKeySequence::PreviousChild), -1},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    // Ctrl+Shift+Tab in the one form Qt matches: a Backtab key with Shift
+    // is looked up as Ctrl+Shift+Tab and as Ctrl+Backtab, never as the
+    // platform's Ctrl+Shift+Backtab, and two of them bound would be
+    // ambiguous, so neither would act.
+    const std::pair<QList<QKeySequence>, int> keys[] = {
+        {{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)}, -1},
     };
-    for (const auto& [key, step] : keys) {
-        auto* shortcut = new QShortcut(key, this);
+    for (const auto& [sequences, step] : keys) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(sequences);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, step = step] { SwitchPage(step); });
         pageKeys_.push_back(shortcut);
     }
-    if (!stack_) return;
-    tabBar_->setCurrentIndex(stack_->currentIndex());
-    connect(tabBar_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
-    QWidget::setTabOrder(tabBar_, stack_);
-    tabBar_->show();
 }
 
 void TPageControl::AddPage(TTabSheet* page) {
     page->pageControl_ = this;
     pages_.push_back(page);
     stack_->addWidget(page);
-    if (tabBar_) tabBar_->addTab(page->Caption());
+    tabBar_->addTab(page->Caption());
     Arrange();
 }
 
@@ -92,18 +108,19 @@ int TPageControl::ActivePageIndex() const { return stack_->currentIndex(); }
 
 void TPageControl::SetActivePageIndex(int index) {
     if (index < 0 || index >= PageCount()) return;
-    if (tabBar_) tabBar_->setCurrentIndex(index);
+    tabBar_->setCurrentIndex(index);
     stack_->setCurrentIndex(index);
 }
 
 void TPageControl::SetShowTabs(bool show) {
-    if (!show) {
-        delete tabBar_;
-        tabBar_ = nullptr;
+    if (show == showTabs_) return;
+    showTabs_ = show;
+    tabBar_->setVisible(show);
+    if (show) {
+        CreatePageKeys();
+    } else {
         for (QShortcut* shortcut : pageKeys_) delete shortcut;
         pageKeys_.clear();
-    } else if (!tabBar_) {
-        CreateTabBar();
     }
     Arrange();
 }
@@ -115,11 +132,10 @@ void TPageControl::SetTabSize(int width, int height) {
 
 void TPageControl::SetOwnerDraw(bool ownerDraw) {
     ownerDraw_ = ownerDraw;
-    if (tabBar_) tabBar_->update();
+    tabBar_->update();
 }
 
 void TPageControl::UpdateTab(TTabSheet* page) {
-    if (!tabBar_) return;
     for (size_t i = 0; i < pages_.size(); ++i)
         if (pages_[i] == page) tabBar_->setTabText(int(i), page->Caption());
     tabBar_->update();
@@ -131,7 +147,7 @@ void TPageControl::resizeEvent(QResizeEvent* event) {
 }
 
 void TPageControl::SwitchPage(int step) {
-    if (!tabBar_ || PageCount() < 2) return;
+    if (!showTabs_ || PageCount() < 2) return;
     const int count = PageCount();
     int index = ActivePageIndex();
     for (int tried = 0; tried < count; ++tried) {
@@ -142,8 +158,21 @@ void TPageControl::SwitchPage(int step) {
     tabBar_->setFocus(Qt::TabFocusReason);
 }
 
+void TPageControl::AnnouncePageChange(int index) {
+    const int gone = std::exchange(announcedPage_, index);
+    if (!QAccessible::isActive() || gone == index) return;
+    if (gone >= 0 && gone < PageCount()) {
+        QAccessibleEvent left(Pages(gone), QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&left);
+    }
+    if (index >= 0 && index < PageCount()) {
+        QAccessibleEvent came(Pages(index), QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&came);
+    }
+}
+
 void TPageControl::Arrange() {
-    const int tabsHeight = tabBar_ ? tabBar_->sizeHint().height() : 0;
-    if (tabBar_) tabBar_->setGeometry(0, 0, width(), tabsHeight);
+    const int tabsHeight = showTabs_ ? tabBar_->sizeHint().height() : 0;
+    if (showTabs_) tabBar_->setGeometry(0, 0, width(), tabsHeight);
     stack_->setGeometry(0, tabsHeight, width(), height() - tabsHeight);
 }

@@ -18,6 +18,8 @@ public:
     explicit TTabSheet(QWidget* parent);
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
+    // Null until the page is added to one.
+    TPageControl* PageControl() const { return pageControl_; }
 
 private:
     friend class TPageControl;
@@ -33,9 +35,9 @@ using TDrawTabEvent =
 // attached, every tab is painted by the event on a canvas prepared with the
 // control's font. The tabs take the keyboard focus (the arrow keys move
 // between them), and Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp switch
-// pages from anywhere inside the control. Without shown tabs there is no tab
-// strip at all, so hidden pages offer nothing to the keyboard or to a screen
-// reader.
+// pages from anywhere inside the control. Without shown tabs the tab strip
+// and those keys are gone, so hidden pages offer nothing to the keyboard or
+// to a screen reader.
 class TPageControl : public QWidget {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ public:
     void SetTabSize(int width, int height);
     void SetOwnerDraw(bool ownerDraw);
     // Null while the tabs are not shown.
-    QTabBar* TabBar() const { return tabBar_; }
+    QTabBar* TabBar() const { return showTabs_ ? tabBar_ : nullptr; }
 
     TDrawTabEvent OnDrawTab;
 
@@ -61,10 +63,13 @@ protected:
 private:
     friend class TTabSheet;
     friend class TOwnerDrawTabBar;
-    void CreateTabBar();
+    void CreatePageKeys();
     // Ctrl+Tab and its kin: the next (1) or previous (-1) page, and the
     // focus to the tabs.
     void SwitchPage(int step);
+    // Tells screen readers that the page in front left the tree and another
+    // took its place.
+    void AnnouncePageChange(int index);
     void UpdateTab(TTabSheet* page);
     void Arrange();
 
@@ -72,7 +77,9 @@ private:
     QTabBar* tabBar_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> pageKeys_;
+    int announcedPage_ = -1;
     bool ownerDraw_ = false;
+    bool showTabs_ = true;
     QSize tabSize_;
 };
 
@@ -85,6 +92,7 @@ protected:
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     TPageControl* control_;

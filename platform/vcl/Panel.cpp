@@ -2,7 +2,12 @@
 
 #include <QPalette>
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::NoFrame); }
+#include "AccessibleFaces.h"
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+    InstallAccessibleFaces();
+    setFrameShape(QFrame::NoFrame);
+}
 
 void TPanel::SetColor(TColor color) {
     QPalette palette = this->palette();

@@ -45,14 +45,15 @@ protected:
 TEST_F(PanelAccessibleTreeTest, ControlsAreNamedInTheInterfaceLanguage) {
     TLumenToneKeeperFrame& panel = Start();
     const IniFile texts(programFolder + "Language.ini");
-    for (const QString& language : {QStringLiteral("English"), QStringLiteral("日本語")}) {
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("繁體中文"), QStringLiteral("简体中文"),
+                                    QStringLiteral("日本語")}) {
         Choose(panel, language);
         SCOPED_TRACE(language.toStdString());
         const auto text = [&](const QString& key) { return texts.ReadString(language, key, "\x01missing"); };
-        QWidget* const named[] = {panel.Lux1CheckBox,         panel.Lux64CheckBox, panel.Lux350CheckBox,
-                                  panel.Lux1ComboBox,         panel.Lux64ComboBox, panel.Lux350ComboBox,
-                                  panel.BrightnessTrackBar,   panel.ColorModeMemo, panel.AboutLumenToneKeeperMemo,
-                                  panel.ColorChangeRadioGroup};
+        QWidget* const named[] = {panel.Lux1CheckBox,          panel.Lux64CheckBox, panel.Lux350CheckBox,
+                                  panel.Lux1ComboBox,          panel.Lux64ComboBox, panel.Lux350ComboBox,
+                                  panel.BrightnessTrackBar,    panel.ColorModeMemo, panel.AboutLumenToneKeeperMemo,
+                                  panel.ColorChangeRadioGroup, panel.ADImage};
         for (QWidget* widget : named)
             EXPECT_EQ(NameOf(widget), text("Accessible." + widget->objectName())) << widget->objectName().toStdString();
 

@@ -111,10 +111,11 @@ TEST_F(PanelKeyboardTest, ArrowKeysMoveTheModeAndRunTheClickHandler) {
         int index;
         const char* stored;
     };
-    const Step steps[] = {{Qt::Key_Up, 1, "ColorMode=1\n"},
-                          {Qt::Key_Up, 0, "ColorMode=0\n"},
-                          {Qt::Key_Down, 1, "ColorMode=1\n"},
-                          {Qt::Key_Right, 2, "ColorMode=2\n"},
+    // Round the ends both ways: Up on the first goes to the last, Down on
+    // the last to the first.
+    const Step steps[] = {{Qt::Key_Up, 1, "ColorMode=1\n"},   {Qt::Key_Up, 0, "ColorMode=0\n"},
+                          {Qt::Key_Up, 2, "ColorMode=2\n"},   {Qt::Key_Down, 0, "ColorMode=0\n"},
+                          {Qt::Key_Down, 1, "ColorMode=1\n"}, {Qt::Key_Right, 2, "ColorMode=2\n"},
                           {Qt::Key_Left, 1, "ColorMode=1\n"}};
     for (const Step& step : steps) {
         panel.AutoChangeColorStartTimer->SetEnabled(false);

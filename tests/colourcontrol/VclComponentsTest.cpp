@@ -18,6 +18,7 @@
 #include "EventHandler.h"
 #include "Label.h"
 #include "Memo.h"
+#include "PageControl.h"
 #include "RadioGroup.h"
 #include "StyleManager.h"
 #include "SysUtils.h"
@@ -153,6 +154,37 @@ TEST_F(VclTest, MemoLinesSplitOnlyAtCrLfPairs) {
     memo.AddLine("");
     EXPECT_EQ(memo.LineCount(), 1);
     EXPECT_EQ(memo.Line(5), "");
+}
+
+// The tab strip is the page control's first stop on Tab, before the page's
+// controls, also once its tabs have been hidden and shown again (a new strip
+// is made then, which would otherwise join the window's focus chain last).
+TEST_F(VclTest, TabReachesTheTabStripBeforeThePageAfterTheTabsAreHiddenAndShownAgain) {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* pages = new TPageControl(&window);
+    auto* page = new TTabSheet(pages);
+    page->SetCaption(QStringLiteral("One"));
+    pages->AddPage(page);
+    auto* onPage = new QLineEdit(page);
+    auto* after = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto round = [&] {
+        before->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> visited;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(QApplication::focusWidget());
+        }
+        return visited;
+    };
+    for (const char* when : {"new", "tabs hidden and shown again"}) {
+        EXPECT_EQ(round(), (std::vector<QWidget*>{pages->TabBar(), onPage, after})) << when;
+        pages->SetShowTabs(false);
+        pages->SetShowTabs(true);
+    }
 }
 
 TEST_F(VclTest, TrackBarRaisesChangeForANewPosition) {

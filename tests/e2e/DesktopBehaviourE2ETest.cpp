@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QUrl>
 #include <csignal>
+#include <functional>
 
 #include "DesktopSession.h"
 #include "ProgramDesktopTest.h"
@@ -169,6 +170,54 @@ TEST_F(DesktopBehaviourE2ETest, UnderAWindowManagerEveryRestoreAfterACloseShowsA
         ASSERT_TRUE(WaitFor([&] { return !MainWindowShown(); }, 5s)) << "the close did not hide the window";
         EXPECT_TRUE(Running(program));
     }
+}
+
+// The window left open on another desktop comes to the user's desktop, in
+// front, on the bus's ShowWindow (what `ltkctl show` and a second start
+// call) and on the tray icon's restore, as other tray programs' windows do.
+TEST_F(DesktopBehaviourE2ETest, ShowAndTheTrayBringTheWindowFromAnotherDesktop) {
+    Begin(false, VelkDisplay);
+    ASSERT_TRUE(session->StartSessionBus()) << "no private dbus-daemon";
+    ASSERT_TRUE(session->StartWindowManager()) << "icewm did not come up";
+    QProcess& program = session->StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+    QString icon;
+    ASSERT_TRUE(WaitFor([&] { return !(icon = TrayIcon()).isEmpty(); }, 20s)) << "no icon in IceWM's tray";
+    const QString window = session->Windows(MainTitle, false).value(0);
+    const auto desktop = [&](const QStringList& arguments) {
+        return QString::fromLatin1(session->Run("xdotool", arguments)).trimmed();
+    };
+    const auto showWindow = [&] {
+        session->Run("dbus-send", {"--session", "--print-reply", "--dest=com.velk.LumenToneKeeper", "/LumenToneKeeper",
+                                   "com.velk.LumenToneKeeper1.ShowWindow"});
+    };
+    showWindow();
+    ASSERT_TRUE(WaitFor([&] { return MainWindowShown() && ActiveWindow() == window; }, 10s));
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"ShowWindow", showWindow},
+        {"the tray icon", [&] { ClickTrayIcon(icon, 1, 2); }},
+    };
+    int other = 1;
+    for (const auto& [how, bring] : ways) {
+        SCOPED_TRACE(how);
+        // The user goes to another desktop; the window stays where it was.
+        const QString left = desktop({"get_desktop_for_window", window});
+        session->Run("xdotool", {"set_desktop", QString::number(other)});
+        ASSERT_TRUE(WaitFor([&] { return desktop({"get_desktop"}) == QString::number(other); }, 5s));
+        ASSERT_EQ(desktop({"get_desktop_for_window", window}), left);
+        bring();
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return desktop({"get_desktop_for_window", window}) == QString::number(other) &&
+                       ActiveWindow() == window;
+            },
+            10s))
+            << "the window stayed on desktop " << desktop({"get_desktop_for_window", window}).toStdString()
+            << ", the user is on " << other;
+        ++other;
+    }
+    EXPECT_TRUE(Running(program));
 }
 
 TEST_F(DesktopBehaviourE2ETest, WhileABoxIsOpenTheTrayMenuStillOpens) {

@@ -5,7 +5,8 @@
     accessible_tree.py focus PID   the accessible that has the focus
 
 Prints a JSON list of {"role", "name", "description", "showing", "focused",
-"checked"}, depth first; an empty list while the program has not registered.
+"checked", "selected", "depth", "children"}, depth first; an empty list while
+the program has not registered.
 """
 import json
 import sys
@@ -23,7 +24,7 @@ def program(pid):
     return None
 
 
-def describe(node):
+def describe(node, depth):
     states = node.getState()
     return {
         "role": node.getRoleName(),
@@ -32,13 +33,16 @@ def describe(node):
         "showing": states.contains(pyatspi.STATE_SHOWING),
         "focused": states.contains(pyatspi.STATE_FOCUSED),
         "checked": states.contains(pyatspi.STATE_CHECKED),
+        "selected": states.contains(pyatspi.STATE_SELECTED),
+        "depth": depth,
+        "children": node.childCount,
     }
 
 
 def walk(node, found, depth=0):
     if node is None or depth > 40:
         return
-    found.append(describe(node))
+    found.append(describe(node, depth))
     for index in range(node.childCount):
         walk(node.getChildAtIndex(index), found, depth + 1)
 
