@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 #include <functional>
@@ -83,7 +84,8 @@ protected:
         if (beforeStart) beforeStart();
         Desk();
         QDir().mkpath(QFileInfo(session->SettingsFile()).path());
-        session->WriteFile(session->SettingsFile(), "[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n");
+        session->WriteFile(session->SettingsFile(),
+                           "[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n" + settingsExtra);
         program = &session->StartProgram(QProcess::MergedChannels);
         ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
         ASSERT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(firstLight); }, 20s))
@@ -138,6 +140,7 @@ protected:
     Light secondLight = LightB;
     QByteArray firstExtra;
     QByteArray secondExtra;
+    QByteArray settingsExtra;
 };
 
 TEST_F(SeveralDisplaysTest, EachVelkDisplayFollowsItsOwnSensorAndTheOtherMakersIsNeverWritten) {
@@ -469,6 +472,105 @@ TEST_F(SeveralDisplaysTest, AReturnWhileADimLightChangeIsPendingGetsTheNewMatrix
     ASSERT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(firstLight); }, ReturnLimit))
         << Matrix(First).toStdString();
     EXPECT_EQ(MatrixWrites(First) - before, 1) << "after a return the target goes at once, not as a fade";
+}
+
+// The writes ltkctl status tells for display K (1 the first): today's, in all.
+std::pair<int, int> WritesOf(const QByteArray& status, int display) {
+    const QRegularExpression line(
+        QStringLiteral("writes: today (\\d+) \\(matrix \\d+, brightness \\d+\\), in all (\\d+)"));
+    auto match = line.globalMatch(QString::fromUtf8(status));
+    for (int k = 1; match.hasNext(); ++k) {
+        const QRegularExpressionMatch m = match.next();
+        if (k == display) return {m.captured(1).toInt(), m.captured(2).toInt()};
+    }
+    return {-1, -1};
+}
+
+TEST_F(SeveralDisplaysTest, TheWriteCountsSurviveARestartAKillAndADamagedFile) {
+    Begin();
+    const QString counts = session->Path(QStringLiteral("home/.local/state/lumen-tone-keeper/WriteCounts.ini"));
+    const auto restart = [&](bool kill) {
+        if (kill)
+            program->kill();
+        else
+            program->terminate();
+        ASSERT_TRUE(program->waitForFinished(10000));
+        program = &session->StartProgram(QProcess::MergedChannels);
+        ASSERT_TRUE(WaitFor([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 0; }, StartUpLimit));
+    };
+    ASSERT_TRUE(WaitFor([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 1; }, 10s));
+    Ltkctl({QStringLiteral("brightness"), QStringLiteral("50"), QStringLiteral("--display"), QStringLiteral("2")});
+    ASSERT_TRUE(WaitFor([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 2; }, 10s));
+    const auto before = WritesOf(Ltkctl({QStringLiteral("status")}), 2);
+    restart(false);
+    EXPECT_TRUE(QFile::exists(counts));
+    const auto afterRestart = WritesOf(Ltkctl({QStringLiteral("status")}), 2);
+    EXPECT_GE(afterRestart.second, before.second) << "counted on across a restart";
+    EXPECT_GE(afterRestart.first, before.first);
+    // Killed: what was saved before stays, the file whole.
+    restart(true);
+    EXPECT_GE(WritesOf(Ltkctl({QStringLiteral("status")}), 2).second, before.second);
+    // A damaged file starts at zero and stops nothing.
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(10000));
+    session->WriteFile(counts, "[Display]\x01\xff garbage\nMatrixToday=oops\n\n\0\0");
+    program = &session->StartProgram(QProcess::MergedChannels);
+    ASSERT_TRUE(WaitFor([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 0; }, StartUpLimit));
+    EXPECT_LT(WritesOf(Ltkctl({QStringLiteral("status")}), 2).second, before.second);
+    EXPECT_EQ(program->state(), QProcess::Running);
+}
+
+TEST_F(SeveralDisplaysTest, ChangesWhoseMatrixComesOutTheSameWriteNothing) {
+    Begin();
+    Ltkctl({QStringLiteral("strength"), QStringLiteral("0")});  // every light gives the neutral matrix
+    const QString neutral = QStringLiteral("1024 0 0 0 1024 0 0 0 1024");
+    ASSERT_TRUE(WaitFor([&] { return Matrix(First) == neutral; }, 10s));
+    const int writes = MatrixWrites(First);
+    for (const Light& light : {LightB, LightC, LightA}) {
+        firstLight = light;
+        Desk();
+        QThread::sleep(3);
+    }
+    EXPECT_EQ(MatrixWrites(First), writes) << "three changes whose matrix is the one the display holds";
+    // Switched off and on: it lost the matrix, so it gets it again.
+    firstExtra = "PoweredOff=1\n";
+    Desk();
+    QThread::sleep(2);
+    firstExtra.clear();
+    Desk();
+    EXPECT_TRUE(WaitFor([&] { return MatrixWrites(First) == writes + 1; }, ReturnLimit));
+}
+
+TEST_F(SeveralDisplaysTest, OnceTheDailyBudgetIsReachedFadesAreSingleWritesAndANoticeSaysSoOnce) {
+    std::unique_ptr<QProcess> server;
+    settingsExtra = "TransitionMs=3000\nDailyWriteBudget=6\n";
+    Begin([&] {
+        server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
+                                {session->Path(QStringLiteral("notices.txt"))});
+        ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
+    });
+    const auto notices = [&] {
+        return QString::fromUtf8(session->ReadFile(session->Path(QStringLiteral("notices.txt"))))
+            .count(QStringLiteral("Velk VX27 has had today's budget"));
+    };
+    // Lights far apart, so that each change would fade in several steps.
+    const Light lamps{1900, 1000, 400, 300};
+    const Light daylight{900, 1100, 1500, 900};
+    int changes = 0;
+    for (const Light& light : {lamps, daylight, lamps, daylight}) {
+        const int before = MatrixWrites(First);
+        firstLight = light;
+        Desk();
+        ASSERT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(light); }, 15s)) << "change " << changes;
+        QThread::sleep(4);  // the fade, if any, is over
+        if (changes++ >= 2) EXPECT_EQ(MatrixWrites(First) - before, 1) << "one write once the budget is reached";
+    }
+    // The first change fades within what is left of the budget (6 with the
+    // first matrix); the three after it are a write each.
+    EXPECT_LE(MatrixWrites(First), 6 + 3) << "the budget and the changes' own writes";
+    EXPECT_TRUE(WaitFor([&] { return notices() == 1; }, 5s)) << notices() << " notices";
+    QThread::sleep(2);
+    EXPECT_EQ(notices(), 1) << "once a day";
 }
 
 }  // namespace
