@@ -26,7 +26,8 @@ public:
     // The handles of every Velk display, the selected one first, in table order.
     std::vector<int32_t> KeptHandles() const {
         std::vector<int32_t> handles;
-        ForEachKeptDisplay(MonitorTable, [&](int32_t i, const TEDID&) { handles.push_back(MonitorTable.handles[i]); });
+        ForEachKeptDisplay(
+            MonitorTable, [&](int32_t i, const TEDID&) { handles.push_back(MonitorTable.handles[i]); }, MonitorEdid);
         return handles;
     }
 };

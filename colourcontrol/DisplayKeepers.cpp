@@ -369,14 +369,18 @@ void DisplayKeepers::RequestCheck() {
         if (kept.thread) kept.thread->Post([](KeptDisplay& display) { display.RequestCheck(); });
 }
 
-std::vector<KeptDisplayIdentity> KeptDisplaysOf(const TMonitorTable& table) {
+std::vector<KeptDisplayIdentity> KeptDisplaysOf(const TMonitorTable& table, const TEDID* selectedEdid) {
     std::vector<KeptDisplayIdentity> found;
-    ForEachKeptDisplay(table, [&](int32_t i, const TEDID& edid) { found.push_back(IdentityOfDisplay(edid, table.handles[i])); });
+    ForEachKeptDisplay(
+        table, [&](int32_t i, const TEDID& edid) { found.push_back(IdentityOfDisplay(edid, table.handles[i])); },
+        selectedEdid);
     return found;
 }
 
 std::vector<KeptDisplayIdentity> FindKeptDisplays() {
     TMonitorTable table;
     table.count = EnumerateDisplaysAgain(table.handles);
-    return KeptDisplaysOf(table);
+    TEDID edid(DDCHELPER_EDID_SIZE);
+    table.selected = SelectSupportedMonitor(0, table.handles, table.count, &edid);
+    return KeptDisplaysOf(table, &edid);
 }

@@ -158,5 +158,6 @@ private:
 // Every display of the link that the program keeps, as an enumeration now
 // finds them (the selected one first).
 std::vector<KeptDisplayIdentity> FindKeptDisplays();
-// The kept displays of `table` (the start-up's enumeration).
-std::vector<KeptDisplayIdentity> KeptDisplaysOf(const TMonitorTable& table);
+// The kept displays of `table` (the start-up's enumeration); `selectedEdid`:
+// the selected display's, as the selection read it.
+std::vector<KeptDisplayIdentity> KeptDisplaysOf(const TMonitorTable& table, const TEDID* selectedEdid = nullptr);

@@ -15,6 +15,8 @@ void KeptDisplay::Apply(const KeptDisplayMode& mode) {
     // Leaving the automatic mode forgets the reference: the next automatic
     // run starts with a change, whatever the light.
     if (Automatic() && mode.kind != ColorModeKind::Automatic) reference_ = {0, 0, 0, 0};
+    // A new automatic run reads at once, as the mode's start always did.
+    turnNow_ = mode.kind == ColorModeKind::Automatic && !Automatic();
     mode_ = mode;
     modeApplied_ = true;
     if (mode.kind == ColorModeKind::Automatic) return;  // its turns follow the light
@@ -57,6 +59,7 @@ void KeptDisplay::RequestCheck() { presence_.RequestCheck(clock_.TickCount()); }
 
 void KeptDisplay::Turn() {
     if (!modeApplied_) return;
+    turnNow_ = false;
     if (!Automatic() || !presence_.Present() || presence_.CheckDue(clock_.TickCount())) {
         // Outside the automatic mode, and while missing: a look when one is
         // due; the automatic turn keeps its pause and writes nothing until
@@ -96,6 +99,7 @@ void KeptDisplay::Read() {
 }
 
 uint32_t KeptDisplay::NextTurnIn() const {
+    if (turnNow_) return 0;
     if (Automatic()) return LinkTimes::Turn;
     return std::max<uint32_t>(presence_.NextLookIn(clock_.TickCount()), 1);
 }

@@ -74,7 +74,8 @@ public:
     // One turn: in the automatic mode a reading, the debounce test and, when
     // due, new gains written; in the other modes a look when one is due.
     void Turn();
-    // Milliseconds from the end of a turn to the next.
+    // Milliseconds from the end of a turn to the next (0: at once, after a
+    // command that started the automatic mode).
     uint32_t NextTurnIn() const;
     // The steps of a fade under way: when the next is due (nullopt: none
     // pending), and its write once it is.
@@ -114,6 +115,7 @@ private:
     const std::atomic<bool>& stopping_;
     KeptDisplayMode mode_;
     bool modeApplied_ = false;
+    bool turnNow_ = false;  // the next turn is due at once
     SensorReading reading_{1, 1, 1, 0};
     SensorReading reference_{1, 1, 1, 0};
     int32_t debounceCounter_ = DebounceCounterAtStart;

@@ -171,11 +171,15 @@ bool IsKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid) {
     return IsSupportedMonitorName(EdidMonitorName(edid));
 }
 
-void ForEachKeptDisplay(const TMonitorTable& table, const std::function<void(int32_t i, const TEDID& edid)>& kept) {
+void ForEachKeptDisplay(const TMonitorTable& table, const std::function<void(int32_t i, const TEDID& edid)>& kept,
+                        const TEDID* selectedEdid) {
+    if (table.selected < 0) return;
     TEDID edid(DDCHELPER_EDID_SIZE);
-    for (int32_t i = 0; i < table.count && i < MonitorTableSlots; ++i) {
-        ReadEdidAfresh(table.handles[i], edid);
-        if (IsKeptDisplay(table, i, edid)) kept(i, edid);
+    for (int32_t i = table.selected; i < table.count && i < MonitorTableSlots; ++i) {
+        const bool known = i == table.selected && selectedEdid != nullptr;
+        if (!known) ReadEdidAfresh(table.handles[i], edid);
+        const TEDID& read = known ? *selectedEdid : edid;
+        if (IsKeptDisplay(table, i, read)) kept(i, read);
     }
 }
 

@@ -49,8 +49,12 @@ void ReadEdidAfresh(int32_t handle, TEDID& edid);
 bool IsKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid);
 // Calls `kept` with the index and the EDID (read afresh) of every display of
 // `table` the program keeps, in the table's order: the one place that says
-// which displays are kept, for the program and for ltkctl.
-void ForEachKeptDisplay(const TMonitorTable& table, const std::function<void(int32_t i, const TEDID& edid)>& kept);
+// which displays are kept, for the program and for ltkctl. The displays
+// before the selected one are of other makers (the selection read them);
+// `selectedEdid`, when given, is the selected display's, read by the
+// selection, so that no EDID is read twice.
+void ForEachKeptDisplay(const TMonitorTable& table, const std::function<void(int32_t i, const TEDID& edid)>& kept,
+                        const TEDID* selectedEdid = nullptr);
 // The display whose transfers TransferWrite/TransferWriteRead carry; false
 // (and -1) when none is selected, and they carry nothing.
 bool SelectedHandle(int32_t* handle);
