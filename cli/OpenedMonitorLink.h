@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "DDCHelper.h"
 
 #include "Edidclass.h"
 #include "MonitorChannel.h"

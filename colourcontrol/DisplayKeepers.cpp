@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "DDCHelper.h"
 #include "Edidclass.h"
 #include "LinkTimes.h"
 #include "MonitorChannel.h"
@@ -380,7 +379,7 @@ std::vector<KeptDisplayIdentity> KeptDisplaysOf(const TMonitorTable& table, cons
 std::vector<KeptDisplayIdentity> FindKeptDisplays() {
     TMonitorTable table;
     table.count = EnumerateDisplaysAgain(table.handles);
-    TEDID edid(DDCHELPER_EDID_SIZE);
+    TEDID edid(TEDID::FullSize);
     table.selected = SelectSupportedMonitor(0, table.handles, table.count, &edid);
     return KeptDisplaysOf(table, &edid);
 }

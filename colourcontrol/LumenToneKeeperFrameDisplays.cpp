@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "DDCHelper.h"
 #include "Edidclass.h"
 #include "GainScale.h"
 #include "LinkClock.h"

@@ -11,7 +11,6 @@
 
 #include "AutoStartEntry.h"
 #include "AutoStartSetting.h"
-#include "DDCHelper.h"
 #include "Dialogs.h"
 #include "DisplayAccess.h"
 #include "Edidclass.h"
@@ -58,7 +57,7 @@ void TLumenToneKeeperFrame::StartUp() {
     try {
         const QString logFolder = LibraryLogFolder();
         MakePrivateFolders(logFolder);
-        EnableLog(QFile::encodeName(logFolder + u'/' + kLogFileName).constData(), 1);
+        EnableLinkLog(QFile::encodeName(logFolder + u'/' + kLogFileName).constData());
         MonitorTable.count = EnumerateMonitors();
         MonitorTable.selected = SelectSupportedMonitor(0, MonitorTable.handles, MonitorTable.count, MonitorEdid);
         writeCounts_ = std::make_unique<WriteCountStore>();

@@ -8,6 +8,9 @@
 // nor the checksums are checked.
 class TEDID {
 public:
+    // The bytes ReadEDID delivers: the base block and the first extension.
+    static constexpr int32_t FullSize = 256;
+
     explicit TEDID(int32_t size);  // zero-filled buffer of `size` bytes
     ~TEDID();
     TEDID(const TEDID&) = delete;

@@ -99,6 +99,8 @@ void StopMonitorLink() {
     CurrentDdcApi().DeinitDDCHelper();
 }
 
+void EnableLinkLog(const char* path) { EnableLog(path, 1); }
+
 void InstallDriverDynamically() {
     const DynamicLoader& loader = CurrentDynamicLoader();
     // The copy beside the program first, so that an older library elsewhere on
@@ -174,7 +176,7 @@ bool IsKeptDisplay(const TMonitorTable& table, int32_t i, const TEDID& edid) {
 void ForEachKeptDisplay(const TMonitorTable& table, const std::function<void(int32_t i, const TEDID& edid)>& kept,
                         const TEDID* selectedEdid) {
     if (table.selected < 0) return;
-    TEDID edid(DDCHELPER_EDID_SIZE);
+    TEDID edid(TEDID::FullSize);
     for (int32_t i = table.selected; i < table.count && i < MonitorTableSlots; ++i) {
         const bool known = i == table.selected && selectedEdid != nullptr;
         if (!known) ReadEdidAfresh(table.handles[i], edid);

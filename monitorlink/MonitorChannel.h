@@ -28,6 +28,8 @@ extern int32_t PumpedDelayDepth;
 
 void StartMonitorLink();
 void StopMonitorLink();
+// The helper library logs its traffic into the file at `path` (bounded).
+void EnableLinkLog(const char* path);
 void InstallDriverDynamically();
 int32_t EnumerateMonitors();
 int32_t EnumerateDisplays(int32_t* handles);

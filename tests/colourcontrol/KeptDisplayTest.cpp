@@ -12,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-#include "DDCHelper.h"
 #include "DisplayKeepers.h"
 #include "FakeDisplayBus.h"
 #include "TestApplication.h"
@@ -554,7 +553,7 @@ KeptDisplayIdentity Found(int32_t handle, const std::string& serial) {
     FakeDisplay fake;
     fake.serial = serial;
     const std::vector<uint8_t> edid = FakeDisplayBus::EdidOf(fake);
-    TEDID record(DDCHELPER_EDID_SIZE);
+    TEDID record(TEDID::FullSize);
     std::copy(edid.begin(), edid.end(), record.data);
     return IdentityOfDisplay(record, handle);
 }

@@ -16,7 +16,9 @@
 
 namespace {
 
-const QString kBinDir = QStringLiteral(LTK_BIN_DIR);
+// Another build's programs may stand in (LTK_WHOLE_PROGRAM_BIN), to record
+// what they do for a comparison.
+const QString kBinDir = qEnvironmentVariable("LTK_WHOLE_PROGRAM_BIN", QStringLiteral(LTK_BIN_DIR));
 const char* const kShipped[] = {"LumenToneKeeperProject1", "libDDCHelper.so", "Language.ini", "ltkctl"};
 
 void CopyFolder(const QString& from, const QString& to) {
@@ -235,12 +237,22 @@ void WholeProgram::Start() {
     if (!desktop_->Ready()) throw std::runtime_error("no Xvfb for the test desktop");
     desktop_->SetVariable("DDCHELPER_SIMULATION", simulation_);
     desktop_->SetVariable("LTK_EVENT_STALL_LOG", stallLog_);
+    for (const auto& [name, value] : variables_) desktop_->SetVariable(name, value);
+    if (sessionBus_ && !desktop_->StartSessionBus()) throw std::runtime_error("no session bus for the test desktop");
     process_.setProcessEnvironment(desktop_->Environment());
     process_.setWorkingDirectory(root_.path());
     process_.setStandardOutputFile(root_.filePath("program.out"));
     process_.setStandardErrorFile(root_.filePath("program.out"), QIODevice::Append);
     process_.start(programFolder_ + "/LumenToneKeeperProject1", {});
     if (!process_.waitForStarted(10000)) throw std::runtime_error("the program did not start");
+}
+
+QByteArray WholeProgram::Ltkctl(const QStringList& arguments) const {
+    QProcess ltkctl;
+    ltkctl.setProcessEnvironment(desktop_->Environment());
+    ltkctl.start(programFolder_ + "/ltkctl", arguments);
+    ltkctl.waitForFinished(20000);
+    return ltkctl.readAllStandardOutput();
 }
 
 bool WholeProgram::Running() const {

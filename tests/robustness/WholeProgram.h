@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TestDesktop;
@@ -73,7 +75,13 @@ public:
 
     // The display with this light and these fault lines ("BadChecksum=1\n").
     void SetDisplay(const Light& light, const QByteArray& faults = {});
+    // Before Start: a session bus on its desktop (for ltkctl), and variables
+    // of its environment.
+    void UseSessionBus() { sessionBus_ = true; }
+    void SetVariable(const QString& name, const QString& value) { variables_.emplace_back(name, value); }
     void Start();
+    // ltkctl of the program's folder, on its desktop; its standard output.
+    QByteArray Ltkctl(const QStringList& arguments) const;
     bool Running() const;
     void Stop();  // SIGTERM, then SIGKILL
     qint64 Pid() const;
@@ -100,4 +108,6 @@ private:
     QString stallLog_;
     std::unique_ptr<TestDesktop> desktop_;
     QProcess process_;
+    bool sessionBus_ = false;
+    std::vector<std::pair<QString, QString>> variables_;
 };
