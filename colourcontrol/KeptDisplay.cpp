@@ -90,7 +90,11 @@ void KeptDisplay::Read() {
     // A failed reading neither counts as a steady turn nor detects a change:
     // no matrix is ever computed from old counts beside new ones.
     if (status < 0) return;
-    if (sensor) events_.readingTaken(*sensor, reading_);
+    // A steady light tells nothing new: nobody is woken for it.
+    if (sensor && (!told_ || told_->first != *sensor || told_->second != reading_)) {
+        told_ = {*sensor, reading_};
+        events_.readingTaken(*sensor, reading_);
+    }
     if (StartAfreshFrom(reading_, reference_, debounceCounter_, freshMatrixDue_) ||
         LightChangeDue(reading_, reference_, debounceCounter_)) {
         gains_ = ComputeGainMatrix(reading_.red, reading_.green, reading_.blue, mode_.whiteLevel, reading_.white);

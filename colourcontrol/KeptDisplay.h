@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "AmbientAdaptation.h"
 #include "ColorModeValue.h"
@@ -126,6 +127,8 @@ private:
     // When a silent display last asked for a fresh enumeration.
     std::optional<uint32_t> lastLookFor_;
     uint32_t unacknowledgedSeen_ = 0;
+    // The last reading told (the sensor's, the one the gains take).
+    std::optional<std::pair<SensorReading, SensorReading>> told_;
     // The matrix message the display is known to hold: sent and taken, with
     // no write it did not take since. An equal one is not sent again.
     std::optional<std::array<uint8_t, ColorMatrixMessageLength>> held_;

@@ -8,4 +8,6 @@ struct SensorReading {
     int32_t green = 0;
     int32_t blue = 0;
     int32_t white = 0;
+
+    bool operator==(const SensorReading&) const = default;
 };

@@ -173,7 +173,7 @@ TEST_F(KeptDisplayTest, SteadyLightWritesTheDescribedGainsOnTheFourthTurnToItsOw
     ASSERT_EQ(bus.matrices.size(), 1u);
     EXPECT_EQ(bus.matrixHandles[0], kSecond);
     EXPECT_EQ(FakeDisplayBus::Rows(bus.matrices[0]), kDescribedRows);
-    EXPECT_EQ(readings.size(), 4u);
+    EXPECT_EQ(readings.size(), 1u) << "a steady light is told once, not every turn";
     Turns(5);
     EXPECT_EQ(bus.matrices.size(), 1u) << "a steady light is written once";
     EXPECT_TRUE(presence.empty());
