@@ -544,6 +544,8 @@ TEST_F(KeeperBusE2ETest, NoticesComeOnceWhenTheDisplayStopsAnsweringAndOnceWhenI
         const auto lines = [&] {
             return QString::fromUtf8(session->ReadFile(notices)).split(u'\n', Qt::SkipEmptyParts);
         };
+        // The 10 s of silence that make a display gone, in 2.5 s.
+        session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), QStringLiteral("4"));
 
         StartProgramOnTheBus();
         ASSERT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
@@ -643,14 +645,16 @@ TEST_F(KeeperBusE2ETest, ASensorFaultAndTheEndOfTheProgramRaiseNoNotice) {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         session->WriteFile(session->SimulationFile(), VelkDisplay);
+        session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), run == 0 ? QStringLiteral("4") : QStringLiteral("1"));
         QProcess& program = StartProgramOnTheBus();
         ASSERT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
         if (run == 0) {
             session->WriteFile(session->SimulationFile(), VelkDisplay + "SilentChannel=2\n");
             EXPECT_TRUE(PropertyBecomes("SensorFault", true, 20s));
             // Longer than the display would take to count as gone, and than
-            // the flips of a sensor fault taken for an absence.
-            QThread::sleep(20);
+            // the flips of a sensor fault taken for an absence: 20 s of the
+            // link clock, sped up four times in the first run.
+            QThread::sleep(5);
             const auto [status, out] = RunLtkctl({"status"});
             EXPECT_EQ(status, 0);
             EXPECT_TRUE(out.contains("present: yes\nsensor: fault\n")) << out.toStdString();

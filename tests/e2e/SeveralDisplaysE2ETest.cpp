@@ -236,6 +236,8 @@ TEST_F(SeveralDisplaysTest, OneSwitchedOffOrRepluggedHoldsUpNeitherAndGetsItsMat
 TEST_F(SeveralDisplaysTest, OneUnpluggedForGoodLeavesTheListWithOneNoticeNamingIt) {
     std::unique_ptr<QProcess> server;
     Begin([&] {
+        // The 10 s that make an unplug for good, in 2.5 s.
+        session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), QStringLiteral("4"));
         server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
                                 {session->Path(QStringLiteral("notices.txt"))});
         ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
@@ -251,7 +253,7 @@ TEST_F(SeveralDisplaysTest, OneUnpluggedForGoodLeavesTheListWithOneNoticeNamingI
         << lines().join(u'\n').toStdString();
     EXPECT_EQ(count("Velk VX24 stopped answering."), 1) << lines().join(u'\n').toStdString();
     EXPECT_TRUE(WaitFor([&] { return !Ltkctl({QStringLiteral("status")}).contains("display 2:"); }, 5s));
-    QThread::sleep(6);
+    QThread::sleep(3);  // 12 s of the link clock, looks included
     EXPECT_EQ(count("unplugged"), 1) << "one notice, not one per look";
     EXPECT_EQ(count("Velk VX27"), 0) << "nothing said of the display that stayed";
     EXPECT_EQ(Matrix(First), MatrixFor(LightA));
