@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "EndedProcess.h"
 #include "SafeFile.h"
 
 namespace {
@@ -224,14 +225,6 @@ TEST(ReplaceFile, OwnRegularFileFollowsOnlyLinksToTheWritersOwnFiles) {
     fs::create_symlink(elsewhere.File("system.conf"), home.File("UserSettings.ini"));
     ASSERT_TRUE(ltk::ReplaceFile(home.File("UserSettings.ini"), "any\n", 0666));
     EXPECT_EQ(Read(elsewhere.File("system.conf")), "any\n");
-}
-
-// A process id that ran and has ended.
-pid_t EndedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
 }
 
 TEST(RemoveStaleTemporaries, RemovesOnlyTheLeftoversOfWritersThatNoLongerRun) {

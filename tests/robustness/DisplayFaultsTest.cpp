@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "WaitUntil.h"
 #include "WholeProgram.h"
 
 namespace {
@@ -25,17 +26,18 @@ protected:
     // Waits until the display holds the matrix of `light`.
     bool DisplayFollows(const Light& light, int timeoutMs) {
         const std::vector<uint8_t> expected = ExpectedMatrix(light);
-        return WholeProgram::WaitFor(
+        return WaitUntil(
             [&] {
                 const auto writes = MatrixWrites(ReadTrafficLog(program.LogPath()));
                 return !writes.empty() && writes.back().bytes == expected;
             },
-            timeoutMs);
+            std::chrono::milliseconds(timeoutMs));
     }
 
     // Holds the fault for a while; the program must stay up all along.
     void Hold(int ms) {
-        EXPECT_FALSE(WholeProgram::WaitFor([&] { return !program.Running(); }, ms)) << "the program ended";
+        EXPECT_FALSE(WaitUntil([&] { return !program.Running(); }, std::chrono::milliseconds(ms)))
+            << "the program ended";
     }
 
     WholeProgram program;
