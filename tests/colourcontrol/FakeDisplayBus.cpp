@@ -75,6 +75,9 @@ int FakeDisplayBus::SensorQueries() const {
 int FakeDisplayBus::Enumerations() const {
     return Locked([this] { return enumerations; });
 }
+int FakeDisplayBus::Writes() const {
+    return Locked([this] { return writes; });
+}
 void FakeDisplayBus::Change(const std::function<void()>& change) {
     Locked([&] {
         change();

@@ -53,6 +53,7 @@ public:
     int SensorReads() const;
     int SensorQueries() const;
     int Enumerations() const;
+    int Writes() const;
     // Runs `change` (of the displays, the handles or the callbacks) under the lock.
     void Change(const std::function<void()>& change);
 

@@ -109,6 +109,9 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The panel the test runs (the main window's, in the window's tests).
+    virtual TLumenToneKeeperFrame* PanelUnderTest() { return frame.get(); }
+
     TLumenToneKeeperFrame& Start() {
         frame = std::make_unique<TLumenToneKeeperFrame>(nullptr);
         return *frame;
@@ -133,7 +136,9 @@ protected:
     // (It writes that brightness, `value`, to the display.)
     bool Settle(int value = 128) {
         const auto told = std::make_shared<bool>(false);
-        if (!frame->Keepers().SetBrightnessOf(0, value, [told](bool) { *told = true; })) return false;
+        TLumenToneKeeperFrame* panel = PanelUnderTest();
+        if (panel == nullptr || !panel->Keepers().SetBrightnessOf(0, value, [told](bool) { *told = true; }))
+            return false;
         return WaitUntil([told] { return *told; });
     }
 

@@ -76,9 +76,11 @@ TEST_F(DisplayFaultsTest, SurvivesADisplayThatStopsAnswersBadlyAndComesBack) {
         EXPECT_EQ(Text(w.bytes), Text(ExpectedMatrix(w.reading))) << "matrix at " << w.ms;
     }
     // Handling events never stopped for long, failing transfers included
-    // (each adds plain pauses of 100 ms).
+    // (each adds plain pauses of 100 ms). The interface thread wakes only
+    // for what the keepers report, so the meter writes a line only for the
+    // seconds in which it woke (none while no reading succeeds).
     const std::vector<int> stalls = program.StallsPerSecond();
-    ASSERT_GT(stalls.size(), 20u);
+    ASSERT_GT(stalls.size(), 8u);
     EXPECT_LT(*std::max_element(stalls.begin() + 5, stalls.end()), 1000);
 }
 
