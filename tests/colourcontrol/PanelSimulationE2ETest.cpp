@@ -172,9 +172,9 @@ TEST_F(PanelSimulationTest, APresetFadesInOverTheFadeTimeAsTheLibraryLogShows) {
     for (const Case c : {Case{0, 1}, Case{1000, 5}}) {
         SCOPED_TRACE(c.transitionMs);
         TLumenToneKeeperFrame& panel = Start("1", "TransitionMs=" + QByteArray::number(c.transitionMs) + "\n");
-        panel.AutoChangeColorStartTimerTimer(nullptr);  // 1Lux / A, at once
-        ASSERT_TRUE(WaitUntil([&] { return State("MatrixWrites").toInt() >= 1; }));
-        ASSERT_TRUE(WaitUntil([&] { return !LoggedMatrixWrites().empty(); }));
+        const size_t earlier = LoggedMatrixWrites().size();  // the log and the state outlive a case
+        panel.AutoChangeColorStartTimerTimer(nullptr);       // 1Lux / A, at once
+        ASSERT_TRUE(WaitUntil([&] { return LoggedMatrixWrites().size() >= earlier + 1; }));
         const size_t before = LoggedMatrixWrites().size();
         const QList<int> from = LoggedMatrixWrites().back().values;
 
