@@ -114,10 +114,14 @@ void TLumenToneKeeperFrame::ChooseMode(ColorModeKind kind) {
 void TLumenToneKeeperFrame::ChoosePreset(int number) {
     if (number < 1 || number > PresetCount) return;
     const int group = PresetLuxGroup(number);
+    // Coming from another mode it is a mode choice too, as a click on the
+    // group is: stored, and started again on the mode timer's tick.
+    const bool otherMode = ColorChangeRadioGroup->ItemIndex() != 1;
     const TNotifyEvent click = ColorChangeRadioGroup->OnClick;
     ColorChangeRadioGroup->OnClick = nullptr;
     ColorChangeRadioGroup->SetItemIndex(1);
     ColorChangeRadioGroup->OnClick = click;
+    if (otherMode) ColorChangeRadioGroupClick(nullptr);
     ColorModeMemoPageControl->SetActivePageIndex(1);
     TComboBox* list = PresetComboBox(group);
     const TNotifyEvent change = list->OnChange;

@@ -291,8 +291,9 @@ bool TLumenToneKeeperFrame::SensorFault() const {
 }
 
 void TLumenToneKeeperFrame::EndKeeping() {
-    // In memory only: the stored mode stays the user's choice for the next start.
-    ColorMode = ColorMode.WithModeBits(2);
+    // In memory only, as a whole (no preset code): the stored mode stays the
+    // user's choice for the next start.
+    ColorMode = ColorModeValue::FromStored(2);
     AutoChangeColorStartTimer->SetEnabled(false);
     keepers_->Stop();
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "EndedProcess.h"
 #include "SafeFile.h"
 
 namespace {

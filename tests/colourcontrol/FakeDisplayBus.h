@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +31,31 @@ struct FakeDisplay {
 // A fake helper library behind the monitor link's DdcApi table: displays with
 // EDIDs, sensor replies from their light, failures on demand, and a record of
 // every matrix and VCP write. One instance at a time.
+//
+// The keepers call it from their own threads: every library entry point runs
+// under one lock, and so do the locked readers below and Change(). The public
+// members are for a test on one thread (or while no keeper runs); the
+// callbacks run under the lock, on the keeper's thread.
 class FakeDisplayBus {
 public:
     FakeDisplayBus();
     ~FakeDisplayBus();
+
+    using Matrix = std::array<std::array<uint16_t, 3>, 3>;
+
+    // What the displays received so far, read under the lock.
+    size_t MatrixCount() const;
+    std::vector<std::array<uint16_t, 9>> Matrices() const;
+    // The last matrix, as rows r, elements c; nullopt before the first.
+    std::optional<Matrix> LastMatrix() const;
+    std::vector<int32_t> MatrixHandles() const;
+    std::vector<std::vector<uint8_t>> VcpWrites() const;
+    int SensorReads() const;
+    int SensorQueries() const;
+    int Enumerations() const;
+    int Writes() const;
+    // Runs `change` (of the displays, the handles or the callbacks) under the lock.
+    void Change(const std::function<void()>& change);
 
     std::vector<FakeDisplay> displays;
     // Whether a sensor read (DDCCIRead of a sensor query) fails, by its
@@ -54,10 +78,17 @@ public:
 
     static std::vector<uint8_t> EdidOf(const FakeDisplay& display);
     // The matrix of rows r, elements c, as the display received it.
-    static std::array<std::array<uint16_t, 3>, 3> Rows(const std::array<uint16_t, 9>& sent);
+    static Matrix Rows(const std::array<uint16_t, 9>& sent);
 
 private:
     const FakeDisplay* DisplayOf(int32_t handle) const;
+    template <typename Read>
+    auto Locked(Read read) const {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return read();
+    }
+    // Recursive: a callback may read the bus through the locked readers.
+    mutable std::recursive_mutex mutex_;
     static FakeDisplayBus* current_;
     static int32_t Init();
     static int32_t Option(int32_t, int32_t);
@@ -71,8 +102,9 @@ private:
 
     DdcApi api_;
     int enumerated_ = 0;
-    int pendingChannel_ = -1;
-    int32_t pendingHandle_ = 0;
+    // The sensor channel each handle was last asked for and has not answered
+    // yet: keepers of several displays ask at the same time.
+    std::map<int32_t, int> pendingChannels_;
 };
 
 // Time of the monitor link that passes only when it sleeps, so waits cost

@@ -26,7 +26,8 @@ TEST_F(StartupTest, NoDisplayShowsTheZeroEdidAndTheCheckFails) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].first, DialogKind::Information);
     EXPECT_EQ(dialogs[0].second, "Failed to find any of the supported Velk displays.");
-    EXPECT_TRUE(bus.matrices.empty());
+    EXPECT_TRUE(panel.KeptDisplays().empty());
+    EXPECT_EQ(bus.MatrixCount(), 0u);
 }
 
 TEST_F(StartupTest, SelectsTheFirstVelkDisplayAndShowsItsIdentity) {
@@ -61,18 +62,20 @@ TEST_F(StartupTest, FirstStartCreatesTheFolderAndSendsNothing) {
     EXPECT_FALSE(settings.contains("VersionInfo"));
     EXPECT_TRUE(settings.contains("AutoStartEnabled=1"));
 
-    EXPECT_EQ(panel.ColorMode, 2);
-    const SensorReading start{1, 1, 1, 0};
-    for (const SensorReading* reading : {&panel.AmbientReading, &panel.ReferenceReading}) {
-        EXPECT_EQ(reading->red, start.red);
-        EXPECT_EQ(reading->green, start.green);
-        EXPECT_EQ(reading->blue, start.blue);
-        EXPECT_EQ(reading->white, start.white);
-    }
+    EXPECT_EQ(panel.ColorMode.Stored(), 2);
+    EXPECT_EQ(panel.AmbientReading.red, 1);
+    EXPECT_EQ(panel.AmbientReading.green, 1);
+    EXPECT_EQ(panel.AmbientReading.blue, 1);
+    EXPECT_EQ(panel.AmbientReading.white, 0);
     EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled());
-    EXPECT_EQ(bus.sensorReads, 0);
-    EXPECT_TRUE(bus.matrices.empty());
-    EXPECT_TRUE(bus.vcpWrites.empty());
+    // The display is kept, in no mode until the main window's start-up step:
+    // its keeper runs and sends nothing but the brightness the fence asks for.
+    ASSERT_EQ(panel.KeptDisplays().size(), 1u);
+    EXPECT_FALSE(panel.Keepers().Mode().has_value());
+    ASSERT_TRUE(Settle(90));
+    EXPECT_EQ(bus.SensorReads(), 0);
+    EXPECT_EQ(bus.MatrixCount(), 0u);
+    EXPECT_EQ(bus.VcpWrites(), (std::vector<std::vector<uint8_t>>{{0x03, 0x10, 0x00, 90}}));
 }
 
 TEST_F(StartupTest, AnOtherVersionStampIsReplaced) {
@@ -128,7 +131,7 @@ TEST_F(StartupTest, SettingsThatCannotBeWrittenAtStartAreToldOnceInTheStartUpSte
 
         TLumenToneKeeperFrame& panel = Start();
         EXPECT_TRUE(dialogs.empty()) << "a box before the event loop runs";
-        EXPECT_EQ(panel.ColorMode, c.colorMode);
+        EXPECT_EQ(panel.ColorMode.Stored(), c.colorMode);
         EXPECT_TRUE(panel.AutoStartChecked);
         EXPECT_TRUE(QFileInfo::exists(AutoStartPath())) << "start at login is still kept";
         EXPECT_TRUE(panel.SettingsNotSaved().startsWith("Unable to write to " + SettingsPath() + " ("))

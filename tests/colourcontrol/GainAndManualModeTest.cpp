@@ -6,16 +6,9 @@
 
 namespace {
 
-using Matrix = std::array<std::array<uint16_t, 3>, 3>;
+using Matrix = FakeDisplayBus::Matrix;
 
-// What the display receives for a gain matrix: each entry rounded, halves up,
-// negatives as 0.
-Matrix Sent(const GainMatrix& gains) {
-    Matrix sent{};
-    for (size_t r = 0; r < 3; ++r)
-        for (size_t c = 0; c < 3; ++c) sent[r][c] = gains[r][c] < 0 ? 0 : uint16_t(gains[r][c] + 0.5);
-    return sent;
-}
+Matrix Sent(const GainMatrix& gains) { return WireMatrix(gains); }
 
 const Matrix kNeutral = {{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}};
 
@@ -30,7 +23,8 @@ TEST_F(GainTest, GetComputesThreeLinesFromTheEdits) {
     EXPECT_EQ(panel.ResultSettingMemo->Lines(), expected);
     panel.GetRGBGainButton->click();
     EXPECT_EQ(panel.ResultSettingMemo->Lines(), expected);
-    EXPECT_TRUE(bus.matrices.empty());  // Get only computes
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(bus.MatrixCount(), 0u);  // Get only computes
 }
 
 TEST_F(GainTest, UnreadableWhiteAndLuminanceFallBackToTheirDefaults) {
@@ -73,12 +67,13 @@ TEST_F(GainTest, LettersInRStopTheComputationWithAConversionError) {
 
 TEST_F(GainTest, DisableSendsTheNeutralMatrix) {
     TLumenToneKeeperFrame& panel = Start();
-    panel.ColorMode = 0x51;
+    panel.ColorMode = ColorModeValue::FromStored(0x51);
     panel.DisableColorMode();
-    ASSERT_EQ(bus.matrices.size(), 1u);
+    EXPECT_EQ(panel.ColorMode.Stored(), 0x52);
+    ASSERT_TRUE(WaitForMatrices(1));
     EXPECT_EQ(LastMatrix(), kNeutral);
-    EXPECT_EQ(panel.ColorMode, 0x52);
     EXPECT_EQ(panel.SetRGBGainButtonClick(), 0);
+    ASSERT_TRUE(WaitForMatrices(2));
     EXPECT_EQ(LastMatrix(), kNeutral);
     EXPECT_EQ(panel.ResultSettingMemo->LineCount(), 1);  // not touched: the empty line of the language
 }
@@ -98,29 +93,30 @@ TEST_F(ManualModeTest, ClickingA64LuxBoxAppliesAndStoresItsPreset) {
     EXPECT_EQ(panel.AmbientReading.blue, 569);
     EXPECT_EQ(panel.AmbientReading.white, 640);
     EXPECT_EQ(panel.GivenLuminanceLabeledEdit->Text(), "640");
-    EXPECT_EQ(panel.ColorMode, 81);
+    EXPECT_EQ(panel.ColorMode.Stored(), 81);
     EXPECT_TRUE(ReadSettings().contains("ColorMode=81"));
-    ASSERT_EQ(bus.matrices.size(), 1u);
+    ASSERT_TRUE(WaitForMatrices(1));
     EXPECT_EQ(LastMatrix(), Sent(ComputeGainMatrix(1429, 1001, 569, 200, 640)));
 
     // Clicking the ticked box keeps it ticked and applies it again.
     panel.Lux64CheckBox->click();
     EXPECT_TRUE(panel.Lux64CheckBox->Checked());
-    EXPECT_EQ(bus.matrices.size(), 2u);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(bus.MatrixCount(), 2u);
 }
 
 TEST_F(ManualModeTest, Choosing350LuxD65GivesItsWorkedMatrix) {
     TLumenToneKeeperFrame& panel = Start();
     panel.Lux350ComboBox->SetItemIndex(2);
     panel.Lux350ComboBox->activated(2);  // the user's choice in the list
-    EXPECT_EQ(panel.ColorMode, 193);
+    EXPECT_EQ(panel.ColorMode.Stored(), 193);
     EXPECT_TRUE(panel.Lux350CheckBox->Checked());
     EXPECT_FALSE(panel.Lux1CheckBox->Checked());
     EXPECT_EQ(panel.ResultSettingMemo->Lines(),
               (QStringList{"RGain = 984.712979, GGain = 68.797046, BGain = 72.644160",
                            "RGain = 173.644531, GGain = 1061.075748, BGain = 181.030090",
                            "RGain = 16.958521, GGain = 15.995234, BGain = 965.813784"}));
-    EXPECT_EQ(LastMatrix(), (Matrix{{{985, 69, 73}, {174, 1061, 181}, {17, 16, 966}}}));
+    EXPECT_TRUE(WaitForMatrix(Matrix{{{985, 69, 73}, {174, 1061, 181}, {17, 16, 966}}}));
 }
 
 TEST_F(ManualModeTest, ModeChoicesStoreAtOnceAndRunOnTheNextTick) {
@@ -129,29 +125,29 @@ TEST_F(ManualModeTest, ModeChoicesStoreAtOnceAndRunOnTheNextTick) {
     EXPECT_EQ(panel.ColorChangeRadioGroup->ItemIndex(), 1);
 
     panel.ColorChangeRadioGroup->SetItemIndex(2);
-    EXPECT_EQ(panel.ColorMode, 98);
+    EXPECT_EQ(panel.ColorMode.Stored(), 98);
     EXPECT_TRUE(ReadSettings().contains("ColorMode=98"));
     EXPECT_EQ(panel.ColorModeMemoPageControl->ActivePageIndex(), 2);
     EXPECT_TRUE(panel.AutoChangeColorStartTimer->Enabled());
-    EXPECT_TRUE(bus.matrices.empty());  // the choice itself sends nothing
+    // The choice itself hands the keepers nothing.
+    EXPECT_FALSE(panel.Keepers().Mode().has_value());
     panel.AutoChangeColorStartTimerTimer(nullptr);
-    EXPECT_EQ(LastMatrix(), kNeutral);
+    EXPECT_TRUE(WaitForMatrix(kNeutral));
 
     panel.ColorChangeRadioGroup->SetItemIndex(1);
     EXPECT_TRUE(ReadSettings().contains("ColorMode=97"));
     panel.AutoChangeColorStartTimerTimer(nullptr);
-    EXPECT_EQ(panel.ColorMode, 97);
-    EXPECT_EQ(LastMatrix(), Sent(ComputeGainMatrix(1103, 1013, 884, 200, 640)));
+    EXPECT_EQ(panel.ColorMode.Stored(), 97);
+    EXPECT_TRUE(WaitForMatrix(Sent(ComputeGainMatrix(1103, 1013, 884, 200, 640))));
     EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled());
 }
 
 TEST_F(ManualModeTest, TheRealTimerStartsTheChosenMode) {
     TLumenToneKeeperFrame& panel = Start();
     panel.ColorChangeRadioGroup->SetItemIndex(1);  // stored 2 -> 1: manual, 1 lux under A
-    for (int i = 0; i < 100 && panel.AutoChangeColorStartTimer->Enabled(); ++i) QTest::qWait(20);
-    EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled());
-    EXPECT_EQ(panel.ColorMode, 1);
-    EXPECT_EQ(LastMatrix(), Sent(ComputeGainMatrix(1429, 1001, 569, 200, 10)));
+    EXPECT_TRUE(WaitUntil([&] { return !panel.AutoChangeColorStartTimer->Enabled(); }));
+    EXPECT_EQ(panel.ColorMode.Stored(), 1);
+    EXPECT_TRUE(WaitForMatrix(Sent(ComputeGainMatrix(1429, 1001, 569, 200, 10))));
 }
 
 TEST_F(ManualModeTest, ARowWithoutASelectedPresetAppliesAndStoresNothing) {
@@ -171,14 +167,16 @@ TEST_F(ManualModeTest, ARowWithoutASelectedPresetAppliesAndStoresNothing) {
     };
     for (const Case& c : cases) {
         WriteSettings("[CurrentUserSettings]\n" + c.stored + "\n");
-        bus.matrices.clear();
         TLumenToneKeeperFrame& panel = Start();
+        const size_t sent = bus.MatrixCount();
         const bool ticks[3] = {panel.Lux1CheckBox->Checked(), panel.Lux64CheckBox->Checked(),
                                panel.Lux350CheckBox->Checked()};
         c.act(panel);
-        EXPECT_EQ(panel.ColorMode, c.colorMode) << c.what;
+        EXPECT_EQ(panel.ColorMode.Stored(), c.colorMode) << c.what;
         EXPECT_TRUE(ReadSettings().contains(c.stored)) << c.what;
-        EXPECT_TRUE(bus.matrices.empty()) << c.what;
+        EXPECT_FALSE(panel.Keepers().Mode().has_value()) << c.what;
+        ASSERT_TRUE(Settle()) << c.what;
+        EXPECT_EQ(bus.MatrixCount(), sent) << c.what;
         EXPECT_EQ(panel.Lux1CheckBox->Checked(), ticks[0]) << c.what;
         EXPECT_EQ(panel.Lux64CheckBox->Checked(), ticks[1]) << c.what;
         EXPECT_EQ(panel.Lux350CheckBox->Checked(), ticks[2]) << c.what;
@@ -196,9 +194,11 @@ TEST_F(ManualModeTest, AStoredSlotBeyondTheRowsTicksTheLastRowWithoutAPreset) {
     EXPECT_EQ(panel.Lux350ComboBox->ItemIndex(), -1);
     panel.Lux350CheckBox->click();
     panel.AutoChangeColorStartTimerTimer(nullptr);
-    EXPECT_EQ(panel.ColorMode, 241);
+    EXPECT_EQ(panel.ColorMode.Stored(), 241);
     EXPECT_TRUE(ReadSettings().contains("ColorMode=241"));
-    EXPECT_TRUE(bus.matrices.empty());
+    EXPECT_FALSE(panel.Keepers().Mode().has_value());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(bus.MatrixCount(), 0u);
 }
 
 TEST_F(ManualModeTest, ThePresetListsArePickOnly) {
@@ -214,21 +214,33 @@ TEST_F(ManualModeTest, ThePresetListsArePickOnly) {
     EXPECT_EQ(panel.Lux64ComboBox->Text(), "64Lux / D50");
     panel.Lux64CheckBox->click();
     EXPECT_TRUE(panel.Lux64CheckBox->Checked());
-    EXPECT_EQ(panel.ColorMode, 97);
+    EXPECT_EQ(panel.ColorMode.Stored(), 97);
     EXPECT_TRUE(ReadSettings().contains("ColorMode=97"));
-    ASSERT_EQ(bus.matrices.size(), 1u);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(bus.MatrixCount(), 1u);
 }
 
-TEST_F(ManualModeTest, BrightnessGoesToTheSelectedDisplay) {
+TEST_F(ManualModeTest, BrightnessGoesToTheSelectedDisplayAndTellsWhetherItWasWritten) {
     TLumenToneKeeperFrame& panel = Start();
     panel.BrightnessTrackBar->SetPosition(200);
-    ASSERT_EQ(bus.vcpWrites.size(), 1u);
-    EXPECT_EQ(bus.vcpWrites[0], (std::vector<uint8_t>{0x03, 0x10, 0x00, 0xC8}));
+    ASSERT_TRUE(WaitUntil([&] { return bus.VcpWrites().size() == 1; }));
+    EXPECT_EQ(bus.VcpWrites()[0], (std::vector<uint8_t>{0x03, 0x10, 0x00, 0xC8}));
+
+    std::vector<bool> told;
+    EXPECT_TRUE(panel.SetBrightnessOf(0, 77, [&](bool written) { told.push_back(written); }));
+    EXPECT_EQ(panel.BrightnessTrackBar->Position(), 77) << "the bar shows the first display's value";
+    ASSERT_TRUE(WaitUntil([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_EQ(bus.VcpWrites().back(), (std::vector<uint8_t>{0x03, 0x10, 0x00, 77}));
+    EXPECT_EQ(bus.VcpWrites().size(), 2u) << "the bar's own change handler sent it again";
+    EXPECT_FALSE(panel.SetBrightnessOf(1, 77)) << "no second display";
 
     frame.reset();
     bus.displays.clear();
-    Start().BrightnessTrackBar->SetPosition(100);  // no display: nothing is sent
-    EXPECT_EQ(bus.vcpWrites.size(), 1u);
+    TLumenToneKeeperFrame& alone = Start();
+    alone.BrightnessTrackBar->SetPosition(100);  // no display: nothing is sent
+    EXPECT_FALSE(alone.SetBrightness(100));
+    EXPECT_EQ(bus.VcpWrites().size(), 2u);
 }
 
 }  // namespace

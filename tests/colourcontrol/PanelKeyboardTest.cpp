@@ -123,7 +123,7 @@ TEST_F(PanelKeyboardTest, ArrowKeysMoveTheModeAndRunTheClickHandler) {
         EXPECT_EQ(panel.ColorChangeRadioGroup->ItemIndex(), step.index) << step.stored;
         EXPECT_EQ(QApplication::focusWidget(), ModeButton(panel, step.index)) << step.stored;
         EXPECT_TRUE(ModeButton(panel, step.index)->isChecked()) << step.stored;
-        EXPECT_EQ(panel.ColorMode & 0xF, step.index) << step.stored;
+        EXPECT_EQ(panel.ColorMode.ModeBits(), step.index) << step.stored;
         EXPECT_TRUE(ReadSettings().contains(step.stored)) << step.stored;
         EXPECT_TRUE(panel.AutoChangeColorStartTimer->Enabled()) << step.stored;
     }

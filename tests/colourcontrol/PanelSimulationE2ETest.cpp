@@ -5,13 +5,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include "Dialogs.h"
 #include "IniFile.h"
@@ -19,6 +16,7 @@
 #include "MonitorChannel.h"
 #include "ProgramPaths.h"
 #include "TestApplication.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -48,7 +46,6 @@ protected:
             return false;
         });
         SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
-        DebounceCounter = DebounceCounterAtStart;
     }
 
     void TearDown() override {
@@ -122,25 +119,22 @@ TEST_F(PanelSimulationTest, AutomaticModeFollowsTheRoomLight) {
     ASSERT_EQ(panel.CheckIfMonitorIsValid(), 1);
     EXPECT_EQ(panel.MonitorNameLabeledEdit->Text(), "Velk VX27");
 
-    // Watches the display from inside the loop's waits: which turn (sensor
-    // queries / 4) brought each matrix, and what it held.
+    // Watches the display while its keeper runs: which turn (sensor queries
+    // / 4) brought each matrix, and what it held.
     QStringList matrices;
     QList<int> turns;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const int writes = State("MatrixWrites").toInt();
-        if (writes > matrices.size()) {
-            matrices << State("Matrix");
-            turns << State("SensorQueries").toInt() / 4;
-            if (matrices.size() == 1) SetLight("1600 1249 677 254");  // 11 % more red
-        }
-        if (matrices.size() >= 2 || elapsed.elapsed() > 30000) panel.ColorMode = 2;  // as the exit command does
-    });
-    watch.start(20);
-    panel.AutoChangeColorStartTimerTimer(nullptr);  // returns when the loop ends
-    watch.stop();
+    panel.AutoChangeColorStartTimerTimer(nullptr);
+    WaitUntil(
+        [&] {
+            const int writes = State("MatrixWrites").toInt();
+            if (writes > matrices.size()) {
+                matrices << State("Matrix");
+                turns << State("SensorQueries").toInt() / 4;
+                if (matrices.size() == 1) SetLight("1600 1249 677 254");  // 11 % more red
+            }
+            return matrices.size() >= 2;
+        },
+        std::chrono::seconds(30));
 
     ASSERT_EQ(matrices.size(), 2) << "no second matrix within 30 s";
     EXPECT_EQ(turns, (QList<int>{4, 8}));
@@ -159,15 +153,11 @@ TEST_F(PanelSimulationTest, APresetAndTheDisabledModeReachTheDisplay) {
     panel.ColorChangeRadioGroup->SetItemIndex(1);
     panel.Lux350ComboBox->SetItemIndex(2);
     panel.Lux350ComboBoxChange(panel.Lux350ComboBox);
-    EXPECT_EQ(State("Matrix"), "985 174 17 69 1061 16 73 181 966");
+    EXPECT_TRUE(WaitUntil([&] { return State("Matrix") == "985 174 17 69 1061 16 73 181 966"; }));
     EXPECT_EQ(IniFile(settingsPath).ReadInteger("CurrentUserSettings", "ColorMode", -1), 193);
 
-    panel.ColorChangeRadioGroup->SetItemIndex(2);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (State("Matrix") != "1024 0 0 0 1024 0 0 0 1024" && elapsed.elapsed() < 5000)
-        QTest::qWait(20);  // the mode start timer's next tick
-    EXPECT_EQ(State("Matrix"), "1024 0 0 0 1024 0 0 0 1024");
+    panel.ColorChangeRadioGroup->SetItemIndex(2);  // the mode start timer's next tick sends it
+    EXPECT_TRUE(WaitUntil([&] { return State("Matrix") == "1024 0 0 0 1024 0 0 0 1024"; }));
     EXPECT_EQ(IniFile(settingsPath).ReadInteger("CurrentUserSettings", "ColorMode", -1), 194);
 }
 
@@ -182,20 +172,22 @@ TEST_F(PanelSimulationTest, APresetFadesInOverTheFadeTimeAsTheLibraryLogShows) {
     for (const Case c : {Case{0, 1}, Case{1000, 5}}) {
         SCOPED_TRACE(c.transitionMs);
         TLumenToneKeeperFrame& panel = Start("1", "TransitionMs=" + QByteArray::number(c.transitionMs) + "\n");
-        panel.AutoChangeColorStartTimerTimer(nullptr);  // 1Lux / A, at once
+        const size_t earlier = LoggedMatrixWrites().size();  // the log and the state outlive a case
+        panel.AutoChangeColorStartTimerTimer(nullptr);       // 1Lux / A, at once
+        ASSERT_TRUE(WaitUntil([&] { return LoggedMatrixWrites().size() >= earlier + 1; }));
         const size_t before = LoggedMatrixWrites().size();
-        ASSERT_GE(before, 1u);
         const QList<int> from = LoggedMatrixWrites().back().values;
 
         panel.ColorChangeRadioGroup->SetItemIndex(1);
         panel.Lux350ComboBox->SetItemIndex(2);
         const QDateTime chosen = QDateTime::currentDateTime();
         panel.Lux350ComboBoxChange(panel.Lux350ComboBox);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while ((panel.FadeTimer->Enabled() || State("Matrix") != "985 174 17 69 1061 16 73 181 966") &&
-               elapsed.elapsed() < 20000)
-            QTest::qWait(20);
+        // The last step is the preset; the log has it once the state does.
+        ASSERT_TRUE(WaitUntil([&] { return State("Matrix") == "985 174 17 69 1061 16 73 181 966"; }));
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::vector<LoggedMatrix> logged = LoggedMatrixWrites();
+            return !logged.empty() && logged.back().values == target;
+        }));
 
         const std::vector<LoggedMatrix> all = LoggedMatrixWrites();
         ASSERT_EQ(all.size(), before + c.writes);

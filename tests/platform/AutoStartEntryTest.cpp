@@ -3,6 +3,7 @@
 
 #include "QtTestPrinters.h"
 #include "TestFolder.h"
+#include "WaitUntil.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -3,6 +3,7 @@
 
 #include "QtTestPrinters.h"
 #include "TestFolder.h"
+#include "WaitUntil.h"
 
 #include <QDirIterator>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "QtTestPrinters.h"
 #include "TestFolder.h"
+#include "WaitUntil.h"
 #include "XvfbServer.h"
 
 #include <QGuiApplication>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "WaitUntil.h"
 #include "WholeProgram.h"
 
 namespace {
@@ -25,17 +26,18 @@ protected:
     // Waits until the display holds the matrix of `light`.
     bool DisplayFollows(const Light& light, int timeoutMs) {
         const std::vector<uint8_t> expected = ExpectedMatrix(light);
-        return WholeProgram::WaitFor(
+        return WaitUntil(
             [&] {
                 const auto writes = MatrixWrites(ReadTrafficLog(program.LogPath()));
                 return !writes.empty() && writes.back().bytes == expected;
             },
-            timeoutMs);
+            std::chrono::milliseconds(timeoutMs));
     }
 
     // Holds the fault for a while; the program must stay up all along.
     void Hold(int ms) {
-        EXPECT_FALSE(WholeProgram::WaitFor([&] { return !program.Running(); }, ms)) << "the program ended";
+        EXPECT_FALSE(WaitUntil([&] { return !program.Running(); }, std::chrono::milliseconds(ms)))
+            << "the program ended";
     }
 
     WholeProgram program;
@@ -74,11 +76,11 @@ TEST_F(DisplayFaultsTest, SurvivesADisplayThatStopsAnswersBadlyAndComesBack) {
         EXPECT_EQ(Text(w.bytes), Text(ExpectedMatrix(w.reading))) << "matrix at " << w.ms;
     }
     // Handling events never stopped for long, failing transfers included
-    // (each adds plain pauses of 100 ms, on the display's own thread). The
-    // meter writes a line per second in which the interface thread woke,
-    // which a silent display no longer makes it do.
+    // (each adds plain pauses of 100 ms). The interface thread wakes only
+    // for what the keepers report, so the meter writes a line only for the
+    // seconds in which it woke (none while no reading succeeds).
     const std::vector<int> stalls = program.StallsPerSecond();
-    ASSERT_GT(stalls.size(), 10u);
+    ASSERT_GT(stalls.size(), 8u);
     EXPECT_LT(*std::max_element(stalls.begin() + 5, stalls.end()), 1000);
 }
 

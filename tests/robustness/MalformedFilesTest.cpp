@@ -51,7 +51,7 @@ TEST_P(MalformedSettingsTest, StartsWithUsableValuesAndKeepsTheRestOfTheFile) {
     WriteSettings(original);
     TLumenToneKeeperFrame& panel = Start();
 
-    EXPECT_EQ(panel.ColorMode, c.colorMode);
+    EXPECT_EQ(panel.ColorMode.Stored(), c.colorMode);
     EXPECT_EQ(panel.ColorChangeRadioGroup->ItemIndex(), c.radioIndex);
     EXPECT_EQ(panel.AutoStartCheckBox->Checked(), c.autoStart);
     EXPECT_EQ(panel.LanguageComboBox->ItemIndex(), 0);  // English, or an unlisted name: the first item

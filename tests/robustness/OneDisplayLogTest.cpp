@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "WaitUntil.h"
 #include "WholeProgram.h"
 
 namespace {
@@ -72,25 +73,30 @@ TEST(OneDisplayLogTest, ASteadyMinuteALightChangeAPresetAndTheDisabledModeSendWh
     program.Start();
     const auto queries = [&] { return program.StateValue(QStringLiteral("SensorQueries")).toInt(); };
     const auto matrix = [&] { return program.StateValue(QStringLiteral("Matrix")); };
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return program.MatrixWriteCount() >= 1; }, 60000)) << program.Diagnostics();
+    ASSERT_TRUE(WaitUntil([&] { return program.MatrixWriteCount() >= 1; }, std::chrono::milliseconds(60000)))
+        << program.Diagnostics();
     // A steady minute: some 60 turns of four queries.
     const int start = queries();
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return queries() >= start + 240; }, 120000)) << program.Diagnostics();
+    ASSERT_TRUE(WaitUntil([&] { return queries() >= start + 240; }, std::chrono::milliseconds(120000)))
+        << program.Diagnostics();
     const QString first = matrix();
     program.SetDisplay(kLightB);
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return matrix() != first; }, 30000)) << program.Diagnostics();
+    ASSERT_TRUE(WaitUntil([&] { return matrix() != first; }, std::chrono::milliseconds(30000)))
+        << program.Diagnostics();
     const int changed = queries();
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return queries() >= changed + 16; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return queries() >= changed + 16; }, std::chrono::milliseconds(30000)));
     const QString second = matrix();
     program.Ltkctl({QStringLiteral("preset"), QStringLiteral("5")});
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return matrix() != second; }, 30000)) << program.Diagnostics();
+    ASSERT_TRUE(WaitUntil([&] { return matrix() != second; }, std::chrono::milliseconds(30000)))
+        << program.Diagnostics();
     // Two probes of the manual mode.
     const int preset = queries();
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return queries() >= preset + 2; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return queries() >= preset + 2; }, std::chrono::milliseconds(60000)));
     program.Ltkctl({QStringLiteral("mode"), QStringLiteral("disabled")});
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return matrix() == QLatin1String("1024 0 0 0 1024 0 0 0 1024"); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return matrix() == QLatin1String("1024 0 0 0 1024 0 0 0 1024"); },
+                          std::chrono::milliseconds(30000)));
     const int disabled = queries();
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return queries() >= disabled + 2; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return queries() >= disabled + 2; }, std::chrono::milliseconds(60000)));
     program.Stop();
 
     const QStringList turns = Normalized(ReadTrafficLog(program.LogPath()));

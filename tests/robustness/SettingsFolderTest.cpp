@@ -120,7 +120,7 @@ TEST_F(SettingsFolderTest, LaterEachChoiceReportsTheFileAndTheProgramGoesOn) {
                       "The chosen color mode is applied, but it could not be saved for the next start. " + message,
                       "已套用您的選擇，但無法儲存供下次啟動使用。" + message,
                   }));
-        EXPECT_EQ(form.LumenToneKeeperFrame1->ColorMode, 82);
+        EXPECT_EQ(form.LumenToneKeeperFrame1->ColorMode.Stored(), 82);
         EXPECT_EQ(Contents(settingsPath), atStart);
 
         // Writable again: the next choice is stored as usual, and so are the

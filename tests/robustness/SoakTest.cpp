@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 
+#include "WaitUntil.h"
 #include "WholeProgram.h"
 
 namespace {
@@ -74,7 +75,8 @@ TEST(SoakTest, FollowsRandomLightWithoutGrowingOrWritingAWrongMatrix) {
     std::vector<LightChange> changes{{0, {1436, 1249, 677, 254}}};
     program.SetDisplay(changes.back().light);
     program.Start();
-    ASSERT_TRUE(WholeProgram::WaitFor([&] { return program.MatrixWriteCount() >= 1; }, 30000)) << program.Diagnostics();
+    ASSERT_TRUE(WaitUntil([&] { return program.MatrixWriteCount() >= 1; }, std::chrono::seconds(30)))
+        << program.Diagnostics();
 
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     const qint64 end = start + qint64(seconds) * 1000;
@@ -90,7 +92,7 @@ TEST(SoakTest, FollowsRandomLightWithoutGrowingOrWritingAWrongMatrix) {
                 rss.emplace_back(QDateTime::currentMSecsSinceEpoch() - start, program.RssKib());
                 nextSample += 5000;
             }
-            WholeProgram::WaitFor([] { return false; }, 100);
+            WaitUntil([] { return false; }, std::chrono::milliseconds(100));
         }
     }
     // One last bright change, held long enough to be followed.
@@ -98,12 +100,12 @@ TEST(SoakTest, FollowsRandomLightWithoutGrowingOrWritingAWrongMatrix) {
     program.SetDisplay(last);
     changes.push_back({QDateTime::currentMSecsSinceEpoch(), last});
     const std::vector<uint8_t> lastMatrix = ExpectedMatrix(last);
-    EXPECT_TRUE(WholeProgram::WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             const auto writes = MatrixWrites(ReadTrafficLog(program.LogPath()));
             return !writes.empty() && writes.back().bytes == lastMatrix;
         },
-        15000))
+        std::chrono::seconds(15)))
         << "the last light was not followed\n"
         << program.Diagnostics();
     ASSERT_TRUE(program.Running());

@@ -6,7 +6,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QThread>
 #include <csignal>
 #include <stdexcept>
 #include <utility>
@@ -309,13 +308,4 @@ std::string WholeProgram::Diagnostics() const {
     const QByteArray traffic = log.open(QIODevice::ReadOnly) ? log.readAll().right(1500) : "<no log>";
     return std::string(Running() ? "running" : "not running") + "\n--- output:\n" + output.toStdString() +
            "\n--- log:\n" + traffic.toStdString();
-}
-
-bool WholeProgram::WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timeoutMs;
-    while (QDateTime::currentMSecsSinceEpoch() < deadline) {
-        if (done()) return true;
-        QThread::msleep(50);
-    }
-    return done();
 }

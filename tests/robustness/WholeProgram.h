@@ -96,9 +96,6 @@ public:
     // For a failure message: whether it runs, its output, the log's last lines.
     std::string Diagnostics() const;
 
-    // Handles nothing but waits, polling every 50 ms; true once `done` holds.
-    static bool WaitFor(const std::function<bool()>& done, int timeoutMs);
-
 private:
     QTemporaryDir root_;
     QString programFolder_;

@@ -31,7 +31,7 @@ TEST_F(UserSettingsTest, StoredColorModeIsShownWithoutApplyingIt) {
         WriteSettings(QByteArray("[CurrentUserSettings]\n") + (c.stored ? c.stored : "") + "\n");
         TLumenToneKeeperFrame& panel = Start();
         const std::string what = c.stored ? c.stored : "no ColorMode";
-        EXPECT_EQ(panel.ColorMode, c.colorMode) << what;
+        EXPECT_EQ(panel.ColorMode.Stored(), c.colorMode) << what;
         EXPECT_EQ(panel.ColorChangeRadioGroup->ItemIndex(), c.radioIndex) << what;
         EXPECT_EQ(panel.ColorModeMemoPageControl->ActivePageIndex(), c.radioIndex) << what;
         TCheckBox* boxes[3] = {panel.Lux1CheckBox, panel.Lux64CheckBox, panel.Lux350CheckBox};
@@ -40,9 +40,10 @@ TEST_F(UserSettingsTest, StoredColorModeIsShownWithoutApplyingIt) {
             EXPECT_EQ(boxes[row]->Checked(), row == c.tickedRow) << what << " row " << row;
         EXPECT_EQ(lists[c.tickedRow]->ItemIndex(), c.listIndex) << what;
         EXPECT_FALSE(panel.AutoChangeColorStartTimer->Enabled()) << what;
+        EXPECT_FALSE(panel.Keepers().Mode().has_value()) << what << ": a mode before the start-up step";
         frame.reset();
     }
-    EXPECT_TRUE(bus.matrices.empty());
+    EXPECT_EQ(bus.MatrixCount(), 0u);
 }
 
 mode_t FolderMode(const QString& path) {
@@ -78,7 +79,7 @@ TEST_F(UserSettingsTest, SettingsAtTheFormerPlaceAreTakenOverOnce) {
     WriteFile(former, formerText);
 
     TLumenToneKeeperFrame& panel = Start();
-    EXPECT_EQ(panel.ColorMode, 81);
+    EXPECT_EQ(panel.ColorMode.Stored(), 81);
     EXPECT_EQ(panel.LanguageComboBox->Text(), QString("日本語"));
     EXPECT_FALSE(panel.AutoStartCheckBox->Checked());
     EXPECT_EQ(ReadSettings(), formerText);  // the start-up rewrote the same values
@@ -88,7 +89,7 @@ TEST_F(UserSettingsTest, SettingsAtTheFormerPlaceAreTakenOverOnce) {
     panel.Lux350CheckBox->click();
     frame.reset();
     WriteFile(former, "[CurrentUserSettings]\nColorMode=2\n");
-    EXPECT_EQ(Start().ColorMode, 161);
+    EXPECT_EQ(Start().ColorMode.Stored(), 161);
     EXPECT_TRUE(dialogs.empty());
 }
 

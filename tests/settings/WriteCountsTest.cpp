@@ -12,6 +12,7 @@
 
 #include "QtTestPrinters.h"
 #include "TestFolder.h"
+#include "WaitUntil.h"
 #include "WriteCounts.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
 
 #include <QAccessible>
 
@@ -45,7 +46,7 @@ TEST_F(FormTest, CreationLeavesTheTitledWindowHiddenInTheTray) {
     EXPECT_TRUE(form->AutoCheckBlackListTimer->Enabled());
     EXPECT_EQ(form->AutoCheckBlackListTimer->Interval(), 20000);
     EXPECT_EQ(TStyleManager::ActiveStyleName(), "Velk LTK");
-    EXPECT_TRUE(bus.matrices.empty());
+    EXPECT_FALSE(Panel().Keepers().Mode().has_value()) << "a mode before the start-up step";
 }
 
 // Screen readers see the main window as the program's frame, and desktops
@@ -85,7 +86,7 @@ TEST_F(FormTest, RestoreShowsTheWindowAndCloseOrMinimiseHideItAgain) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->WndProc(WM_SYSCOMMAND, SC_MINIMIZE));
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(Panel().ColorMode, 2);  // nothing of this touched the mode
+    EXPECT_EQ(Panel().ColorMode.Stored(), 2);  // nothing of this touched the mode
 }
 
 TEST_F(FormTest, TrayActivationRestoresByTheKindOfTray) {
@@ -126,7 +127,7 @@ TEST_F(FormTest, WithoutNotificationAreaTheWindowStaysShownAndItsCloseBoxExits) 
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);  // the same path as "Exit"
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(Panel().ColorMode, 2);
+    EXPECT_EQ(Panel().ColorMode.Stored(), 2);
     EXPECT_EQ(StoredColorMode(), "97");
 }
 
@@ -137,7 +138,9 @@ TEST_F(FormTest, StartUpStepChecksTheDisplayThenStartsTheStoredMode) {
     EXPECT_FALSE(form->AutoMinizeTimer->Enabled());
     EXPECT_TRUE(dialogs.empty());
     EXPECT_FALSE(form->isVisible());
-    ASSERT_EQ(bus.matrices.size(), 1u);  // the stored preset, applied once
+    ASSERT_TRUE(WaitForMatrices(1));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(bus.MatrixCount(), 1u);  // the stored preset, applied once
 }
 
 TEST_F(FormTest, StartUpStepWithoutVelkDisplayShowsTheMessageAndCloses) {
@@ -147,7 +150,8 @@ TEST_F(FormTest, StartUpStepWithoutVelkDisplayShowsTheMessageAndCloses) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].second, "Failed to find any of the supported Velk displays.");
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(bus.matrices.empty());
+    EXPECT_TRUE(Panel().KeptDisplays().empty());
+    EXPECT_EQ(bus.MatrixCount(), 0u);
 }
 
 TEST_F(FormTest, QuitRequestClosesTheWindowForReal) {
@@ -161,26 +165,34 @@ TEST_F(FormTest, QuitRequestClosesTheWindowForReal) {
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(FormTest, QuitDuringASensorReadOfTheAutomaticLoopSendsNothingMoreAndEndsAtOnce) {
+TEST_F(FormTest, QuitDuringASensorReadOfTheAutomaticModeEndsAtOnceAfterTheReadingUnderWay) {
+    // On the real link clock: the reading under way takes its real pauses,
+    // so a turn cannot slip in before the quit is handled.
+    SetLinkTimeScale(1);
     WriteSettings("[CurrentUserSettings]\nColorMode=0\n");
     StartForm();
-    int writesAtQuit = -1;
+    std::atomic<int> writesAtQuit = -1;
+    int writesAtEnd = -1;
     QElapsedTimer sinceQuit;
     // As the updater offer, a signal or the end of the session ask, in the
-    // middle of the second turn's sensor read.
+    // middle of the second turn's sensor read (on the keeper's thread).
     bus.onSensorRead = [&](int read) {
         if (read != 5) return;
         writesAtQuit = bus.writes;
         sinceQuit.start();
-        QCoreApplication::quit();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     };
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, form.get(), [&] { writesAtEnd = bus.Writes(); });
     QTimer::singleShot(0, [this] { form->AutoMinizeTimer->OnTimer(form->AutoMinizeTimer); });
     QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     ASSERT_GE(writesAtQuit, 0);
     EXPECT_LT(sinceQuit.elapsed(), 1000);
-    EXPECT_EQ(bus.writes, writesAtQuit) << "the display received more after the quit";
-    EXPECT_EQ(AutoLoopDepth, 0);
+    // The reading's two channels left, and nothing after the keepers ended.
+    EXPECT_LE(writesAtEnd - writesAtQuit, 2) << "the display received more than the reading under way";
+    EXPECT_FALSE(WaitUntil([&] { return bus.Writes() != writesAtEnd; }, std::chrono::milliseconds(200)))
+        << "the display received more after the program ended";
+    EXPECT_TRUE(Panel().DisplayPresent()) << "the cut-short reading told of an absence";
     EXPECT_EQ(StoredColorMode(), "0");
 }
 

@@ -211,46 +211,51 @@ TEST_F(StatusDisplayTest, TooltipFollowsTheLanguageAndTheMenusChoices) {
 }
 
 TEST_F(StatusDisplayTest, OneNoticeForEachChangeOfTheDisplaysAnswerInTheInterfacesLanguage) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=2\n");
     StartForm();
+    Panel().AutoChangeColorStartTimerTimer(nullptr);
     ChooseLanguage("日本語");
-    emit Panel().DisplayPresenceChanged(false);
-    emit Panel().DisplayPresenceChanged(false);  // the state lasts: nothing new to tell
+    // Probes of the display, counted to let the state last a while.
+    const auto probesPass = [&](int probes) {
+        const int queries = bus.SensorQueries();
+        return WaitUntil([&] { return bus.SensorQueries() >= queries + probes; });
+    };
+    bus.Change([&] { bus.displays[0].answers = false; });
+    ASSERT_TRUE(WaitUntil([&] { return !notices.isEmpty(); }));
+    ASSERT_TRUE(probesPass(3));  // the state lasts: nothing new to tell
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0],
               QString::fromUtf8("Lumen Tone Keeper|ディスプレイが応答しなくなりました。色はそのまま保たれます。"));
+    EXPECT_TRUE(ToolTip().contains(Panel().CurrentStatusTexts().notAnswering)) << ToolTip().toStdString();
 
     ChooseLanguage("English");
-    emit Panel().DisplayPresenceChanged(true);
-    emit Panel().DisplayPresenceChanged(true);
+    bus.Change([&] { bus.displays[0].answers = true; });
+    ASSERT_TRUE(WaitUntil([&] { return notices.size() >= 2; }));
+    ASSERT_TRUE(probesPass(3));
     ASSERT_EQ(notices.size(), 2);
     EXPECT_EQ(notices[1], "Lumen Tone Keeper|The display answers again.");
+    EXPECT_EQ(ToolTip(), "Lumen Tone Keeper\nDisabled\nDisplay: Velk VX27");
 }
 
 // A sensor that never answers its blue channel: the tooltip tells of the
 // fault, no notice comes, the display stays present; nor does the "Exit"
-// the user then picks in the middle of a reading raise one.
+// the user then picks while the automatic mode reads on raise one.
 TEST_F(StatusDisplayTest, ASensorFaultAndTheExitRaiseNoNotice) {
     WriteSettings("[CurrentUserSettings]\nColorMode=0\n");
     bus.displays[0].silentChannel = 2;
     StartForm();
     QSignalSpy presence(&Panel(), &TLumenToneKeeperFrame::DisplayPresenceChanged);
-    const uint32_t startAt = clock.now;
-    QString toolTipBeforeExit;
-    bool exited = false;
-    clock.onSleep = [&](uint32_t now) {
-        // In the wait after a blue query that goes unanswered, a minute on.
-        if (exited || now - startAt < 60000 || PumpedDelayDepth == 0 || bus.sensorReads % 4 != 2) return;
-        exited = true;
-        toolTipBeforeExit = ToolTip();
-        form->CloseMenuItemClick(form->CloseMenuItem);
-    };
     Panel().AutoChangeColorStartTimerTimer(nullptr);
-    clock.onSleep = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return Panel().SensorFault(); }));
+    const int reads = bus.SensorReads();
+    ASSERT_TRUE(WaitUntil([&] { return bus.SensorReads() >= reads + 6; }));  // the readings go on
+    const QString toolTipBeforeExit = ToolTip();
+    form->CloseMenuItemClick(form->CloseMenuItem);
 
-    ASSERT_TRUE(exited);
     EXPECT_TRUE(toolTipBeforeExit.contains("Light sensor fault: its readings are incomplete"))
         << toolTipBeforeExit.toStdString();
     EXPECT_FALSE(toolTipBeforeExit.contains("The display does not answer"));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
     EXPECT_TRUE(presence.isEmpty());
     EXPECT_TRUE(Panel().DisplayPresent());
@@ -264,14 +269,16 @@ TEST_F(StatusDisplayTest, WithSeveralDisplaysKeptEachNoticeNamesItsDisplay) {
     TEDID record(DDCHELPER_EDID_SIZE);
     std::copy(edid.begin(), edid.end(), record.data);
     // Kept, but in no mode yet: nothing reaches the fake library from its thread.
-    Panel().Further().Update({IdentityOfDisplay(record, 555)}, std::nullopt, 0);
+    const KeptDisplayIdentity first = Panel().KeptDisplays().at(0).identity;
+    Panel().Keepers().Update({first, IdentityOfDisplay(record, 555)}, 0);
     ASSERT_EQ(Panel().KeptDisplays().size(), 2u);
 
-    emit Panel().DisplayPresenceChanged(false);
-    emit Panel().Further().PresenceChanged(QStringLiteral("Velk VX24"), false);
-    emit Panel().Further().DisplayLeft(QStringLiteral("Velk VX24"));
+    DisplayKeepers& keepers = Panel().Keepers();
+    emit keepers.PresenceChanged(0, QStringLiteral("Velk VX27"), false);
+    emit keepers.PresenceChanged(1, QStringLiteral("Velk VX24"), false);
+    emit keepers.DisplayLeft(QStringLiteral("Velk VX24"));
     ChooseLanguage("简体中文");
-    emit Panel().Further().PresenceChanged(QStringLiteral("Velk VX24"), true);
+    emit keepers.PresenceChanged(1, QStringLiteral("Velk VX24"), true);
     EXPECT_EQ(notices, QStringList({"Lumen Tone Keeper|Velk VX27 stopped answering. Its color stays as it was.",
                                     "Lumen Tone Keeper|Velk VX24 stopped answering. Its color stays as it was.",
                                     "Lumen Tone Keeper|Velk VX24 was unplugged and is no longer kept.",

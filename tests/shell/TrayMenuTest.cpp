@@ -53,7 +53,7 @@ TEST_F(FormTest, CheckMarksFollowColorModeAtEachPopup) {
         {1, {"ManualChangeColorMenuItem", "Lux1MenuItem", "Lux1AMenuItem"}},
     };
     for (const Step& step : steps) {
-        Panel().ColorMode = step.colorMode;
+        Panel().ColorMode = ColorModeValue::FromStored(step.colorMode);
         emit form->TrayIconPopupMenu->aboutToShow();
         EXPECT_EQ(CheckedItems(*form), step.checked) << "ColorMode " << step.colorMode;
     }
@@ -69,7 +69,7 @@ TEST_F(FormTest, ClicksChangeNoCheckMarkOnlyThePopupDoes) {
     form->HelpMenuItem->trigger();
     form->Lux64D50MenuItem->trigger();
     EXPECT_EQ(opened.urls.size(), 1);
-    EXPECT_EQ(Panel().ColorMode, 97);
+    EXPECT_EQ(Panel().ColorMode.Stored(), 97);
     EXPECT_EQ(CheckedItems(*form), QStringList{"DisableMenuItem"});
 
     emit form->TrayIconPopupMenu->aboutToShow();
@@ -106,25 +106,25 @@ TEST_F(FormTest, AFailedModeWriteLeavesTheChosenModeInForceAndSaysWhatWasNotSave
     // Real boxes (offscreen): whether one waits for its answer, and whether
     // boxes stack, is what this is about.
     SetDialogHook({});
-    using Matrix = std::array<std::array<uint16_t, 3>, 3>;
+    using Matrix = FakeDisplayBus::Matrix;
     const Matrix neutral = {{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}};
     WriteSettings("[CurrentUserSettings]\nColorMode=97\n");
     StartForm();
     Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
-    ASSERT_EQ(bus.matrices.size(), 1u);
-    const Matrix manual = LastMatrix();
+    ASSERT_TRUE(WaitForMatrices(1));
+    const Matrix manual = *LastMatrix();
     // A folder where the file belongs: every write fails, as in a folder
     // made read-only (and for root too).
     ASSERT_TRUE(QFile::remove(SettingsPath()));
     ASSERT_TRUE(QDir().mkpath(SettingsPath()));
 
     form->DisableMenuItem->trigger();
-    EXPECT_EQ(Panel().ColorMode, 98);
+    EXPECT_EQ(Panel().ColorMode.Stored(), 98);
     EXPECT_EQ(Panel().ColorChangeRadioGroup->ItemIndex(), 2);
     EXPECT_EQ(Panel().ColorModeMemoPageControl->ActivePageIndex(), 2);
     ASSERT_TRUE(Panel().AutoChangeColorStartTimer->Enabled());
     Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
-    EXPECT_EQ(LastMatrix(), neutral);
+    EXPECT_TRUE(WaitForMatrix(neutral));
     emit form->TrayIconPopupMenu->aboutToShow();
     EXPECT_TRUE(form->DisableMenuItem->isChecked());
     EXPECT_FALSE(form->ManualChangeColorMenuItem->isChecked());
@@ -139,8 +139,8 @@ TEST_F(FormTest, AFailedModeWriteLeavesTheChosenModeInForceAndSaysWhatWasNotSave
     // A preset: applied at once, both of its stores fail, and the box that is
     // still open is the only one.
     form->Lux64D50MenuItem->trigger();
-    EXPECT_EQ(Panel().ColorMode, 97);
-    EXPECT_EQ(LastMatrix(), manual);
+    EXPECT_EQ(Panel().ColorMode.Stored(), 97);
+    EXPECT_TRUE(WaitForMatrix(manual));
     EXPECT_TRUE(Panel().Lux64CheckBox->Checked());
     EXPECT_EQ(OpenBoxes(), QStringList{notSaved});
 
@@ -201,14 +201,14 @@ TEST_F(FormTest, PresetChosenWhileDisabledAppliesAtOnceAndAgainAtTheStartTimer) 
     EXPECT_FALSE(Panel().Lux64CheckBox->Checked());
     EXPECT_TRUE(Panel().Lux350CheckBox->Checked());
     EXPECT_EQ(Panel().Lux350ComboBox->Text(), "350Lux / D65");
-    EXPECT_EQ(Panel().ColorMode, 193);
+    EXPECT_EQ(Panel().ColorMode.Stored(), 193);
     EXPECT_EQ(StoredColorMode(), "193");
-    ASSERT_EQ(bus.matrices.size(), 1u);
+    ASSERT_TRUE(WaitForMatrices(1));
 
     ASSERT_TRUE(Panel().AutoChangeColorStartTimer->Enabled());
     Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
-    ASSERT_EQ(bus.matrices.size(), 2u);
-    EXPECT_EQ(bus.matrices[1], bus.matrices[0]);
+    ASSERT_TRUE(WaitForMatrices(2));
+    EXPECT_EQ(bus.Matrices()[1], bus.Matrices()[0]);
 }
 
 TEST_F(FormTest, PresetItemsSelectTheirRowAndStoreTheirCode) {
@@ -233,7 +233,7 @@ TEST_F(FormTest, PresetItemsSelectTheirRowAndStoreTheirCode) {
     for (const Preset& p : presets) {
         p.item->trigger();
         EXPECT_EQ(p.list->ItemIndex(), p.index) << p.item->objectName().toStdString();
-        EXPECT_EQ(Panel().ColorMode, p.colorMode) << p.item->objectName().toStdString();
+        EXPECT_EQ(Panel().ColorMode.Stored(), p.colorMode) << p.item->objectName().toStdString();
         EXPECT_EQ(StoredColorMode(), QByteArray::number(p.colorMode)) << p.item->objectName().toStdString();
         emit form->TrayIconPopupMenu->aboutToShow();
         EXPECT_TRUE(p.item->isChecked()) << p.item->objectName().toStdString();
@@ -247,11 +247,11 @@ TEST_F(FormTest, ModeItemsStoreTheModeAndStartItThroughTheTimer) {
     form->DisableMenuItem->trigger();
     EXPECT_EQ(Panel().ColorChangeRadioGroup->ItemIndex(), 2);
     EXPECT_EQ(StoredColorMode(), "98");
-    EXPECT_TRUE(bus.matrices.empty());  // the mode starts at the timer's tick
+    EXPECT_FALSE(Panel().Keepers().Mode().has_value());  // the mode starts at the timer's tick
     EXPECT_TRUE(Panel().AutoChangeColorStartTimer->Enabled());
     Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
-    ASSERT_EQ(bus.matrices.size(), 1u);
-    EXPECT_EQ(LastMatrix()[0][0], 1024);
+    ASSERT_TRUE(WaitForMatrices(1));
+    EXPECT_EQ((*LastMatrix())[0][0], 1024);
 
     // Choosing the mode in force stores it again and enables the timer.
     QFile::remove(SettingsPath());
@@ -270,10 +270,10 @@ TEST_F(FormTest, ExitDisablesInMemoryOnlyAndEndsTheProgram) {
     QTimer::singleShot(0, [this] { form->CloseMenuItem->trigger(); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);  // the message loop returned
-    EXPECT_EQ(Panel().ColorMode, 2);
+    EXPECT_EQ(Panel().ColorMode.Kind(), ColorModeKind::Disabled);
     EXPECT_EQ(StoredColorMode(), "96");  // the next start resumes the automatic mode
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(bus.matrices.empty());
+    EXPECT_EQ(bus.MatrixCount(), 0u);
 }
 
 TEST_F(FormTest, HelpOpensTheGuideOfTheLanguageInForce) {

@@ -3,27 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <chrono>
-#include <functional>
 #include <stdexcept>
 
+#include "WaitUntil.h"
 #include "XvfbServer.h"
 
-namespace {
-
 using namespace std::chrono_literals;
-
-bool Poll(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-}  // namespace
 
 void StopProgram(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
@@ -109,7 +95,7 @@ bool TestDesktop::StartAccessibilityBus() {
                                          QStringLiteral("trap 'kill 0' TERM; /usr/libexec/at-spi-bus-launcher "
                                                         "--launch-immediately & wait")});
     // It is there once it answers with its bus's address on the session bus.
-    return Poll(
+    return WaitUntil(
         [&] {
             return Run(QStringLiteral("dbus-send"),
                        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
@@ -124,7 +110,7 @@ bool TestDesktop::StartWindowManager() {
     if (!server_) return false;
     windowManager_ = Start(QStringLiteral("icewm"), {});
     // The manager is there once it has set its check window on the root.
-    return Poll(
+    return WaitUntil(
                [&] {
                    return Run(QStringLiteral("xprop"),
                               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
@@ -141,7 +127,7 @@ bool TestDesktop::StartNotificationArea() {
                    QStringLiteral("120"), QStringLiteral("--height"), QStringLiteral("32"),
                    QStringLiteral("--transparent"), QStringLiteral("false")});
     // The tray is there once it owns its selection, which its window shows.
-    return Poll(
+    return WaitUntil(
         [&] {
             return !Run(QStringLiteral("xdotool"),
                         {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})

@@ -6,10 +6,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
-#include <chrono>
-#include <functional>
 #include <stdexcept>
-#include <thread>
 
 #include "TempFolder.h"
 
@@ -55,15 +52,4 @@ inline void UseAsHome(const TestFolder& folder) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(variable, QFile::encodeName(path));
     }
-}
-
-// For events of other processes, which a test cannot step by a fake clock:
-// polls `done` until it holds or `limit` has passed.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }

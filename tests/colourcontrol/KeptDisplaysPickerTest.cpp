@@ -1,17 +1,29 @@
-// The window's list of kept displays and a display plugged in while the
-// program runs, over the fake helper library.
+// The kept displays as the window shows them: the picker of the Color Mode
+// tab (shown while several are kept), the picked one's identity and last
+// reading on the diagnostics page, and a display plugged in while the
+// program runs.
 #include <QAccessible>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QLabel>
+#include <algorithm>
 
 #include "FrameTestFixture.h"
 #include "ProgramStatus.h"
 
 namespace {
 
-class SeveralDisplaysPanelTest : public FrameTest {};
+class KeptDisplaysPickerTest : public FrameTest {
+protected:
+    static FakeDisplay Second() {
+        FakeDisplay second;
+        second.name = "Velk VX24";
+        second.serial = "SN0002";
+        second.light = {900, 850, 500, 400};
+        return second;
+    }
+};
 
-TEST_F(SeveralDisplaysPanelTest, TheWindowListsTheKeptDisplaysAndShowsThePickedOnesIdentity) {
+TEST_F(KeptDisplaysPickerTest, TheWindowListsTheKeptDisplaysAndShowsThePickedOnesIdentityAndReading) {
     Start();
     EXPECT_FALSE(frame->KeptDisplaysComboBox->isVisibleTo(frame.get())) << "one display: nothing new to pick";
     frame.reset();
@@ -19,10 +31,8 @@ TEST_F(SeveralDisplaysPanelTest, TheWindowListsTheKeptDisplaysAndShowsThePickedO
     FakeDisplay other;
     other.name = "DELL U2720Q";
     other.manufacturer = "DEL";
-    FakeDisplay second;
-    second.name = "Velk VX24";
-    second.serial = "SN0002";
-    bus.displays = {FakeDisplay{}, other, second};
+    bus.displays = {FakeDisplay{}, other, Second()};
+    WriteSettings("[CurrentUserSettings]\nColorMode=0\n");
     TLumenToneKeeperFrame& panel = Start();
     QComboBox* picker = panel.KeptDisplaysComboBox;
     ASSERT_TRUE(picker->isVisibleTo(&panel));
@@ -52,33 +62,46 @@ TEST_F(SeveralDisplaysPanelTest, TheWindowListsTheKeptDisplaysAndShowsThePickedO
                     << a->objectName().toStdString() << " overlaps " << b->objectName().toStdString();
             }
 
+    // Each display's own reading, once the automatic mode has read them both.
+    panel.AutoChangeColorStartTimerTimer(nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        return panel.KeptDisplays().size() == 2 && panel.KeptDisplays()[0].reading && panel.KeptDisplays()[1].reading;
+    }));
+    EXPECT_EQ(panel.KeptReadingLabeledEdit->Text(), "1436 1249 677 254");
     picker->setCurrentIndex(1);
     EXPECT_EQ(panel.MonitorNameLabeledEdit->Text(), "Velk VX24");
     EXPECT_EQ(panel.SerialNumberLabeledEdit->Text(), "SN0002");
+    EXPECT_EQ(panel.KeptReadingLabeledEdit->Text(), "900 850 500 400");
     EXPECT_EQ(StatusOf(panel).displayName, "Velk LTK27") << "the bus still describes the first display";
     picker->setCurrentIndex(0);
     EXPECT_EQ(panel.MonitorNameLabeledEdit->Text(), "Velk LTK27");
-    EXPECT_TRUE(bus.matrices.empty()) << "nothing is written before a mode starts";
 }
 
-}  // namespace
-
-namespace {
-
-TEST_F(SeveralDisplaysPanelTest, AVelkDisplayPluggedInWhileRunningIsKeptOnceTheDisplaysChange) {
+// Plugged in while the program runs: kept once the displays change, listed,
+// and given the mode in force, not only a row in the list.
+TEST_F(KeptDisplaysPickerTest, AVelkDisplayPluggedInWhileRunningIsKeptInTheModeInForce) {
+    WriteSettings("[CurrentUserSettings]\nColorMode=2\n");
     TLumenToneKeeperFrame& panel = Start();
+    panel.AutoChangeColorStartTimerTimer(nullptr);
+    ASSERT_TRUE(WaitForMatrices(1));
+    const FakeDisplayBus::Matrix neutral = *LastMatrix();
     ASSERT_EQ(panel.KeptDisplays().size(), 1u);
-    FakeDisplay second;
-    second.name = "Velk VX24";
-    second.serial = "SN0002";
-    bus.displays.push_back(second);
+
+    bus.Change([&] { bus.displays.push_back(Second()); });
     panel.DisplaysChanged();  // what udev tells of a hot-plug
-    QElapsedTimer waited;
-    waited.start();
-    while (panel.KeptDisplays().size() < 2 && waited.elapsed() < 10000) QTest::qWait(20);
-    ASSERT_EQ(panel.KeptDisplays().size(), 2u);
-    EXPECT_EQ(panel.KeptDisplays()[1].identity.serialNumber, "SN0002");
+    ASSERT_TRUE(WaitUntil([&] { return panel.KeptDisplays().size() == 2; }));
     EXPECT_EQ(panel.KeptDisplays()[0].identity.serialNumber, "SN0001");
+    EXPECT_EQ(panel.KeptDisplays()[1].identity.serialNumber, "SN0002");
+    EXPECT_EQ(panel.KeptDisplaysComboBox->count(), 2);
+    EXPECT_TRUE(panel.KeptDisplaysComboBox->isVisibleTo(&panel));
+    const int32_t secondHandle = panel.KeptDisplays()[1].identity.handle;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<int32_t> handles = bus.MatrixHandles();
+        return std::find(handles.begin(), handles.end(), secondHandle) != handles.end();
+    }));
+    const std::vector<int32_t> handles = bus.MatrixHandles();
+    const size_t at = size_t(std::find(handles.begin(), handles.end(), secondHandle) - handles.begin());
+    EXPECT_EQ(FakeDisplayBus::Rows(bus.Matrices()[at]), neutral);
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#include "EndedProcess.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
