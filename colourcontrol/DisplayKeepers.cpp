@@ -96,7 +96,9 @@ void KeptDisplayThread::Run() {
         }
         if (stopping_) break;
     }
-    // The last brightness asked for reaches the display before the end.
+    // The last brightness asked for reaches the display before the end, with
+    // the link's waits (the destructor waits for this thread meanwhile).
+    stopping_ = false;
     if (!LinkTrafficStopped()) WriteAskedBrightness();
 }
 
@@ -110,6 +112,9 @@ DisplayKeepers::DisplayKeepers(QObject* parent, WriteCountStore* writeCounts)
     lookSoon_.setInterval(0);
     connect(&lookSoon_, &QTimer::timeout, this, &DisplayKeepers::LookForDisplays);
     lookForLeft_.setSingleShot(true);
+    lookAfterChanges_.setSingleShot(true);
+    lookAfterChanges_.setInterval(int(RealMsFor(LinkTimes::CheckSettle)));
+    connect(&lookAfterChanges_, &QTimer::timeout, this, &DisplayKeepers::LookForDisplays);
     connect(&lookForLeft_, &QTimer::timeout, this, &DisplayKeepers::LookForDisplays);
 }
 
@@ -119,6 +124,7 @@ void DisplayKeepers::Stop() {
     stopped_ = true;
     lookSoon_.stop();
     lookForLeft_.stop();
+    lookAfterChanges_.stop();
     for (Kept& kept : kept_) kept.thread.reset();
     saveWriteCounts_.stop();
     if (writeCounts_) writeCounts_->Save();
@@ -361,6 +367,11 @@ bool DisplayKeepers::SetBrightnessOf(size_t index, int value, BrightnessDone don
             Qt::QueuedConnection);
     });
     return true;
+}
+
+void DisplayKeepers::DisplaysChanged() {
+    RequestCheck();
+    if (!stopped_) lookAfterChanges_.start();
 }
 
 void DisplayKeepers::RequestCheck() {

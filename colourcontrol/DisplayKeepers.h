@@ -106,6 +106,9 @@ public:
     bool SetBrightnessOf(size_t index, int value, BrightnessDone done = {});
     // The displays changed or the machine resumed: every one looks afresh.
     void RequestCheck();
+    // The displays changed (a hot-plug): every one looks afresh, and the
+    // displays are enumerated once the burst of such events has settled.
+    void DisplaysChanged();
     // Ends every thread (the program is ending) once the brightness asked
     // last has gone out; the statuses stay.
     void Stop();
@@ -147,6 +150,7 @@ private:
     std::optional<KeptDisplayMode> mode_;
     QTimer lookSoon_;
     QTimer lookForLeft_;
+    QTimer lookAfterChanges_;
     WriteCountStore* writeCounts_;
     QTimer saveWriteCounts_;
     // The day each display's budget notice was last told.

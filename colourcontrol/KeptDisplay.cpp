@@ -9,7 +9,9 @@
 
 KeptDisplay::KeptDisplay(int32_t handle, LinkClock& clock, Events events, const std::atomic<bool>& stopping)
     : channel_(handle, clock), clock_(clock), events_(std::move(events)), stopping_(stopping),
-      fade_(LinkTimes::TransferSettle), presence_(true, clock.TickCount()) {}
+      fade_(LinkTimes::TransferSettle), presence_(true, clock.TickCount()) {
+    channel_.RefuseWhile(&stopping_);
+}
 
 void KeptDisplay::Apply(const KeptDisplayMode& mode) {
     // Leaving the automatic mode forgets the reference: the next automatic

@@ -84,11 +84,8 @@ void TLumenToneKeeperFrame::ShowPickedDisplay() {
             : QString());
 }
 
-void TLumenToneKeeperFrame::DisplaysChanged() {
-    keepers_->RequestCheck();
-    // A Velk display plugged in is kept once the burst of events has settled.
-    QTimer::singleShot(int(RealMsFor(LinkTimes::CheckSettle)), keepers_, &DisplayKeepers::LookForDisplays);
-}
+// A Velk display plugged in is kept once the burst of events has settled.
+void TLumenToneKeeperFrame::DisplaysChanged() { keepers_->DisplaysChanged(); }
 
 void TLumenToneKeeperFrame::SystemResumed() { keepers_->RequestCheck(); }
 

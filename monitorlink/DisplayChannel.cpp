@@ -25,7 +25,7 @@ DisplayChannel& SelectedDisplayChannel() {
 }
 
 int32_t HandleChannel::Write(uint8_t length) {
-    if (LinkTrafficStopped()) return -1;
+    if (LinkTrafficStopped() || (refuse_ && *refuse_)) return -1;
     const int32_t result = CurrentDdcApi().DDCCIWrite(handle_, buffer_, length);
     if (result != 0) ++unacknowledged_;
     clock_.Sleep(uint32_t(TransferSettleDelay));
@@ -33,7 +33,7 @@ int32_t HandleChannel::Write(uint8_t length) {
 }
 
 int32_t HandleChannel::WriteRead(uint8_t length) {
-    if (LinkTrafficStopped()) return -1;
+    if (LinkTrafficStopped() || (refuse_ && *refuse_)) return -1;
     const int32_t result = ExchangeWithDisplay(clock_, handle_, buffer_, length, &replyLength_, &unacknowledged_);
     clock_.Sleep(uint32_t(TransferSettleDelay));
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "LinkClock.h"
@@ -40,6 +41,9 @@ public:
     HandleChannel(int32_t handle, LinkClock& clock) : handle_(handle), clock_(clock) {}
     int32_t Handle() const { return handle_; }
     void SetHandle(int32_t handle) { handle_ = handle; }
+    // While `*refuse` holds, every transfer fails at once and reaches no
+    // display (the keeper is ending: no transfer without its waits).
+    void RefuseWhile(const std::atomic<bool>* refuse) { refuse_ = refuse; }
 
     uint8_t* Buffer() override { return buffer_; }
     uint8_t& ReplyLength() override { return replyLength_; }
@@ -57,4 +61,5 @@ private:
     uint8_t buffer_[MessageBufferSize] = {};
     uint8_t replyLength_ = 0;
     uint32_t unacknowledged_ = 0;
+    const std::atomic<bool>* refuse_ = nullptr;
 };

@@ -106,7 +106,7 @@ protected:
     }
     // The file once the panel's pending choices were written.
     QByteArray ReadSettings() const {
-        if (frame) EXPECT_TRUE(frame->UserSettingsIniFile->WaitForWrites());
+        if (TLumenToneKeeperFrame* panel = PanelUnderTest()) EXPECT_TRUE(panel->UserSettingsIniFile->WaitForWrites());
         return ReadFile(SettingsPath());
     }
 
@@ -121,7 +121,7 @@ protected:
     }
 
     // The panel the test runs (the main window's, in the window's tests).
-    virtual TLumenToneKeeperFrame* PanelUnderTest() { return frame.get(); }
+    virtual TLumenToneKeeperFrame* PanelUnderTest() const { return frame.get(); }
 
     TLumenToneKeeperFrame& Start() {
         frame = std::make_unique<TLumenToneKeeperFrame>(nullptr);

@@ -72,9 +72,10 @@ TEST_F(GainTest, DisableSendsTheNeutralMatrix) {
     EXPECT_EQ(panel.ColorMode.Stored(), 0x52);
     ASSERT_TRUE(WaitForMatrices(1));
     EXPECT_EQ(LastMatrix(), kNeutral);
+    // The display holds it: the write again sends nothing.
     EXPECT_EQ(panel.SetRGBGainButtonClick(), 0);
-    ASSERT_TRUE(WaitForMatrices(2));
-    EXPECT_EQ(LastMatrix(), kNeutral);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(bus.MatrixCount(), 1u);
     EXPECT_EQ(panel.ResultSettingMemo->LineCount(), 1);  // not touched: the empty line of the language
 }
 
@@ -98,11 +99,12 @@ TEST_F(ManualModeTest, ClickingA64LuxBoxAppliesAndStoresItsPreset) {
     ASSERT_TRUE(WaitForMatrices(1));
     EXPECT_EQ(LastMatrix(), Sent(ComputeGainMatrix(1429, 1001, 569, 200, 640)));
 
-    // Clicking the ticked box keeps it ticked and applies it again.
+    // Clicking the ticked box keeps it ticked and applies it again: the
+    // display holds its matrix, so nothing more is written.
     panel.Lux64CheckBox->click();
     EXPECT_TRUE(panel.Lux64CheckBox->Checked());
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(bus.MatrixCount(), 2u);
+    EXPECT_EQ(bus.MatrixCount(), 1u);
 }
 
 TEST_F(ManualModeTest, Choosing350LuxD65GivesItsWorkedMatrix) {

@@ -154,11 +154,13 @@ TEST_F(PanelSimulationTest, APresetAndTheDisabledModeReachTheDisplay) {
     panel.Lux350ComboBox->SetItemIndex(2);
     panel.Lux350ComboBoxChange(panel.Lux350ComboBox);
     EXPECT_TRUE(WaitUntil([&] { return State("Matrix") == "985 174 17 69 1061 16 73 181 966"; }));
-    EXPECT_EQ(IniFile(settingsPath).ReadInteger("CurrentUserSettings", "ColorMode", -1), 193);
+    EXPECT_TRUE(
+        WaitUntil([&] { return IniFile(settingsPath).ReadInteger("CurrentUserSettings", "ColorMode", -1) == 193; }));
 
     panel.ColorChangeRadioGroup->SetItemIndex(2);  // the mode start timer's next tick sends it
     EXPECT_TRUE(WaitUntil([&] { return State("Matrix") == "1024 0 0 0 1024 0 0 0 1024"; }));
-    EXPECT_EQ(IniFile(settingsPath).ReadInteger("CurrentUserSettings", "ColorMode", -1), 194);
+    EXPECT_TRUE(
+        WaitUntil([&] { return IniFile(settingsPath).ReadInteger("CurrentUserSettings", "ColorMode", -1) == 194; }));
 }
 
 // With a fade time the display gets a few matrices on the way to the preset,

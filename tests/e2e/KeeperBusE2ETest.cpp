@@ -433,7 +433,8 @@ TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
     auto [status, out] = RunLtkctl({"status"});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "mode: disabled\npreset: none\ndisplay: Velk VX27\npresent: yes\nsensor: ok\nreading: none\n"
-                   "matrix: 1024.000 0.000 0.000 0.000 1024.000 0.000 0.000 0.000 1024.000\n");
+                   "matrix: 1024.000 0.000 0.000 0.000 1024.000 0.000 0.000 0.000 1024.000\n"
+                   "writes: today 1 (matrix 1, brightness 0), in all 1\n");
 
     EXPECT_EQ(RunLtkctl({"preset", "4"}).first, 0);  // 64 lux under A
     EXPECT_TRUE(PropertyBecomes("Preset", 4));
@@ -625,9 +626,9 @@ TEST_F(KeeperBusE2ETest, FadeTimeAndStrengthAreSetCheckedStoredAndAnnounced) {
     EXPECT_EQ(RunLtkctl({"strength", "100"}).first, 0);
     EXPECT_TRUE(PropertyBecomes("TransitionMs", 10000));
     EXPECT_TRUE(PropertyBecomes("Strength", 100));
-    const QByteArray stored = session->ReadFile(session->SettingsFile());
-    EXPECT_TRUE(stored.contains("TransitionMs=10000\n")) << stored.toStdString();
-    EXPECT_TRUE(stored.contains("AdaptationStrength=100\n")) << stored.toStdString();
+    // Saved within a second, off the interface thread.
+    EXPECT_TRUE(SettingsHold("TransitionMs=10000\n")) << session->ReadFile(session->SettingsFile()).toStdString();
+    EXPECT_TRUE(SettingsHold("AdaptationStrength=100\n")) << session->ReadFile(session->SettingsFile()).toStdString();
 }
 
 // A display that answers while its sensor never answers the blue channel,

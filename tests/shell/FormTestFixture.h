@@ -59,7 +59,7 @@ protected:
         return *form;
     }
     TLumenToneKeeperFrame& Panel() { return *form->LumenToneKeeperFrame1; }
-    TLumenToneKeeperFrame* PanelUnderTest() override { return form ? form->LumenToneKeeperFrame1 : nullptr; }
+    TLumenToneKeeperFrame* PanelUnderTest() const override { return form ? form->LumenToneKeeperFrame1 : nullptr; }
     QByteArray StoredColorMode() const {
         const QByteArray text = ReadSettings();
         const qsizetype at = text.indexOf("ColorMode=");

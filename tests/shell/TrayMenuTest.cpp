@@ -133,7 +133,7 @@ TEST_F(FormTest, AFailedModeWriteLeavesTheChosenModeInForceAndSaysWhatWasNotSave
     // up nothing (the command has returned and the matrix went out).
     const QString notSaved = "The chosen color mode is applied, but it could not be saved for the next start. "
                              "Unable to write to " +
-                             SettingsPath() + " (what is there cannot be read as a file)";
+                             SettingsPath() + " (cannot write " + SettingsPath() + ": Is a directory)";
     ASSERT_EQ(OpenBoxes(), QStringList{notSaved});
 
     // A preset: applied at once, both of its stores fail, and the box that is
@@ -205,10 +205,12 @@ TEST_F(FormTest, PresetChosenWhileDisabledAppliesAtOnceAndAgainAtTheStartTimer) 
     EXPECT_EQ(StoredColorMode(), "193");
     ASSERT_TRUE(WaitForMatrices(1));
 
+    // Applied again on the timer's tick: the display holds that matrix
+    // already, so nothing more is written.
     ASSERT_TRUE(Panel().AutoChangeColorStartTimer->Enabled());
     Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
-    ASSERT_TRUE(WaitForMatrices(2));
-    EXPECT_EQ(bus.Matrices()[1], bus.Matrices()[0]);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(bus.MatrixCount(), 1u);
 }
 
 TEST_F(FormTest, PresetItemsSelectTheirRowAndStoreTheirCode) {
