@@ -41,3 +41,19 @@ TEST(BusSlot, ACloseRequestWaitsForTheTransferThatHoldsTheBus) {
     }
     EXPECT_EQ(alive, 0) << "closed as the transfer ended";
 }
+
+TEST(BusSlot, OneCloseRequestClosesOnceAndLaterTransfersKeepTheirBus) {
+    int alive = 0;
+    auto slot = std::make_shared<BusSlot>();
+    {
+        BusLease transfer(slot);
+        transfer.Put(std::make_unique<CountedBus>(alive));
+        std::thread([&] { slot->CloseWhenFree(); }).join();  // while the lease holds it
+    }
+    EXPECT_EQ(alive, 0) << "honoured as the lease let go";
+    BusLease(slot).Put(std::make_unique<CountedBus>(alive));
+    for (int transfer = 0; transfer < 3; ++transfer) {
+        EXPECT_TRUE(BusLease(slot)) << "transfer " << transfer << ": the request was used up";
+        EXPECT_EQ(alive, 1);
+    }
+}
