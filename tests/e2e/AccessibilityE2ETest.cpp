@@ -65,7 +65,7 @@ protected:
     // Presses `keys` and waits for the focus to reach `role` named `name`.
     bool FocusAfter(const QString& keys, const QString& role, const QString& name) {
         session->Run("xdotool", {"key", "--delay", "80", keys});
-        return WaitFor(
+        return WaitUntil(
             [&] {
                 const std::vector<Accessible> focused = Ask("focus");
                 lastFocus =
@@ -83,7 +83,7 @@ protected:
     // chosen has reached it).
     std::vector<Accessible> TreeWith(const QString& role, const QString& name) {
         std::vector<Accessible> tree;
-        WaitFor(
+        WaitUntil(
             [&] {
                 tree = Ask("tree");
                 return Find(tree, role, name) != nullptr;
@@ -150,10 +150,10 @@ TEST_F(AccessibilityE2ETest, AScreenReaderFindsWhatIsShownNamedAndFollowsTheKeyb
     session->SetEnvironment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     program = &session->StartProgram();
     ASSERT_TRUE(
-        WaitFor([&] { return session->StartedUp() && !session->Windows(MainTitle, true).isEmpty(); }, StartUpLimit));
+        WaitUntil([&] { return session->StartedUp() && !session->Windows(MainTitle, true).isEmpty(); }, StartUpLimit));
 
     std::vector<Accessible> tree;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             tree = Ask("tree");
             return Find(tree, "frame", MainTitle) != nullptr;
@@ -224,7 +224,7 @@ TEST_F(AccessibilityE2ETest, AScreenReaderFindsWhatIsShownNamedAndFollowsTheKeyb
 
     // Each mode's page comes into the tree with the mode.
     EXPECT_TRUE(FocusAfter("Up", "radio button", text("ColorChangeRadioGroup.Items.1"))) << lastFocus.toStdString();
-    EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->SettingsFile()).contains("ColorMode=1\n"); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return session->ReadFile(session->SettingsFile()).contains("ColorMode=1\n"); }, 10s))
         << "the arrow key did not choose the manual mode";
     const std::vector<Accessible> focused = Ask("focus");
     ASSERT_FALSE(focused.empty());

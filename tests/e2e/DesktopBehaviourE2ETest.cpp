@@ -100,9 +100,9 @@ TEST_F(DesktopBehaviourE2ETest, TerminationSignalsEndTheProgramWithinASecondInAu
         QProcess& program = session->StartProgram();
         if (c.colorMode == 0) {
             // The automatic loop turns: the sensor is read again and again.
-            ASSERT_TRUE(WaitFor([&] { return SensorQueries() >= 12; }, StartUpLimit));
+            ASSERT_TRUE(WaitUntil([&] { return SensorQueries() >= 12; }, StartUpLimit));
         } else {
-            ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+            ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit));
         }
 
         QElapsedTimer clock;
@@ -131,7 +131,7 @@ TEST_F(DesktopBehaviourE2ETest, ActivateOnAStatusNotifierItemTrayShowsTheWindow)
 
     QProcess& program = session->StartProgram();
     QByteArray item;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             watcher->waitForReadyRead(10);
             item += watcher->readAll();
@@ -141,13 +141,13 @@ TEST_F(DesktopBehaviourE2ETest, ActivateOnAStatusNotifierItemTrayShowsTheWindow)
         << "the program registered no StatusNotifierItem";
     ASSERT_TRUE(item.startsWith("item "));
     const QString service = QString::fromUtf8(item.mid(5).trimmed());
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit));
     EXPECT_FALSE(MainWindowShown()) << "the window should be hidden in the tray";
 
     // What the tray sends on a left click.
     session->Run("dbus-send", {"--session", "--type=method_call", "--dest=" + service, "/StatusNotifierItem",
                                "org.kde.StatusNotifierItem.Activate", "int32:0", "int32:0"});
-    EXPECT_TRUE(WaitFor([&] { return MainWindowShown(); }, 10s)) << "Activate did not show the window";
+    EXPECT_TRUE(WaitUntil([&] { return MainWindowShown(); }, 10s)) << "Activate did not show the window";
     EXPECT_TRUE(Running(program));
 }
 
@@ -155,19 +155,19 @@ TEST_F(DesktopBehaviourE2ETest, UnderAWindowManagerEveryRestoreAfterACloseShowsA
     Begin(false, VelkDisplay);
     ASSERT_TRUE(session->StartWindowManager()) << "icewm did not come up";
     QProcess& program = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit));
     QString icon;
-    ASSERT_TRUE(WaitFor([&] { return !(icon = TrayIcon()).isEmpty(); }, 20s)) << "no icon in IceWM's tray";
+    ASSERT_TRUE(WaitUntil([&] { return !(icon = TrayIcon()).isEmpty(); }, 20s)) << "no icon in IceWM's tray";
     const QString window = session->Windows(MainTitle, false).value(0);
 
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         ClickTrayIcon(icon, 1, 2);
-        ASSERT_TRUE(WaitFor([&] { return MainWindowShown(); }, 5s)) << "the double-click left the window unmapped";
-        EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == window; }, 5s)) << "shown but not active";
+        ASSERT_TRUE(WaitUntil([&] { return MainWindowShown(); }, 5s)) << "the double-click left the window unmapped";
+        EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5s)) << "shown but not active";
         // Alt+F4 is the window manager's close, as its close box is.
         session->Run("xdotool", {"key", "--clearmodifiers", "alt+F4"});
-        ASSERT_TRUE(WaitFor([&] { return !MainWindowShown(); }, 5s)) << "the close did not hide the window";
+        ASSERT_TRUE(WaitUntil([&] { return !MainWindowShown(); }, 5s)) << "the close did not hide the window";
         EXPECT_TRUE(Running(program));
     }
 }
@@ -180,9 +180,9 @@ TEST_F(DesktopBehaviourE2ETest, ShowAndTheTrayBringTheWindowFromAnotherDesktop) 
     ASSERT_TRUE(session->StartSessionBus()) << "no private dbus-daemon";
     ASSERT_TRUE(session->StartWindowManager()) << "icewm did not come up";
     QProcess& program = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit));
     QString icon;
-    ASSERT_TRUE(WaitFor([&] { return !(icon = TrayIcon()).isEmpty(); }, 20s)) << "no icon in IceWM's tray";
+    ASSERT_TRUE(WaitUntil([&] { return !(icon = TrayIcon()).isEmpty(); }, 20s)) << "no icon in IceWM's tray";
     const QString window = session->Windows(MainTitle, false).value(0);
     const auto desktop = [&](const QStringList& arguments) {
         return QString::fromLatin1(session->Run("xdotool", arguments)).trimmed();
@@ -192,7 +192,7 @@ TEST_F(DesktopBehaviourE2ETest, ShowAndTheTrayBringTheWindowFromAnotherDesktop) 
                                    "com.velk.LumenToneKeeper1.ShowWindow"});
     };
     showWindow();
-    ASSERT_TRUE(WaitFor([&] { return MainWindowShown() && ActiveWindow() == window; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return MainWindowShown() && ActiveWindow() == window; }, 10s));
 
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"ShowWindow", showWindow},
@@ -204,10 +204,10 @@ TEST_F(DesktopBehaviourE2ETest, ShowAndTheTrayBringTheWindowFromAnotherDesktop) 
         // The user goes to another desktop; the window stays where it was.
         const QString left = desktop({"get_desktop_for_window", window});
         session->Run("xdotool", {"set_desktop", QString::number(other)});
-        ASSERT_TRUE(WaitFor([&] { return desktop({"get_desktop"}) == QString::number(other); }, 5s));
+        ASSERT_TRUE(WaitUntil([&] { return desktop({"get_desktop"}) == QString::number(other); }, 5s));
         ASSERT_EQ(desktop({"get_desktop_for_window", window}), left);
         bring();
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 return desktop({"get_desktop_for_window", window}) == QString::number(other) &&
                        ActiveWindow() == window;
@@ -224,7 +224,7 @@ TEST_F(DesktopBehaviourE2ETest, WhileABoxIsOpenTheTrayMenuStillOpens) {
     Begin(true, OtherDisplay);
     QProcess& program = session->StartProgram(QProcess::SeparateChannels);
     QString box;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             for (const QString& w : session->MessageBoxes())
                 if (GeometryOf(w).width > 64) box = w;
@@ -232,17 +232,17 @@ TEST_F(DesktopBehaviourE2ETest, WhileABoxIsOpenTheTrayMenuStillOpens) {
         },
         StartUpLimit));
     QString icon;
-    ASSERT_TRUE(WaitFor([&] { return !(icon = TrayIcon()).isEmpty(); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !(icon = TrayIcon()).isEmpty(); }, 10s));
     QThread::msleep(300);
     Screenshot("no-display-box");
 
     const auto shown = [&] { return ProgramWindows().size(); };
     const int before = shown();
     ClickTrayIcon(icon, 3, 1);
-    EXPECT_TRUE(WaitFor([&] { return shown() > before; }, 5s)) << "the tray menu did not open while the box was open";
+    EXPECT_TRUE(WaitUntil([&] { return shown() > before; }, 5s)) << "the tray menu did not open while the box was open";
     Screenshot("tray-menu-beside-box");
     session->Run("xdotool", {"key", "Escape"});
-    EXPECT_TRUE(WaitFor([&] { return shown() == before; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return shown() == before; }, 5s));
 
     session->Run("xdotool", {"windowfocus", "--sync", box});
     session->Run("xdotool", {"key", "Return"});
@@ -278,7 +278,7 @@ TEST_F(DesktopBehaviourE2ETest, WithoutDisplayAccessTheNoDisplayBoxSaysWhyAndWha
         session->SetEnvironment("LTK_DEVICE_FOLDER", dev);
 
         QProcess& program = session->StartProgram(QProcess::SeparateChannels);
-        EXPECT_TRUE(WaitFor([&] { return !session->MessageBoxes().isEmpty(); }, StartUpLimit)) << "no box";
+        EXPECT_TRUE(WaitUntil([&] { return !session->MessageBoxes().isEmpty(); }, StartUpLimit)) << "no box";
         program.kill();
         program.waitForFinished(10000);
         // The box's text, on stderr as one line: the described text first.
@@ -333,12 +333,12 @@ TEST_F(DesktopBehaviourE2ETest, StartedThroughALinkElsewhereHelpOpensTheGuideBes
     ASSERT_TRUE(QFileInfo::exists(guide)) << "the build typesets the guides beside the program";
 
     session->StartProgramAs(bin + "/lumen-tone-keeper");
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp() && MainWindowShown(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp() && MainWindowShown(); }, StartUpLimit));
     const QString window = session->Windows(MainTitle, true).value(0);
     session->Run("xdotool", {"windowfocus", "--sync", window});
     session->Run("xdotool", {"key", "F1"});
 
-    EXPECT_TRUE(WaitFor([&] { return !session->ReadFile(session->Path("opened")).isEmpty(); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return !session->ReadFile(session->Path("opened")).isEmpty(); }, 10s))
         << "F1 did not open Help";
     const QString opened = QString::fromUtf8(session->ReadFile(session->Path("opened"))).trimmed();
     EXPECT_EQ(QUrl(opened).toLocalFile(), guide) << opened.toStdString();
@@ -362,21 +362,21 @@ TEST_F(DesktopBehaviourE2ETest, F1InTheShownWindowOpensHelpAndNoPdfApplicationNa
     session->WriteFile(guide, "%PDF-1.4\n");
 
     QProcess& program = session->StartProgram(QProcess::SeparateChannels);
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp() && MainWindowShown(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp() && MainWindowShown(); }, StartUpLimit));
     const QString window = session->Windows(MainTitle, true).value(0);
     session->Run("xdotool", {"windowfocus", "--sync", window});
     session->Run("xdotool", {"key", "F1"});
 
-    EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->Path("opened")).contains("UG-en.pdf"); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return session->ReadFile(session->Path("opened")).contains("UG-en.pdf"); }, 10s))
         << "F1 did not open Help";
     QString box;
-    ASSERT_TRUE(WaitFor([&] { return !(box = session->MessageBoxes().value(0)).isEmpty(); }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return !(box = session->MessageBoxes().value(0)).isEmpty(); }, 10s))
         << "no box about the missing PDF application";
     QThread::msleep(300);
     Screenshot("help-without-pdf-application");
     session->Run("xdotool", {"windowfocus", "--sync", box});
     session->Run("xdotool", {"key", "Return"});
-    EXPECT_TRUE(WaitFor([&] { return session->MessageBoxes().isEmpty(); }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return session->MessageBoxes().isEmpty(); }, 10s));
     EXPECT_TRUE(Running(program));
 
     program.terminate();

@@ -15,16 +15,6 @@ TestDesktopOptions SessionOptions(bool withNotificationArea) {
 
 }  // namespace
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limit.count()) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 DesktopSession::DesktopSession(bool withNotificationArea) : desktop_(SessionOptions(withNotificationArea)) {
     desktop_.SetVariable(QStringLiteral("DDCHELPER_SIMULATION"), SimulationFile());
 }
@@ -61,7 +51,11 @@ QStringList DesktopSession::MessageBoxes() const {
     return boxes;
 }
 
-QString DesktopSession::ProgramFile() { return QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1"); }
+// Another build's program may stand in (LTK_WHOLE_PROGRAM_BIN), to show
+// what a test finds there.
+QString DesktopSession::ProgramFile() {
+    return qEnvironmentVariable("LTK_WHOLE_PROGRAM_BIN", QStringLiteral(LTK_BIN_DIR)) + "/LumenToneKeeperProject1";
+}
 
 QProcess& DesktopSession::StartProgramAs(const QString& executable, QProcess::ProcessChannelMode channels) {
     auto program = std::make_unique<QProcess>();

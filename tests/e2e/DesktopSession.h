@@ -96,5 +96,5 @@ inline const QByteArray OtherDisplay = "[Display0]\nMonitorName=DELL U2720Q\nMan
                                        "SerialNumber=X1\nSensor=1436 1249 677 254\n";
 inline constexpr std::chrono::seconds StartUpLimit{60};
 
-// Polls `condition` every 50 ms until it holds or `limit` passes.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+// The tests' one condition wait (tests/support).
+#include "WaitUntil.h"

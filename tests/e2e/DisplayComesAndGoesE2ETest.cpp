@@ -120,7 +120,7 @@ protected:
         program->setStandardErrorFile(session->Path(QStringLiteral("program.out")), QIODevice::Append);
         program->start(QStringLiteral(LTK_BIN_DIR "/LumenToneKeeperProject1"), {});
         ASSERT_TRUE(program->waitForStarted(10000));
-        ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
+        ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
     }
 
     // The Velk display with these lines added (and this light, when given),
@@ -161,7 +161,7 @@ protected:
     // `expected` back within ReturnLimit of its return (a write after the
     // return, not only its own neutral picture), and nothing else ever.
     void PowerCycle(const QString& expected) {
-        ASSERT_TRUE(WaitFor([&] { return Matrix() == expected; }, 20s)) << "before: " << Matrix().toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return Matrix() == expected; }, 20s)) << "before: " << Matrix().toStdString();
         SetDisplay("PoweredOff=1\n");
         QThread::sleep(7);  // long enough to be noticed in every mode
         EXPECT_EQ(Matrix(), NeutralMatrix) << "the simulated display keeps its matrix while off";
@@ -169,7 +169,7 @@ protected:
         SetDisplay("PoweredOff=0\n");
         QElapsedTimer back;
         back.start();
-        EXPECT_TRUE(WaitFor([&] { return MatrixWrites() > writesWhileOff && Matrix() == expected; }, ReturnLimit))
+        EXPECT_TRUE(WaitUntil([&] { return MatrixWrites() > writesWhileOff && Matrix() == expected; }, ReturnLimit))
             << "after " << back.elapsed() << " ms the display holds " << Matrix().toStdString();
         QThread::sleep(2);
         EXPECT_EQ(Matrix(), expected);
@@ -191,7 +191,7 @@ TEST_F(DisplayComesAndGoesTest, AutomaticModeSendsTheLastMatrixAgainAfterAPowerC
 // return is computed from a reading taken after it, not the one from before.
 TEST_F(DisplayComesAndGoesTest, AutomaticModeSendsTheGainsOfTheLightAfterTheReturn) {
     Begin(Automatic);
-    ASSERT_TRUE(WaitFor([&] { return Matrix() == MatrixFor(1436, 1249, 677, 254); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return Matrix() == MatrixFor(1436, 1249, 677, 254); }, 20s));
     SetDisplay("PoweredOff=1\n");
     QThread::sleep(2);
     SetDisplay("PoweredOff=1\n", "900 850 500 400");
@@ -201,10 +201,10 @@ TEST_F(DisplayComesAndGoesTest, AutomaticModeSendsTheGainsOfTheLightAfterTheRetu
     QElapsedTimer back;
     back.start();
     const QString after = MatrixFor(900, 850, 500, 400);
-    EXPECT_TRUE(WaitFor([&] { return Matrix() == after; }, ReturnLimit))
+    EXPECT_TRUE(WaitUntil([&] { return Matrix() == after; }, ReturnLimit))
         << "after " << back.elapsed() << " ms the display holds " << Matrix().toStdString();
     std::vector<LoggedMatrix> matrices;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             matrices = LoggedMatrices();
             return matrices.size() > loggedBefore;
@@ -227,19 +227,19 @@ TEST_F(DisplayComesAndGoesTest, DisabledModeSendsTheNeutralMatrixAgainAfterAPowe
 TEST_F(DisplayComesAndGoesTest, ADisplayPluggedIntoAnotherPortGetsTheMatrixUnderItsNewHandle) {
     Begin(Manual350LuxD65);
     const QString expected = MatrixFor(1000, 1000, 1000, 3500);
-    ASSERT_TRUE(WaitFor([&] { return Matrix() == expected; }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return Matrix() == expected; }, 20s));
     const QString firstHandle = LoggedMatrices().front().handle;
 
     SetDisplay("Unplugged=1\n");
     QThread::sleep(6);
     const int writesWhileAway = MatrixWrites();
     SetDisplay("Port=1\n");
-    EXPECT_TRUE(WaitFor([&] { return MatrixWrites() > writesWhileAway && Matrix() == expected; }, ReturnLimit))
+    EXPECT_TRUE(WaitUntil([&] { return MatrixWrites() > writesWhileAway && Matrix() == expected; }, ReturnLimit))
         << "the display holds " << Matrix().toStdString();
     // The library logs a write once the display has taken it, so the log
     // may still lack the write that the display's state already shows.
     std::vector<LoggedMatrix> matrices;
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             matrices = LoggedMatrices();
             return !matrices.empty() && matrices.back().handle != firstHandle;
@@ -260,7 +260,7 @@ TEST_F(DisplayComesAndGoesTest, AQueryLostOnTheBusIsNotAnsweredByTheReplyToThePr
     // Several readings more, each with a lost green query.
     const int queries = session->StateValue(QStringLiteral("SensorQueries")).toInt();
     ASSERT_TRUE(
-        WaitFor([&] { return session->StateValue(QStringLiteral("SensorQueries")).toInt() >= queries + 16; }, 30s));
+        WaitUntil([&] { return session->StateValue(QStringLiteral("SensorQueries")).toInt() >= queries + 16; }, 30s));
     EXPECT_EQ(Matrix(), expected);
     for (const LoggedMatrix& m : LoggedMatrices()) EXPECT_EQ(m.values, expected) << "a matrix from a wrong count";
     EXPECT_EQ(program->state(), QProcess::Running);
@@ -287,18 +287,18 @@ TEST_F(DisplayComesAndGoesTest, AResumeAnnouncedByLogindSendsTheMatrixAgain) {
     ASSERT_FALSE(logind.Address().isEmpty()) << "no private bus with a stand-in logind";
     Begin(Manual350LuxD65, logind.Address());
     const QString expected = MatrixFor(1000, 1000, 1000, 3500);
-    ASSERT_TRUE(WaitFor([&] { return Matrix() == expected; }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return Matrix() == expected; }, 20s));
 
     // The display keeps answering all along: only the resume tells that it
     // was reset.
     logind.PrepareForSleep(true);
     SetDisplay("Resumes=1\n");
-    ASSERT_TRUE(WaitFor([&] { return Matrix() == QString::fromLatin1(NeutralMatrix); }, 15s))
+    ASSERT_TRUE(WaitUntil([&] { return Matrix() == QString::fromLatin1(NeutralMatrix); }, 15s))
         << "the simulated display did not take the resume's reset";
     const int writesBefore = MatrixWrites();
     // A signal with other arguments than logind's is reported and changes nothing.
     logind.PrepareForSleep(QStringLiteral("false"));
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             return session->ReadFile(session->Path(QStringLiteral("program.out")))
                 .contains("ignored a PrepareForSleep signal");
@@ -306,7 +306,7 @@ TEST_F(DisplayComesAndGoesTest, AResumeAnnouncedByLogindSendsTheMatrixAgain) {
         10s));
     EXPECT_EQ(MatrixWrites(), writesBefore);
     logind.PrepareForSleep(false);
-    EXPECT_TRUE(WaitFor([&] { return MatrixWrites() > writesBefore && Matrix() == expected; }, ReturnLimit))
+    EXPECT_TRUE(WaitUntil([&] { return MatrixWrites() > writesBefore && Matrix() == expected; }, ReturnLimit))
         << "the display holds " << Matrix().toStdString();
     EXPECT_EQ(program->state(), QProcess::Running);
 }

@@ -37,16 +37,6 @@ const QList<double> NeutralGains{1024, 0, 0, 0, 1024, 0, 0, 0, 1024};
 const QList<int> SensorCounts{1436, 1249, 677, 254};
 
 // Waits while the test's own bus connection delivers what arrives.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 // An array property or signal value as plain values, whichever way it came.
 template <typename T>
@@ -109,11 +99,11 @@ protected:
     // mode has reached the display.
     QProcess& StartProgramOnTheBus() {
         QProcess& program = session->StartProgram();
-        EXPECT_TRUE(PumpUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit))
+        EXPECT_TRUE(WaitUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit))
             << "the program took no name on the session bus";
-        EXPECT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+        EXPECT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit));
         // The name is taken before the window exists; the object comes with it.
-        EXPECT_TRUE(PumpUntil([&] { return ObjectAnswers(); }, StartUpLimit)) << "no object on the bus";
+        EXPECT_TRUE(WaitUntil([&] { return ObjectAnswers(); }, StartUpLimit)) << "no object on the bus";
         return program;
     }
 
@@ -143,7 +133,7 @@ protected:
     }
 
     bool PropertyBecomes(const QString& name, const QVariant& value, std::chrono::milliseconds limit = 15s) const {
-        return PumpUntil([&] { return Property(name) == value; }, limit);
+        return WaitUntil([&] { return Property(name) == value; }, limit);
     }
 
     QString StoredColorMode() const {
@@ -153,10 +143,10 @@ protected:
     }
     // Choices are saved within a second of being made.
     bool ColorModeStoredAs(const QString& value) const {
-        return WaitFor([&] { return StoredColorMode() == value; }, 2s);
+        return WaitUntil([&] { return StoredColorMode() == value; }, 2s);
     }
     bool SettingsHold(const QByteArray& line) const {
-        return WaitFor([&] { return session->ReadFile(session->SettingsFile()).contains(line); }, 2s);
+        return WaitUntil([&] { return session->ReadFile(session->SettingsFile()).contains(line); }, 2s);
     }
 
     // ltkctl on this desktop: exit status and standard output.
@@ -181,7 +171,7 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
     StartProgramOnTheBus();
 
     // The stored default, disabled: the neutral matrix went out.
-    EXPECT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 15s));
+    EXPECT_TRUE(WaitUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 15s));
     EXPECT_EQ(Property("Mode").toString(), "disabled");
     EXPECT_EQ(Property("Preset").toInt(), 0);
     EXPECT_EQ(Property("DisplayName").toString(), "Velk VX27");
@@ -195,9 +185,9 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
     EXPECT_EQ(Property("Preset").toInt(), 9);
     EXPECT_TRUE(ColorModeStoredAs("193")) << StoredColorMode().toStdString();
     // The display's keeper writes it on its own thread, right after the answer.
-    EXPECT_TRUE(PumpUntil([&] { return session->StateValue("MatrixWrites").toInt() > writes; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return session->StateValue("MatrixWrites").toInt() > writes; }, 5s));
     EXPECT_NE(session->StateValue("Matrix"), NeutralOnTheWire);
-    EXPECT_TRUE(PumpUntil([&] { return recorder.Saw("Mode", "manual") && recorder.Saw("Preset", 9); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Saw("Mode", "manual") && recorder.Saw("Preset", 9); }, 10s))
         << "no PropertiesChanged for the preset";
 
     // The word ltkctl takes for it.
@@ -205,8 +195,8 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
     EXPECT_TRUE(PropertyBecomes("Mode", "automatic"));
     EXPECT_EQ(Property("Preset").toInt(), 0) << "no preset is in force in the automatic mode";
     EXPECT_TRUE(ColorModeStoredAs("192")) << StoredColorMode().toStdString() << "the preset code is kept";
-    EXPECT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
-    EXPECT_TRUE(PumpUntil(
+    EXPECT_TRUE(WaitUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
+    EXPECT_TRUE(WaitUntil(
         [&] {
             for (const auto& change : recorder.changes)
                 if (ListOf<int>(change.changed.value("LastReading")) == SensorCounts) return true;
@@ -223,14 +213,14 @@ TEST_F(KeeperBusE2ETest, PropertiesFollowTheProgramAndTheMethodsActAsTheTrayMenu
     ASSERT_EQ(Call("SetMode", {QStringLiteral("disabled")}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(PropertyBecomes("Mode", "disabled"));
     EXPECT_TRUE(ColorModeStoredAs("194")) << StoredColorMode().toStdString();
-    EXPECT_TRUE(WaitFor([&] { return session->StateValue("Matrix") == NeutralOnTheWire; }, 10s));
-    EXPECT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return session->StateValue("Matrix") == NeutralOnTheWire; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 10s));
 
     // The manual mode resumes the remembered preset, as the panel's choice does.
     ASSERT_EQ(Call("SetMode", {QStringLiteral("manual")}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(PropertyBecomes("Mode", "manual"));
     EXPECT_EQ(Property("Preset").toInt(), 9);
-    EXPECT_TRUE(WaitFor([&] { return session->StateValue("Matrix") != NeutralOnTheWire; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return session->StateValue("Matrix") != NeutralOnTheWire; }, 10s));
 
     for (const auto& change : recorder.changes) EXPECT_EQ(change.interface, Interface);
 }
@@ -283,7 +273,7 @@ TEST_F(KeeperBusE2ETest, PropertiesChangedCarriesExactlyWhatChanged) {
     Begin("[CurrentUserSettings]\nColorMode=193\n");  // manual, 350 lux under D65
     StartProgramOnTheBus();
     ASSERT_TRUE(PropertyBecomes("Preset", 9));
-    ASSERT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")).size() == 9; }, 15s));
+    ASSERT_TRUE(WaitUntil([&] { return ListOf<double>(Property("LastMatrix")).size() == 9; }, 15s));
     // The properties as text, arrays unpacked, to tell which ones changed.
     const auto snapshot = [&] {
         std::map<QString, QString> values;
@@ -302,9 +292,9 @@ TEST_F(KeeperBusE2ETest, PropertiesChangedCarriesExactlyWhatChanged) {
                               SLOT(Changed(QString, QVariantMap, QStringList))));
 
     ASSERT_EQ(Call("SetMode", {QStringLiteral("disabled")}).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(PumpUntil([&] { return recorder.Saw("Mode", "disabled"); }, 10s)) << "no PropertiesChanged for Mode";
-    ASSERT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 10s));
-    PumpUntil([] { return false; }, 1s);  // what else the switch announces
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Saw("Mode", "disabled"); }, 10s)) << "no PropertiesChanged for Mode";
+    ASSERT_TRUE(WaitUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 10s));
+    WaitUntil([] { return false; }, 1s);  // what else the switch announces
     const std::map<QString, QString> after = snapshot();
     std::set<QString> changed;
     for (const auto& [name, value] : after)
@@ -319,7 +309,7 @@ TEST_F(KeeperBusE2ETest, PropertiesChangedCarriesExactlyWhatChanged) {
     // The same mode again changes nothing, and nothing is announced.
     recorder.changes.clear();
     ASSERT_EQ(Call("SetMode", {QStringLiteral("disabled")}).type(), QDBusMessage::ReplyMessage);
-    PumpUntil([] { return false; }, 1500ms);
+    WaitUntil([] { return false; }, 1500ms);
     EXPECT_TRUE(recorder.changes.empty()) << recorder.changes.front().changed.keys().join(' ').toStdString();
 }
 
@@ -337,7 +327,7 @@ TEST_F(KeeperBusE2ETest, ShowWindowAndASecondStartShowTheHiddenWindow) {
             EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(second.exitCode(), 0);
         }
-        EXPECT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s))
+        EXPECT_TRUE(WaitUntil([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s))
             << "the running copy's window was not shown";
         EXPECT_EQ(session->Windows(MainTitle, false).size(), 1) << "a second main window";
         EXPECT_EQ(first.state(), QProcess::Running);
@@ -364,8 +354,8 @@ TEST_F(KeeperBusE2ETest, OneCopyPerSessionBusWhateverDisplayServerEachIsOn) {
         const QString display = session->Display();
         session->SetEnvironment("QT_QPA_PLATFORM", c.firstPlatform);
         QProcess& first = session->StartProgram();
-        ASSERT_TRUE(PumpUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit));
-        ASSERT_TRUE(WaitFor([&] { return session->StateValue("MatrixWrites").toInt() >= 1; }, StartUpLimit));
+        ASSERT_TRUE(WaitUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit));
+        ASSERT_TRUE(WaitUntil([&] { return session->StateValue("MatrixWrites").toInt() >= 1; }, StartUpLimit));
         const bool firstOnX = std::string(c.firstPlatform) == "xcb";
         if (firstOnX) {
             ASSERT_TRUE(session->Windows(MainTitle, true).isEmpty()) << "hidden in the tray at first";
@@ -387,7 +377,7 @@ TEST_F(KeeperBusE2ETest, OneCopyPerSessionBusWhateverDisplayServerEachIsOn) {
         ASSERT_TRUE(second.waitForFinished(30000)) << "both copies run";
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 monitor->waitForReadyRead(100);
                 monitored += monitor->readAllStandardOutput();
@@ -396,7 +386,7 @@ TEST_F(KeeperBusE2ETest, OneCopyPerSessionBusWhateverDisplayServerEachIsOn) {
             10s))
             << "the second start did not ask the first to show its window";
         if (firstOnX) {
-            EXPECT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s))
+            EXPECT_TRUE(WaitUntil([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s))
                 << "the running copy's window was not shown";
         }
         EXPECT_LE(session->Windows(MainTitle, false).size(), 1) << "a second main window";
@@ -413,13 +403,13 @@ TEST_F(KeeperBusE2ETest, TwoCopiesStartedTogetherLeaveOneRunning) {
     Begin();
     QProcess& one = session->StartProgram();
     QProcess& other = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return one.waitForFinished(50) || other.waitForFinished(50); }, StartUpLimit))
+    ASSERT_TRUE(WaitUntil([&] { return one.waitForFinished(50) || other.waitForFinished(50); }, StartUpLimit))
         << "both copies run";
     QProcess& ended = one.state() == QProcess::NotRunning ? one : other;
     QProcess& running = &ended == &one ? other : one;
     EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ended.exitCode(), 0);
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit));
     EXPECT_EQ(session->Windows(MainTitle, false).size(), 1);
     EXPECT_EQ(running.state(), QProcess::Running);
     EXPECT_EQ(session->StateValue("InstallDriverCalls", "Simulation"), "1") << "both started the monitor link";
@@ -428,7 +418,7 @@ TEST_F(KeeperBusE2ETest, TwoCopiesStartedTogetherLeaveOneRunning) {
 TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
     Begin();
     QProcess& program = StartProgramOnTheBus();
-    ASSERT_TRUE(PumpUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 15s));
+    ASSERT_TRUE(WaitUntil([&] { return ListOf<double>(Property("LastMatrix")) == NeutralGains; }, 15s));
 
     auto [status, out] = RunLtkctl({"status"});
     EXPECT_EQ(status, 0);
@@ -452,16 +442,16 @@ TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
 
     EXPECT_EQ(RunLtkctl({"mode", "auto"}).first, 0);
     EXPECT_TRUE(PropertyBecomes("Mode", "automatic"));
-    EXPECT_TRUE(PumpUntil([&] { return RunLtkctl({"status"}).second.contains("reading: 1436 1249 677 254\n"); }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return RunLtkctl({"status"}).second.contains("reading: 1436 1249 677 254\n"); }, 20s));
     EXPECT_EQ(RunLtkctl({"mode", "disabled"}).first, 0);
     EXPECT_TRUE(PropertyBecomes("Mode", "disabled"));
 
     EXPECT_EQ(RunLtkctl({"show"}).first, 0);
-    EXPECT_TRUE(WaitFor([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return !session->Windows(MainTitle, true).isEmpty(); }, 10s));
 
     // Refused by the program: the display does not take the value.
     session->WriteFile(session->SimulationFile(), VelkDisplay + "StopAnsweringAfter=0\n");
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             return RunLtkctl({"brightness", "10"}).first == 1;
         },
@@ -470,7 +460,7 @@ TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
-    ASSERT_TRUE(PumpUntil([&] { return !Bus().interface()->isServiceRegistered(Service).value(); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !Bus().interface()->isServiceRegistered(Service).value(); }, 10s));
     for (const char* command : {"status", "show"}) EXPECT_EQ(RunLtkctl({command}).first, 3) << command;
     EXPECT_EQ(RunLtkctl({"mode", "auto"}).first, 3);
     EXPECT_EQ(RunLtkctl({"preset", "2"}).first, 3);
@@ -481,7 +471,7 @@ TEST_F(KeeperBusE2ETest, LtkctlDrivesTheRunningProgramAndSaysWhenItIsGone) {
 TEST_F(KeeperBusE2ETest, LtkctlRightAfterTheStartWaitsForTheProgramAndActs) {
     Begin();  // the default, disabled mode
     session->StartProgram();
-    ASSERT_TRUE(PumpUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return Bus().interface()->isServiceRegistered(Service).value(); }, StartUpLimit));
     QDBusMessage early = QDBusMessage::createMethodCall(Service, ObjectPath, PropertiesInterface, "Get");
     early << Interface << QStringLiteral("Mode");
     ASSERT_EQ(Bus().call(early, QDBus::Block, 10000).errorName(), "org.freedesktop.DBus.Error.UnknownObject")
@@ -549,19 +539,19 @@ TEST_F(KeeperBusE2ETest, NoticesComeOnceWhenTheDisplayStopsAnsweringAndOnceWhenI
         session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), QStringLiteral("4"));
 
         StartProgramOnTheBus();
-        ASSERT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
+        ASSERT_TRUE(WaitUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
         QThread::msleep(1000);
         EXPECT_TRUE(lines().isEmpty()) << "a notice while the display answers";
 
         session->WriteFile(session->SimulationFile(), VelkDisplay + "StopAnsweringAfter=0\n");
-        ASSERT_TRUE(WaitFor([&] { return lines().size() >= 1; }, 30s)) << "no notice that the display stopped";
+        ASSERT_TRUE(WaitUntil([&] { return lines().size() >= 1; }, 30s)) << "no notice that the display stopped";
         EXPECT_TRUE(PropertyBecomes("DisplayPresent", false, 5s));
         QThread::msleep(4000);  // several automatic turns without an answer
         ASSERT_EQ(lines().size(), 1) << lines().join('\n').toStdString();
         EXPECT_TRUE(lines()[0].contains(QString::fromUtf8(c.lost))) << lines()[0].toStdString();
 
         session->WriteFile(session->SimulationFile(), VelkDisplay);
-        ASSERT_TRUE(WaitFor([&] { return lines().size() >= 2; }, 20s)) << "no notice that the display is back";
+        ASSERT_TRUE(WaitUntil([&] { return lines().size() >= 2; }, 20s)) << "no notice that the display is back";
         EXPECT_TRUE(PropertyBecomes("DisplayPresent", true, 5s));
         QThread::msleep(3000);
         ASSERT_EQ(lines().size(), 2) << lines().join('\n').toStdString();
@@ -589,7 +579,7 @@ TEST_F(KeeperBusE2ETest, FadeTimeAndStrengthAreSetCheckedStoredAndAnnounced) {
     EXPECT_EQ(RunLtkctl({"strength", "40"}).first, 0);
     EXPECT_TRUE(PropertyBecomes("TransitionMs", 3000));
     EXPECT_TRUE(PropertyBecomes("Strength", 40));
-    EXPECT_TRUE(PumpUntil([&] { return recorder.Saw("TransitionMs", 3000) && recorder.Saw("Strength", 40); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Saw("TransitionMs", 3000) && recorder.Saw("Strength", 40); }, 10s))
         << "no PropertiesChanged for the fade time or the strength";
     EXPECT_TRUE(SettingsHold("TransitionMs=3000\n"));
     EXPECT_TRUE(SettingsHold("AdaptationStrength=40\n")) << session->ReadFile(session->SettingsFile()).toStdString();
@@ -598,7 +588,7 @@ TEST_F(KeeperBusE2ETest, FadeTimeAndStrengthAreSetCheckedStoredAndAnnounced) {
     // many as keep each step unseen: seven from 350 lux under D65 to 1 lux under A).
     const int writes = session->StateValue("MatrixWrites").toInt();
     ASSERT_EQ(Call("SetPreset", {1}).type(), QDBusMessage::ReplyMessage);
-    EXPECT_TRUE(WaitFor([&] { return session->StateValue("MatrixWrites").toInt() >= writes + 7; }, 15s))
+    EXPECT_TRUE(WaitUntil([&] { return session->StateValue("MatrixWrites").toInt() >= writes + 7; }, 15s))
         << session->StateValue("MatrixWrites").toStdString();
 
     struct Case {
@@ -648,7 +638,7 @@ TEST_F(KeeperBusE2ETest, ASensorFaultAndTheEndOfTheProgramRaiseNoNotice) {
         session->WriteFile(session->SimulationFile(), VelkDisplay);
         session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), run == 0 ? QStringLiteral("4") : QStringLiteral("1"));
         QProcess& program = StartProgramOnTheBus();
-        ASSERT_TRUE(PumpUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
+        ASSERT_TRUE(WaitUntil([&] { return ListOf<int>(Property("LastReading")) == SensorCounts; }, 20s));
         if (run == 0) {
             session->WriteFile(session->SimulationFile(), VelkDisplay + "SilentChannel=2\n");
             EXPECT_TRUE(PropertyBecomes("SensorFault", true, 20s));
@@ -667,7 +657,7 @@ TEST_F(KeeperBusE2ETest, ASensorFaultAndTheEndOfTheProgramRaiseNoNotice) {
         program.terminate();
         ASSERT_TRUE(program.waitForFinished(10000));
         EXPECT_EQ(program.exitCode(), 0);
-        PumpUntil([&] { return !Bus().interface()->isServiceRegistered(Service).value(); }, 10s);
+        WaitUntil([&] { return !Bus().interface()->isServiceRegistered(Service).value(); }, 10s);
     }
     QThread::msleep(1000);  // a notice's call on its way
     EXPECT_TRUE(session->ReadFile(notices).isEmpty()) << session->ReadFile(notices).toStdString();

@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<QProcess> OpenWindowTitled(const QString& title) {
         auto window = session->Start(X11Helper, {QStringLiteral("window"), title});
         EXPECT_TRUE(window->waitForReadyRead(20000));
-        EXPECT_TRUE(WaitFor([&] { return !session->Windows(title, false).isEmpty(); }, 10s));
+        EXPECT_TRUE(WaitUntil([&] { return !session->Windows(title, false).isEmpty(); }, 10s));
         return window;
     }
 
@@ -38,7 +38,7 @@ protected:
 TEST_F(ProgramE2ETest, SecondStartEndsAtOnceWhileTheFirstRunsHidden) {
     Begin(true, VelkDisplay);
     QProcess& first = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit));
     EXPECT_TRUE(session->Windows(MainTitle, true).isEmpty()) << "the main window should be hidden in the tray";
     const QString linkStarts = session->StateValue("InstallDriverCalls", "Simulation");
 
@@ -59,7 +59,7 @@ TEST_F(ProgramE2ETest, BlackListedWindowOpenedWhileRunningEndsTheProgram) {
     QDir().mkpath(session->Path("home/.config/lumen-tone-keeper"));
     session->WriteFile(session->SettingsFile(), "[CurrentUserSettings]\nColorMode=0\n");  // automatic
     QProcess& program = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit));
 
     const auto window = OpenWindowTitled(BlackListedTitle);
     ASSERT_TRUE(Ended(program, 25s)) << "still running 25 s after Hue Workshop opened";
@@ -90,7 +90,7 @@ TEST_F(ProgramE2ETest, NoVelkDisplayShowsTheMessageAndEndsOnceItIsClosed) {
     Begin(false, OtherDisplay);  // the tray icon would carry the message box's title too
     QProcess& program = session->StartProgram();
     QStringList boxes;
-    ASSERT_TRUE(WaitFor([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
     QThread::msleep(500);
     EXPECT_TRUE(Running(program)) << "ended before the message was closed";
 
@@ -109,12 +109,12 @@ TEST_F(ProgramE2ETest, SettingsThatCannotBeWrittenAreToldInABoxAndTheProgramRuns
     session->WriteFile(session->Path("home/.config/lumen-tone-keeper"), "not a folder");
     QProcess& program = session->StartProgram();
     QStringList boxes;
-    ASSERT_TRUE(WaitFor([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
-    EXPECT_TRUE(WaitFor([&] { return session->StartedUp(); }, 10s)) << "the display was not kept";
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
+    EXPECT_TRUE(WaitUntil([&] { return session->StartedUp(); }, 10s)) << "the display was not kept";
 
     session->Run("xdotool", {"windowfocus", "--sync", boxes.first()});
     session->Run("xdotool", {"key", "Return"});
-    ASSERT_TRUE(WaitFor([&] { return session->Windows(MessageBoxTitle, true).isEmpty(); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return session->Windows(MessageBoxTitle, true).isEmpty(); }, 10s));
     EXPECT_FALSE(Ended(program, 1s)) << "the program ended with the box";
     program.terminate();
     ASSERT_TRUE(Ended(program, 10s));

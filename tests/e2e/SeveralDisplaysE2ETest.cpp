@@ -56,17 +56,6 @@ public slots:
     }
 };
 
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 class SeveralDisplaysTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -87,10 +76,10 @@ protected:
         session->WriteFile(session->SettingsFile(),
                            "[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n" + settingsExtra);
         program = &session->StartProgram(QProcess::MergedChannels);
-        ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
-        ASSERT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(firstLight); }, 20s))
+        ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
+        ASSERT_TRUE(WaitUntil([&] { return Matrix(First) == MatrixFor(firstLight); }, 20s))
             << Matrix(First).toStdString();
-        ASSERT_TRUE(WaitFor([&] { return Matrix(Second) == MatrixFor(secondLight); }, 20s))
+        ASSERT_TRUE(WaitUntil([&] { return Matrix(Second) == MatrixFor(secondLight); }, 20s))
             << Matrix(Second).toStdString();
     }
 
@@ -163,9 +152,9 @@ TEST_F(SeveralDisplaysTest, EachVelkDisplayFollowsItsOwnSensorAndTheOtherMakersI
     const int firstWrites = MatrixWrites(First);
     secondLight = LightC;
     Desk();
-    EXPECT_TRUE(WaitFor([&] { return Matrix(Second) == MatrixFor(LightC); }, 15s)) << Matrix(Second).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Matrix(Second) == MatrixFor(LightC); }, 15s)) << Matrix(Second).toStdString();
     const QList<int> readingC{LightC.red, LightC.green, LightC.blue, LightC.white};
-    EXPECT_TRUE(PumpUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             for (const QList<KeeperBusDisplay>& displays : recorder.announced)
                 if (displays.size() == 2 && displays[1].reading == readingC && displays[1].matrix.size() == 9 &&
@@ -181,10 +170,10 @@ TEST_F(SeveralDisplaysTest, EachVelkDisplayFollowsItsOwnSensorAndTheOtherMakersI
 
     // Brightness: one display by its number, then every kept display.
     Ltkctl({QStringLiteral("brightness"), QStringLiteral("40"), QStringLiteral("--display"), QStringLiteral("2")});
-    EXPECT_TRUE(WaitFor([&] { return session->StateValue(QStringLiteral("VCP10"), Second) == "40"; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return session->StateValue(QStringLiteral("VCP10"), Second) == "40"; }, 10s));
     EXPECT_TRUE(session->StateValue(QStringLiteral("VCP10"), First).isEmpty());
     Ltkctl({QStringLiteral("brightness"), QStringLiteral("60")});
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             return session->StateValue(QStringLiteral("VCP10"), First) == "60" &&
                    session->StateValue(QStringLiteral("VCP10"), Second) == "60";
@@ -201,7 +190,7 @@ TEST_F(SeveralDisplaysTest, EachVelkDisplayFollowsItsOwnSensorAndTheOtherMakersI
     // One mode for all: disabled writes the neutral matrix to each.
     Ltkctl({QStringLiteral("mode"), QStringLiteral("disabled")});
     const QString neutral = QStringLiteral("1024 0 0 0 1024 0 0 0 1024");
-    EXPECT_TRUE(WaitFor([&] { return Matrix(First) == neutral && Matrix(Second) == neutral; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return Matrix(First) == neutral && Matrix(Second) == neutral; }, 10s));
     EXPECT_EQ(program->state(), QProcess::Running);
 }
 
@@ -211,12 +200,12 @@ TEST_F(SeveralDisplaysTest, OneSwitchedOffOrRepluggedHoldsUpNeitherAndGetsItsMat
     secondExtra = "PoweredOff=1\n";
     firstLight = LightC;
     Desk();
-    EXPECT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(LightC); }, 15s)) << Matrix(First).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Matrix(First) == MatrixFor(LightC); }, 15s)) << Matrix(First).toStdString();
     const int writesWhileOff = MatrixWrites(Second);
     secondExtra.clear();
     Desk();
-    EXPECT_TRUE(WaitFor([&] { return MatrixWrites(Second) > writesWhileOff && Matrix(Second) == MatrixFor(LightB); },
-                        ReturnLimit))
+    EXPECT_TRUE(WaitUntil([&] { return MatrixWrites(Second) > writesWhileOff && Matrix(Second) == MatrixFor(LightB); },
+                          ReturnLimit))
         << "the second display holds " << Matrix(Second).toStdString();
 
     // Unplugged for a moment, then plugged into another port.
@@ -226,8 +215,8 @@ TEST_F(SeveralDisplaysTest, OneSwitchedOffOrRepluggedHoldsUpNeitherAndGetsItsMat
     const int writesWhileAway = MatrixWrites(Second);
     secondExtra = "Port=1\n";
     Desk();
-    EXPECT_TRUE(WaitFor([&] { return MatrixWrites(Second) > writesWhileAway && Matrix(Second) == MatrixFor(LightB); },
-                        ReturnLimit))
+    EXPECT_TRUE(WaitUntil([&] { return MatrixWrites(Second) > writesWhileAway && Matrix(Second) == MatrixFor(LightB); },
+                          ReturnLimit))
         << "the second display holds " << Matrix(Second).toStdString();
     EXPECT_EQ(Matrix(First), MatrixFor(LightC));
     EXPECT_EQ(program->state(), QProcess::Running);
@@ -249,10 +238,10 @@ TEST_F(SeveralDisplaysTest, OneUnpluggedForGoodLeavesTheListWithOneNoticeNamingI
     const auto count = [&](const char* text) { return lines().filter(QString::fromUtf8(text)).size(); };
     secondExtra = "Unplugged=1\n";
     Desk();
-    EXPECT_TRUE(WaitFor([&] { return count("Velk VX24 was unplugged and is no longer kept.") == 1; }, 30s))
+    EXPECT_TRUE(WaitUntil([&] { return count("Velk VX24 was unplugged and is no longer kept.") == 1; }, 30s))
         << lines().join(u'\n').toStdString();
     EXPECT_EQ(count("Velk VX24 stopped answering."), 1) << lines().join(u'\n').toStdString();
-    EXPECT_TRUE(WaitFor([&] { return !Ltkctl({QStringLiteral("status")}).contains("display 2:"); }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return !Ltkctl({QStringLiteral("status")}).contains("display 2:"); }, 5s));
     QThread::sleep(3);  // 12 s of the link clock, looks included
     EXPECT_EQ(count("unplugged"), 1) << "one notice, not one per look";
     EXPECT_EQ(count("Velk VX27"), 0) << "nothing said of the display that stayed";
@@ -265,7 +254,7 @@ TEST_F(SeveralDisplaysTest, AFurtherDisplaysSensorFaultIsToldInItsStatusBlockAnd
     secondExtra = "SilentChannel=2\n";
     Desk();
     QByteArray status;
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             status = Ltkctl({QStringLiteral("status")});
             const qsizetype second = status.indexOf("display 2:");
@@ -301,8 +290,8 @@ TEST_F(SeveralDisplaysTest, ADisplayRepluggedIntoAnotherPortIsBackWithinTenSecon
         unplugged.start();
         extra = section == First ? "Port=1\n" : "Port=2\n";
         Desk();
-        EXPECT_TRUE(WaitFor([&] { return MatrixWrites(section) > before && Matrix(section) == MatrixFor(light); },
-                            ReturnLimit));
+        EXPECT_TRUE(WaitUntil([&] { return MatrixWrites(section) > before && Matrix(section) == MatrixFor(light); },
+                              ReturnLimit));
         EXPECT_LT(unplugged.elapsed(), 10000 - 1500) << "back later than 10 s after the unplug";
     }
     EXPECT_EQ(program->state(), QProcess::Running);
@@ -313,13 +302,13 @@ TEST_F(SeveralDisplaysTest, TheFirstDisplayAwayForLongIsLookedForUntilItIsBack) 
     Begin([&] { session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), QStringLiteral("4")); });
     firstExtra = "Unplugged=1\n";
     Desk();
-    EXPECT_TRUE(WaitFor([&] { return !Ltkctl({QStringLiteral("status")}).contains("display 2:"); }, 15s))
+    EXPECT_TRUE(WaitUntil([&] { return !Ltkctl({QStringLiteral("status")}).contains("display 2:"); }, 15s))
         << "it left the list once unplugged for good";
     QThread::sleep(3);
     firstExtra.clear();
     firstLight = LightC;
     Desk();
-    EXPECT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(LightC); }, ReturnLimit))
+    EXPECT_TRUE(WaitUntil([&] { return Matrix(First) == MatrixFor(LightC); }, ReturnLimit))
         << "the first display holds " << Matrix(First).toStdString();
     const QByteArray status = Ltkctl({QStringLiteral("status")});
     EXPECT_TRUE(status.contains("Velk VX27") && status.contains("Velk VX24")) << status.toStdString();
@@ -358,7 +347,7 @@ TEST_F(SeveralDisplaysTest, AShortPowerOffIsMadeGoodInEveryModeForEveryDisplay) 
     const auto offFor = [&](std::chrono::milliseconds off, std::chrono::milliseconds nextAskIn) {
         const auto queries = [&] { return session->StateValue(QStringLiteral("SensorQueries"), First).toInt(); };
         const int asked = queries();
-        ASSERT_TRUE(WaitFor([&] { return queries() > asked; }, 10s));
+        ASSERT_TRUE(WaitUntil([&] { return queries() > asked; }, 10s));
         QThread::msleep(std::max<qint64>(0, (nextAskIn - off / 2).count()));
         const int firstBefore = MatrixWrites(First), secondBefore = MatrixWrites(Second);
         const QString firstMatrix = Matrix(First), secondMatrix = Matrix(Second);
@@ -368,7 +357,7 @@ TEST_F(SeveralDisplaysTest, AShortPowerOffIsMadeGoodInEveryModeForEveryDisplay) 
         firstExtra.clear(), secondExtra.clear();
         Desk();
         // Back with their own neutral picture: the matrix in force goes again.
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 return MatrixWrites(First) > firstBefore && MatrixWrites(Second) > secondBefore &&
                        Matrix(First) == firstMatrix && Matrix(Second) == secondMatrix;
@@ -379,7 +368,7 @@ TEST_F(SeveralDisplaysTest, AShortPowerOffIsMadeGoodInEveryModeForEveryDisplay) 
     };
     for (auto off : {1000ms, 2000ms, 3000ms}) offFor(off, 0ms);  // every turn asks
     Ltkctl({QStringLiteral("preset"), QStringLiteral("5")});
-    ASSERT_TRUE(WaitFor([&] { return Matrix(First) != MatrixFor(firstLight); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return Matrix(First) != MatrixFor(firstLight); }, 10s));
     for (auto off : {1000ms, 2000ms, 3000ms}) offFor(off, 5000ms);  // the probe pace
     EXPECT_EQ(program->state(), QProcess::Running);
 }
@@ -428,10 +417,10 @@ TEST_F(SeveralDisplaysTest, OfTwoQuickChoicesTheLaterWinsInMemoryOnTheDisplayAnd
         const int before = MatrixWrites(First);
         Ltkctl(c.first);
         // The moment the first choice's matrix reaches the display.
-        WaitFor([&] { return MatrixWrites(First) > before; }, 5s);
+        WaitUntil([&] { return MatrixWrites(First) > before; }, 5s);
         Ltkctl(c.then);
         QByteArray status;
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 status = Ltkctl({QStringLiteral("status")});
                 return status.startsWith(QByteArray("mode: ") + c.mode + "\n");
@@ -439,7 +428,7 @@ TEST_F(SeveralDisplaysTest, OfTwoQuickChoicesTheLaterWinsInMemoryOnTheDisplayAnd
             5s))
             << status.toStdString();
         const QString mode = QString::fromLatin1(c.mode);
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 const QString shown = Matrix(First);
                 return mode == "disabled" ? shown == neutral
@@ -447,7 +436,7 @@ TEST_F(SeveralDisplaysTest, OfTwoQuickChoicesTheLaterWinsInMemoryOnTheDisplayAnd
             },
             10s))
             << Matrix(First).toStdString();
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 return session->ReadFile(session->SettingsFile()).contains(QByteArray("ColorMode=") + c.stored + "\n");
             },
@@ -471,7 +460,7 @@ TEST_F(SeveralDisplaysTest, AReturnWhileADimLightChangeIsPendingGetsTheNewMatrix
     const int before = MatrixWrites(First);
     firstExtra.clear();
     Desk();
-    ASSERT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(firstLight); }, ReturnLimit))
+    ASSERT_TRUE(WaitUntil([&] { return Matrix(First) == MatrixFor(firstLight); }, ReturnLimit))
         << Matrix(First).toStdString();
     EXPECT_EQ(MatrixWrites(First) - before, 1) << "after a return the target goes at once, not as a fade";
 }
@@ -498,11 +487,12 @@ TEST_F(SeveralDisplaysTest, TheWriteCountsSurviveARestartAKillAndADamagedFile) {
             program->terminate();
         ASSERT_TRUE(program->waitForFinished(10000));
         program = &session->StartProgram(QProcess::MergedChannels);
-        ASSERT_TRUE(WaitFor([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 0; }, StartUpLimit));
+        ASSERT_TRUE(
+            WaitUntil([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 0; }, StartUpLimit));
     };
-    ASSERT_TRUE(WaitFor([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 1; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 1; }, 10s));
     Ltkctl({QStringLiteral("brightness"), QStringLiteral("50"), QStringLiteral("--display"), QStringLiteral("2")});
-    ASSERT_TRUE(WaitFor([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 2; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 2; }, 10s));
     const auto before = WritesOf(Ltkctl({QStringLiteral("status")}), 2);
     restart(false);
     EXPECT_TRUE(QFile::exists(counts));
@@ -517,7 +507,7 @@ TEST_F(SeveralDisplaysTest, TheWriteCountsSurviveARestartAKillAndADamagedFile) {
     ASSERT_TRUE(program->waitForFinished(10000));
     session->WriteFile(counts, "[Display]\x01\xff garbage\nMatrixToday=oops\n\n\0\0");
     program = &session->StartProgram(QProcess::MergedChannels);
-    ASSERT_TRUE(WaitFor([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 0; }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return WritesOf(Ltkctl({QStringLiteral("status")}), 2).first >= 0; }, StartUpLimit));
     EXPECT_LT(WritesOf(Ltkctl({QStringLiteral("status")}), 2).second, before.second);
     EXPECT_EQ(program->state(), QProcess::Running);
 }
@@ -526,7 +516,7 @@ TEST_F(SeveralDisplaysTest, ChangesWhoseMatrixComesOutTheSameWriteNothing) {
     Begin();
     Ltkctl({QStringLiteral("strength"), QStringLiteral("0")});  // every light gives the neutral matrix
     const QString neutral = QStringLiteral("1024 0 0 0 1024 0 0 0 1024");
-    ASSERT_TRUE(WaitFor([&] { return Matrix(First) == neutral; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return Matrix(First) == neutral; }, 10s));
     const int writes = MatrixWrites(First);
     for (const Light& light : {LightB, LightC, LightA}) {
         firstLight = light;
@@ -540,7 +530,7 @@ TEST_F(SeveralDisplaysTest, ChangesWhoseMatrixComesOutTheSameWriteNothing) {
     QThread::sleep(2);
     firstExtra.clear();
     Desk();
-    EXPECT_TRUE(WaitFor([&] { return MatrixWrites(First) == writes + 1; }, ReturnLimit));
+    EXPECT_TRUE(WaitUntil([&] { return MatrixWrites(First) == writes + 1; }, ReturnLimit));
 }
 
 TEST_F(SeveralDisplaysTest, OnceTheDailyBudgetIsReachedFadesAreSingleWritesAndANoticeSaysSoOnce) {
@@ -563,14 +553,14 @@ TEST_F(SeveralDisplaysTest, OnceTheDailyBudgetIsReachedFadesAreSingleWritesAndAN
         const int before = MatrixWrites(First);
         firstLight = light;
         Desk();
-        ASSERT_TRUE(WaitFor([&] { return Matrix(First) == MatrixFor(light); }, 15s)) << "change " << changes;
+        ASSERT_TRUE(WaitUntil([&] { return Matrix(First) == MatrixFor(light); }, 15s)) << "change " << changes;
         QThread::sleep(4);  // the fade, if any, is over
         if (changes++ >= 2) EXPECT_EQ(MatrixWrites(First) - before, 1) << "one write once the budget is reached";
     }
     // The first change fades within what is left of the budget (6 with the
     // first matrix); the three after it are a write each.
     EXPECT_LE(MatrixWrites(First), 6 + 3) << "the budget and the changes' own writes";
-    EXPECT_TRUE(WaitFor([&] { return notices() == 1; }, 5s)) << notices() << " notices";
+    EXPECT_TRUE(WaitUntil([&] { return notices() == 1; }, 5s)) << notices() << " notices";
     QThread::sleep(2);
     EXPECT_EQ(notices(), 1) << "once a day";
 }

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "DesktopSession.h"
+#include "EndedProcess.h"
 #include "ProgramDesktopTest.h"
 #include "UnwritableFolder.h"
 
@@ -85,12 +86,6 @@ protected:
 };
 
 // A process id that ran and has ended.
-pid_t EndedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
 
 TEST_F(UnsavedSettingsE2ETest, AtStartUnwritableSettingsAreToldOnceAndHoldUpNothing) {
     const QByteArray valid = QString("[CurrentUserSettings]\nVersionInfo=1\nColorMode=81\nAutoStartEnabled=0\n"
@@ -121,14 +116,14 @@ TEST_F(UnsavedSettingsE2ETest, AtStartUnwritableSettingsAreToldOnceAndHoldUpNoth
         const QStringList entries = FolderEntries();
 
         QProcess& program = session->StartProgram(QProcess::SeparateChannels);
-        ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit))
+        ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit))
             << "the display was not kept: " << program.readAllStandardError().toStdString();
         // The stored preset (64 lux under A) or the default (disabled) is in force.
         if (!c.folderAtTheFile) {
-            EXPECT_TRUE(WaitFor([&] { return session->StateValue("Matrix") != "1024 0 0 0 1024 0 0 0 1024"; }, 10s))
+            EXPECT_TRUE(WaitUntil([&] { return session->StateValue("Matrix") != "1024 0 0 0 1024 0 0 0 1024"; }, 10s))
                 << session->StateValue("Matrix").toStdString();
         }
-        ASSERT_TRUE(WaitFor([&] { return BoxesShown() == 1; }, 20s)) << "no box says that choices cannot be saved";
+        ASSERT_TRUE(WaitUntil([&] { return BoxesShown() == 1; }, 20s)) << "no box says that choices cannot be saved";
 
         const qint64 took = EndBy(program, c.signal);
         EXPECT_GE(took, 0) << "still running 10 s after the signal, with the box up";
@@ -157,7 +152,7 @@ TEST_F(UnsavedSettingsE2ETest, ASignalDuringTheSplashEndsTheProgramWithinASecond
                     .isEmpty() &&
                MatrixWrites() == 0;
     };
-    ASSERT_TRUE(WaitFor(splashUp, StartUpLimit)) << "no splash seen";
+    ASSERT_TRUE(WaitUntil(splashUp, StartUpLimit)) << "no splash seen";
     const qint64 took = EndBy(program, SIGTERM);
     EXPECT_GE(took, 0) << "still running 10 s after the signal";
     EXPECT_LT(took, 1000);
@@ -178,7 +173,7 @@ TEST_F(UnsavedSettingsE2ETest, WhileRunningAFailedStoreKeepsTheLoopGoingAnswersA
     session->WriteFile(SettingsFolder() + '/' + alive, "[CurrentUserSettings]\nColorMo");
 
     QProcess& program = session->StartProgram(QProcess::SeparateChannels);
-    ASSERT_TRUE(WaitFor([&] { return SensorQueries() >= 8; }, StartUpLimit)) << "the automatic loop does not turn";
+    ASSERT_TRUE(WaitUntil([&] { return SensorQueries() >= 8; }, StartUpLimit)) << "the automatic loop does not turn";
     EXPECT_EQ(FolderEntries(), (QStringList{alive, "UserSettings.ini"}));
     EXPECT_EQ(Property("SettingsNotSaved").toString(), "");
 
@@ -194,8 +189,8 @@ TEST_F(UnsavedSettingsE2ETest, WhileRunningAFailedStoreKeepsTheLoopGoingAnswersA
     EXPECT_LT(clock.elapsed(), 2000) << "the reply waited";
     // Told before the reply, so that ltkctl can warn about the very first.
     EXPECT_TRUE(Property("SettingsNotSaved").toString().startsWith("Unable to write to " + session->SettingsFile()));
-    EXPECT_TRUE(WaitFor([&] { return MatrixWrites() > matrices; }, 10s)) << "the preset did not reach the display";
-    ASSERT_TRUE(WaitFor([&] { return BoxesShown() == 1; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return MatrixWrites() > matrices; }, 10s)) << "the preset did not reach the display";
+    ASSERT_TRUE(WaitUntil([&] { return BoxesShown() == 1; }, 20s));
 
     // ltkctl: done (0), with a warning; back to automatic mode, whose loop
     // goes on while the box is up, and the box does not stack.
@@ -204,7 +199,7 @@ TEST_F(UnsavedSettingsE2ETest, WhileRunningAFailedStoreKeepsTheLoopGoingAnswersA
     EXPECT_EQ(ltkctl->exitCode(), 0);
     EXPECT_TRUE(ltkctl->readAllStandardError().startsWith("ltkctl mode: warning: applied, but not saved"));
     const int queries = SensorQueries();
-    EXPECT_TRUE(WaitFor([&] { return SensorQueries() >= queries + 12; }, 20s)) << "the loop stopped behind the box";
+    EXPECT_TRUE(WaitUntil([&] { return SensorQueries() >= queries + 12; }, 20s)) << "the loop stopped behind the box";
     EXPECT_EQ(Property("Mode").toString(), "automatic");
     EXPECT_EQ(Call("SetPreset", {7}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(Call("SetMode", {QStringLiteral("automatic")}).type(), QDBusMessage::ReplyMessage);
@@ -255,7 +250,8 @@ TEST_F(UnsavedSettingsE2ETest, AChoiceNotSavedIsSavedWhenThePlaceTakesItAgainOrA
         ASSERT_TRUE(ConnectToTheSessionBus());
         StoreSettings("[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n");
         QProcess& program = session->StartProgram(QProcess::SeparateChannels);
-        ASSERT_TRUE(WaitFor([&] { return SensorQueries() >= 4; }, StartUpLimit)) << "the automatic loop does not turn";
+        ASSERT_TRUE(WaitUntil([&] { return SensorQueries() >= 4; }, StartUpLimit))
+            << "the automatic loop does not turn";
 
         UnwritableFolder locked(SettingsFolder());
         if (!locked.Works()) GTEST_SKIP() << "this file system lets the folder be written";
@@ -270,9 +266,9 @@ TEST_F(UnsavedSettingsE2ETest, AChoiceNotSavedIsSavedWhenThePlaceTakesItAgainOrA
             EXPECT_TRUE(session->ReadFile(session->SettingsFile()).contains(c.stored))
                 << session->ReadFile(session->SettingsFile()).toStdString();
         } else {
-            EXPECT_TRUE(WaitFor([&] { return session->ReadFile(session->SettingsFile()).contains(c.stored); }, 10s))
+            EXPECT_TRUE(WaitUntil([&] { return session->ReadFile(session->SettingsFile()).contains(c.stored); }, 10s))
                 << "not saved without a further choice";
-            EXPECT_TRUE(WaitFor([&] { return Property("SettingsNotSaved").toString().isEmpty(); }, 5s));
+            EXPECT_TRUE(WaitUntil([&] { return Property("SettingsNotSaved").toString().isEmpty(); }, 5s));
             // Nothing pending: the end writes nothing.
             const QByteArray saved = session->ReadFile(session->SettingsFile());
             struct stat before {};

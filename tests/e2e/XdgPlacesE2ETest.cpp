@@ -42,7 +42,7 @@ TEST_F(XdgPlacesE2ETest, ANewAccountWithoutPublicOrConfigStartsAndWritesTheSetti
     ASSERT_EQ(QDir(session->Path("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{});
     QProcess& program = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
 
     EXPECT_EQ(session->ReadFile(session->SettingsFile()).trimmed(), "[CurrentUserSettings]\nAutoStartEnabled=1");
     EXPECT_EQ(ModeOf(session->Path("home/.config")), mode_t(0700));
@@ -64,7 +64,7 @@ TEST_F(XdgPlacesE2ETest, SettingsAtTheFormerPlaceAreTakenOverOnce) {
     session->WriteFile(FormerSettingsFile(), former);
 
     QProcess& first = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit)) << "the program did not start up";
     // The manual preset 350 lux under A reached the display: not the neutral
     // matrix of a start without settings.
     EXPECT_NE(session->StateValue("Matrix"), "1024 0 0 0 1024 0 0 0 1024");
@@ -76,7 +76,7 @@ TEST_F(XdgPlacesE2ETest, SettingsAtTheFormerPlaceAreTakenOverOnce) {
     session->WriteFile(FormerSettingsFile(), "[CurrentUserSettings]\nColorMode=2\nAutoStartEnabled=1\n");
     const int writes = session->StateValue("MatrixWrites").toInt();
     QProcess& second = session->StartProgram();
-    ASSERT_TRUE(WaitFor([&] { return session->StateValue("MatrixWrites").toInt() > writes; }, StartUpLimit));
+    ASSERT_TRUE(WaitUntil([&] { return session->StateValue("MatrixWrites").toInt() > writes; }, StartUpLimit));
     EXPECT_EQ(session->ReadFile(session->SettingsFile()), former);
     EXPECT_NE(session->StateValue("Matrix"), "1024 0 0 0 1024 0 0 0 1024");
     End(second);
@@ -98,7 +98,7 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
                            QByteArray("[CurrentLanguageSettings]\nCurrentLanguage=") + language + "\n");
         QProcess& program = session->StartProgram();
         QStringList boxes;
-        ASSERT_TRUE(WaitFor([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
+        ASSERT_TRUE(WaitUntil([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
         const QString geometry =
             QString::fromLatin1(session->Run("xdotool", {"getwindowgeometry", "--shell", boxes.first()}));
         QStringList box;
@@ -112,7 +112,7 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
         QFile::remove(picture);
         QThread::msleep(300);  // the box has drawn itself
         // A busy machine may let the grab's own start-up run out; it is tried again.
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 session->Run(X11Helper, QStringList{"grab", picture} + box);
                 return QFileInfo(picture).size() > 0;

@@ -113,6 +113,8 @@ TEST_F(FormTest, AFailedModeWriteLeavesTheChosenModeInForceAndSaysWhatWasNotSave
     Panel().AutoChangeColorStartTimer->OnTimer(Panel().AutoChangeColorStartTimer);
     ASSERT_TRUE(WaitForMatrices(1));
     const Matrix manual = *LastMatrix();
+    // What the start-up wrote is saved (off the interface thread) first.
+    ASSERT_TRUE(Panel().UserSettingsIniFile->WaitForWrites());
     // A folder where the file belongs: every write fails, as in a folder
     // made read-only (and for root too).
     ASSERT_TRUE(QFile::remove(SettingsPath()));
