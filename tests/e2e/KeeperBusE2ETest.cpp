@@ -667,50 +667,56 @@ TEST_F(KeeperBusE2ETest, ASensorFaultAndTheEndOfTheProgramRaiseNoNotice) {
 TEST_F(KeeperBusE2ETest, AFloodOfCallsIsAnsweredAndLeavesTheInterfaceAnswering) {
     Begin("[CurrentUserSettings]\nColorMode=0\nAutoStartEnabled=0\n");
     StartProgramOnTheBus();
-    // 500 calls at once, of every kind that changes something.
-    std::vector<QDBusPendingCall> calls;
     const QStringList modes{QStringLiteral("auto"), QStringLiteral("manual"), QStringLiteral("disabled")};
-    for (int i = 0; i < 500; ++i) {
-        QDBusMessage call;
-        switch (i % 5) {
-        case 0:
-            call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetBrightness"));
-            call << i % 256;
-            break;
-        case 1:
-            call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetTransition"));
-            call << (i * 10) % 10001;
-            break;
-        case 2:
-            call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetStrength"));
-            call << i % 101;
-            break;
-        case 3:
-            call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetPreset"));
-            call << 1 + i % 9;
-            break;
-        default:
-            call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetMode"));
-            call << modes[i % 3];
-            break;
+    // `count` calls at once; `kinds` of them cycle through every kind that
+    // changes something (1: brightness alone).
+    const auto flood = [&](int count, int kinds) {
+        std::vector<QDBusPendingCall> calls;
+        for (int i = 0; i < count; ++i) {
+            QDBusMessage call;
+            switch (i % kinds) {
+            case 0:
+                call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetBrightness"));
+                call << i % 256;
+                break;
+            case 1:
+                call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetTransition"));
+                call << (i * 10) % 10001;
+                break;
+            case 2:
+                call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetStrength"));
+                call << i % 101;
+                break;
+            case 3:
+                call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetPreset"));
+                call << 1 + i % 9;
+                break;
+            default:
+                call = QDBusMessage::createMethodCall(Service, ObjectPath, Interface, QStringLiteral("SetMode"));
+                call << modes[i % 3];
+                break;
+            }
+            calls.push_back(Bus().asyncCall(call, 10000));
         }
-        calls.push_back(Bus().asyncCall(call, 10000));
-    }
-    QElapsedTimer asked;
-    asked.start();
-    QDBusMessage get = QDBusMessage::createMethodCall(Service, ObjectPath, PropertiesInterface, QStringLiteral("Get"));
-    get << Interface << QStringLiteral("Mode");
-    const QDBusMessage mode = Bus().call(get, QDBus::Block, 10000);
-    const qint64 answeredIn = asked.elapsed();
-    ASSERT_EQ(mode.type(), QDBusMessage::ReplyMessage) << mode.errorMessage().toStdString();
-    // A generous bound for a loaded machine; the bench measures it closely.
-    EXPECT_LT(answeredIn, 2000) << "Get Mode waited behind the flood";
-    int failed = 0;
-    for (QDBusPendingCall& call : calls) {
-        call.waitForFinished();
-        if (call.isError()) ++failed;
-    }
-    EXPECT_EQ(failed, 0) << "every call is answered, none left to time out";
+        QElapsedTimer asked;
+        asked.start();
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(Service, ObjectPath, PropertiesInterface, QStringLiteral("Get"));
+        get << Interface << QStringLiteral("Mode");
+        const QDBusMessage mode = Bus().call(get, QDBus::Block, 10000);
+        const qint64 answeredIn = asked.elapsed();
+        EXPECT_EQ(mode.type(), QDBusMessage::ReplyMessage) << mode.errorMessage().toStdString();
+        // A generous bound for a loaded machine; the bench measures it closely.
+        EXPECT_LT(answeredIn, 2000) << "Get Mode waited behind " << count << " calls";
+        int failed = 0;
+        for (QDBusPendingCall& call : calls) {
+            call.waitForFinished();
+            if (call.isError()) ++failed;
+        }
+        EXPECT_EQ(failed, 0) << "of " << count << " calls, every one is answered, none left to time out";
+    };
+    flood(300, 1);
+    flood(500, 5);
 }
 
 }  // namespace
