@@ -375,7 +375,7 @@ TEST_F(SeveralDisplaysTest, AShortPowerOffIsMadeGoodInEveryModeForEveryDisplay) 
 
 TEST_F(SeveralDisplaysTest, ASilentWhiteChannelInTheManualModeIsNoAbsenceAndRaisesNoNotice) {
     std::unique_ptr<QProcess> server;
-    // 40 s of the link clock in 10 s.
+    // More than 40 s of the link clock (64 s in 16).
     Begin([&] {
         session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), QStringLiteral("4"));
         server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
@@ -387,7 +387,7 @@ TEST_F(SeveralDisplaysTest, ASilentWhiteChannelInTheManualModeIsNoAbsenceAndRais
     Desk();
     QElapsedTimer silent;
     silent.start();
-    while (silent.elapsed() < 10000) {
+    while (silent.elapsed() < 16000) {
         const QByteArray status = Ltkctl({QStringLiteral("status")});
         const qsizetype second = status.indexOf("display 2:");
         ASSERT_GT(second, 0) << status.toStdString();
