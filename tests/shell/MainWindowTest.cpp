@@ -8,6 +8,7 @@
 #include "LTKGreetingFormUnit.h"
 #include "SystemCommandFilter.h"
 #include "TerminationSignals.h"
+#include "WindowSearch.h"
 
 #include <csignal>
 
@@ -42,7 +43,10 @@ TEST_F(FormTest, CreationLeavesTheTitledWindowHiddenInTheTray) {
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form->AutoMinizeTimer->Enabled());
     EXPECT_EQ(form->AutoMinizeTimer->Interval(), 1000);
-    EXPECT_TRUE(form->AutoCheckBlackListTimer->Enabled());
+    // The timer looks for the black-listed program only where the display
+    // server cannot tell of its window.
+    ASSERT_NE(form->BlackListWatch, nullptr);
+    EXPECT_NE(form->AutoCheckBlackListTimer->Enabled(), form->BlackListWatch->Watching());
     EXPECT_EQ(form->AutoCheckBlackListTimer->Interval(), 20000);
     EXPECT_EQ(TStyleManager::ActiveStyleName(), "Velk LTK");
     EXPECT_TRUE(bus.matrices.empty());
