@@ -20,6 +20,7 @@ end of the step's hold).
 """
 import os
 import statistics
+import threading
 import time
 from dataclasses import dataclass
 
@@ -83,7 +84,8 @@ def measured_turn(run, timeout=30):
     """Seconds between the red queries that open the first display's turns,
     over the first few turns the log shows."""
     def reds():
-        return [e.time for e in h.parse_log(run.log) if e.is_sensor_query(0)]
+        handle = h.display_handles(run.log).get(0)
+        return [e.time for e in h.parse_log(run.log, handle) if e.is_sensor_query(0)] if handle else []
     h.wait_until(lambda: len(reds()) >= 6, timeout, step=0.05)
     starts = reds()[-6:]
     gaps = [b - a for a, b in zip(starts, starts[1:])]
@@ -150,10 +152,23 @@ def run(args):
     fades = [int(x) for x in args.day_fades.split(",") if x.strip()]
     if 0 not in fades:
         fades = [0] + fades  # the matrices every fade is held against
-    runs = {}
-    for fade_ms in fades:
-        runs[fade_ms] = DayRun(args, fade_ms, steps)
-        runs[fade_ms].play()
+    # The days are independent programs on displays of their own, and each
+    # step is held until the program took it, so they run side by side.
+    runs = {fade_ms: DayRun(args, fade_ms, steps) for fade_ms in fades}
+    failures = []
+
+    def play(day):
+        try:
+            day.play()
+        except Exception as error:  # noqa: BLE001 - reported below, with the others
+            failures.append(f"fade {day.fade_ms} ms: {error}")
+    threads = [threading.Thread(target=play, args=(day,)) for day in runs.values()]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    if failures:
+        raise SystemExit("whole-program --day: " + "; ".join(failures))
     base = runs[0]
     n = args.day_displays
     figures = []
@@ -175,7 +190,8 @@ def run(args):
 # A day of room light ({os.path.basename(args.day_trace)}): {len(steps)} light steps over {minutes / 60:.2f} hours of the
 #   day, on {n} simulated Velk displays in the same light, played with LTK_TIME_SCALE={args.time_scale:g}
 #   and each step held for its share of the day divided by that, at least {TURNS_TO_TAKE_A_CHANGE} of the program's
-#   turns and then until no matrix went out for 3 turns (0.75 s at least). One fresh start per fade time.
+#   turns and then until no matrix went out for 3 turns (0.75 s at least). One fresh start per fade
+#   time, all side by side (each on its own X server and simulated displays).
 # Turn as measured from the library's log (unscaled {UNSCALED_TURN_S * 1000:.0f} ms): """
           + ", ".join(f"fade {f} ms {d.turn * 1000:.0f} ms" for f, d in runs.items())
           + (" (the program runs unscaled: LTK_TIME_SCALE is not in effect)"
