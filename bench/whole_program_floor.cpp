@@ -6,14 +6,18 @@
 // waits in the event loop on the main thread, as the program's panel does; each
 // further display has a thread of its own with plain sleeps, as the
 // program's kept displays have. No log, no window, no timer of its own:
-// what the tray program costs beyond this is its own.
-//   whole_program_floor [displays]    (runs until SIGTERM; DDCHELPER_SIMULATION
-//                                      names the simulated displays)
+// what the tray program costs beyond this is its own. With `sleep` it sends
+// nothing and only waits: the difference is what the helper library's own
+// path (sessions, framing, the bus) costs per transfer.
+//   whole_program_floor [displays [transfers|sleep]]    (runs until SIGTERM;
+//       DDCHELPER_SIMULATION names the simulated displays)
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -41,16 +45,17 @@ void EventLoopSleep(int ms) {
     deadline.stop();
 }
 
+// A handle of 0 sends nothing: the waits alone.
 [[noreturn]] void Turns(int32_t handle, Wait wait) {
     for (;;) {
         for (uint8_t channel = 0; channel < SensorChannelCount; ++channel) {
             uint8_t query[SensorQueryLength];
             EncodeSensorQuery(channel, query);
-            DDCCIWrite(handle, query, SensorQueryLength);
+            if (handle != 0) DDCCIWrite(handle, query, SensorQueryLength);
             std::this_thread::sleep_for(kReplyWait);
             uint8_t reply[SensorReplyLength];
             uint8_t length = SensorReplyLength;
-            DDCCIRead(handle, reply, &length);
+            if (handle != 0) DDCCIRead(handle, reply, &length);
             wait(kSettleMs);
         }
         wait(kTurnWaitMs);
@@ -61,13 +66,18 @@ void EventLoopSleep(int ms) {
 
 int main(int argc, char** argv) {
     const int displays = argc > 1 ? std::atoi(argv[1]) : 1;
+    const bool sleepOnly = argc > 2 && std::strcmp(argv[2], "sleep") == 0;
     QApplication app(argc, argv);
-    if (InitDDCHelper() != DDCHELPER_OK) return 1;
     std::vector<int32_t> handles;
-    int32_t handle = 0;
-    for (int32_t r = EnumGetFirst(&handle); r == DDCHELPER_OK && int(handles.size()) < displays;
-         r = EnumGetNext(&handle))
-        handles.push_back(handle);
+    if (sleepOnly) {
+        handles.assign(size_t(std::max(displays, 1)), 0);
+    } else {
+        if (InitDDCHelper() != DDCHELPER_OK) return 1;
+        int32_t handle = 0;
+        for (int32_t r = EnumGetFirst(&handle); r == DDCHELPER_OK && int(handles.size()) < displays;
+             r = EnumGetNext(&handle))
+            handles.push_back(handle);
+    }
     if (int(handles.size()) < displays) {
         std::fprintf(stderr, "whole_program_floor: %zu of %d displays found\n", handles.size(), displays);
         return 1;

@@ -281,7 +281,7 @@ class ProgramRun:
         self.xvfb = Xvfb()
         self.proc = None
         self.peer = None
-        self.floor = None
+        self.floors = []
         self.floor_simulation = None
         self.tray = self.start_notification_area() if tray else None
 
@@ -345,27 +345,30 @@ class ProgramRun:
                                      stdout=open(os.path.join(self.root, "peer.out"), "w"), stderr=subprocess.STDOUT)
         return self.peer.pid
 
-    def start_floor(self, build_dir, displays=None):
-        """The floor (bench/whole_program_floor) beside the program, under the
-        same X server, on a copy of the same simulation file, so its state file
-        counts its own simulation cost. Returns its pid once it runs its turns."""
-        self.floor_simulation = os.path.join(os.path.dirname(self.simulation), "floor.sim")
-        shutil.copy(self.simulation, self.floor_simulation)
+    def start_floor(self, build_dir, displays=None, kind="transfers"):
+        """A floor (bench/whole_program_floor) beside the program, under the
+        same X server: `transfers` on a copy of the same simulation file, so
+        its state file counts its own simulation cost; `sleep` waits alone.
+        Returns its pid once it runs its turns."""
         home = os.path.join(self.root, "floor-home")
         os.makedirs(home, exist_ok=True)
         env = self.environment(home)
-        env.update(DDCHELPER_SIMULATION=self.floor_simulation)
-        self.floor = subprocess.Popen([os.path.join(build_dir, "bench", "whole_program_floor"),
-                                       str(displays or self.displays)], cwd=self.root, env=env,
-                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                      stderr=open(os.path.join(self.root, "floor.err"), "w"), text=True)
-        if self.floor.stdout.readline().strip() != "ready":
-            raise RuntimeError("the floor program did not start; see " + os.path.join(self.root, "floor.err"))
-        return self.floor.pid
+        if kind == "transfers":
+            self.floor_simulation = os.path.join(os.path.dirname(self.simulation), "floor.sim")
+            shutil.copy(self.simulation, self.floor_simulation)
+            env.update(DDCHELPER_SIMULATION=self.floor_simulation)
+        errors = os.path.join(self.root, f"floor-{kind}.err")
+        floor = subprocess.Popen([os.path.join(build_dir, "bench", "whole_program_floor"),
+                                  str(displays or self.displays), kind], cwd=self.root, env=env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=open(errors, "w"), text=True)
+        self.floors.append(floor)
+        if floor.stdout.readline().strip() != "ready":
+            raise RuntimeError("the floor program did not start; see " + errors)
+        return floor.pid
 
-    def stop_floor(self):
-        if self.floor is not None:
-            stop_process(self.floor)
+    def stop_floors(self):
+        for floor in self.floors:
+            stop_process(floor)
 
     def state(self, display=0):
         return read_ini(self.simulation + ".state").get("Display%d" % display, {})
@@ -375,6 +378,8 @@ class ProgramRun:
         program's bus calls so far (the state file's BusCpuMicroseconds and
         BusWaits); with `floor`, in the floor program's."""
         path = self.floor_simulation if floor else self.simulation
+        if path is None:
+            return 0.0, 0
         section = read_ini(path + ".state").get("Simulation", {})
         return int(section.get("BusCpuMicroseconds", "0") or 0) / 1e6, int(section.get("BusWaits", "0") or 0)
 
@@ -393,7 +398,7 @@ class ProgramRun:
             return []
 
     def stop(self):
-        for proc in (self.proc, self.peer, self.floor, self.tray):
+        for proc in [self.proc, self.peer, self.tray] + self.floors:
             if proc is not None:
                 stop_process(proc)
         self.xvfb.stop()
