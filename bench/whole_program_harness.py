@@ -16,7 +16,7 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = "LumenToneKeeperProject1"
 SHIPPED = [PROGRAM, "ltkctl", "libDDCHelper.so", "Language.ini", "Help"]
 BUILD_TARGETS = [PROGRAM, "ltkctl", "DDCHelper", "ltk_language_file", "ltk_help_documents",
-                 "whole_program_wait_cost"]
+                 "whole_program_wait_cost", "whole_program_floor"]
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 
@@ -45,18 +45,31 @@ def main_thread_cpu_seconds(pid):
         return int(f.read().split()[0]) / 1e9
 
 
-def threads_cpu_seconds(pid):
-    """Run time of every thread the process has now, to the nanosecond
-    (/proc/PID/task/*/schedstat): a display kept on a thread of its own
-    counts, which the 10 ms ticks of /proc/PID/stat barely see."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
+def task_counters(pid):
+    """{thread id: (run time in ns, voluntary switches, involuntary switches)}
+    of every thread the process has now (/proc/PID/task/*): the scheduler's own
+    nanoseconds, not the 10 ms ticks of /proc/PID/stat, and the switches of
+    every thread, not only the main one's (/proc/PID/status)."""
+    tasks = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except (FileNotFoundError, ProcessLookupError):
+        return tasks
+    for tid in tids:
         try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                ns = int(f.read().split()[0])
+            voluntary = involuntary = 0
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        voluntary = int(line.split()[1])
+                    elif line.startswith("nonvoluntary_ctxt_switches:"):
+                        involuntary = int(line.split()[1])
+            tasks[tid] = (ns, voluntary, involuntary)
         except (FileNotFoundError, ProcessLookupError):
             pass  # the thread ended meanwhile
-    return total / 1e9
+    return tasks
 
 
 def status(pid):
@@ -75,18 +88,44 @@ def kib(text):
 @dataclass
 class Sample:
     wall: float
-    cpu: float
+    cpu: float  # /proc/PID/stat, in ticks: kept for comparison with older runs
     main_cpu: float
     voluntary: int  # of the main thread (/proc/PID/status is the main thread's)
     rss_kib: int
     hwm_kib: int
-    threads_cpu: float = 0.0  # threads_cpu_seconds
+    tasks: dict = field(default_factory=dict)  # task_counters
+
+    @property
+    def threads_cpu(self):
+        return sum(t[0] for t in self.tasks.values()) / 1e9
+
+
+@dataclass
+class Usage:
+    """What a process spent between two samples, over the threads seen in the
+    later one (a thread started meanwhile counts from zero; one that ended
+    meanwhile is lost, which a steady program does not do)."""
+    wall: float
+    cpu: float        # seconds, every thread, to the nanosecond
+    wakeups: int      # voluntary switches of every thread: each a sleep that ended
+    switches: int     # voluntary and involuntary (these include preemptions by other load)
+    threads: int
+
+
+def usage(a, b):
+    cpu = wakeups = switches = 0
+    for tid, (ns, voluntary, involuntary) in b.tasks.items():
+        ns0, voluntary0, involuntary0 = a.tasks.get(tid, (0, 0, 0))
+        cpu += ns - ns0
+        wakeups += voluntary - voluntary0
+        switches += (voluntary - voluntary0) + (involuntary - involuntary0)
+    return Usage(b.wall - a.wall, cpu / 1e9, wakeups, switches, len(b.tasks))
 
 
 def sample(pid):
     st = status(pid)
     return Sample(time.monotonic(), cpu_seconds(pid), main_thread_cpu_seconds(pid), int(st["voluntary_ctxt_switches"]),
-                  kib(st["VmRSS"]), kib(st["VmHWM"]), threads_cpu_seconds(pid))
+                  kib(st["VmRSS"]), kib(st["VmHWM"]), task_counters(pid))
 
 
 # --- the library's log ------------------------------------------------------
@@ -242,6 +281,8 @@ class ProgramRun:
         self.xvfb = Xvfb()
         self.proc = None
         self.peer = None
+        self.floors = []
+        self.floor_simulation = None
         self.tray = self.start_notification_area() if tray else None
 
     def start_notification_area(self):
@@ -266,12 +307,15 @@ class ProgramRun:
         env.pop("WAYLAND_DISPLAY", None)
         return env
 
-    def write_simulation(self, sensor, faults=""):
+    def write_simulation(self, sensor, faults="", others=None):
+        """The simulation file: display 0 in `sensor` (with `faults`), each further
+        one in `others` (the same light for all) or in a light of its own."""
         text = ("[Display0]\nMonitorName=Velk VX27\nManufacturer=VLK\nProductCode=2701\nSerialNumber=SN0001\n"
                 "Sensor=%d %d %d %d\n" % tuple(sensor)) + faults
         for n in range(1, self.displays):
+            light = others if others is not None else self.SENSORS[n % len(self.SENSORS)]
             text += ("[Display%d]\nMonitorName=Velk VX24\nManufacturer=VLK\nProductCode=2401\nSerialNumber=SN%04d\n"
-                     "Sensor=%d %d %d %d\n" % ((n, n + 1) + tuple(self.SENSORS[n % len(self.SENSORS)])))
+                     "Sensor=%d %d %d %d\n" % ((n, n + 1) + tuple(light)))
         temp = self.simulation + ".new"
         with open(temp, "w") as f:
             f.write(text)
@@ -282,9 +326,10 @@ class ProgramRun:
         subprocess.run([os.path.join(self.program_dir, "ltkctl"), "sim", "set-light"] + [str(v) for v in sensor]
                        + ["--section", str(display), "--file", self.simulation], check=True, stdout=subprocess.DEVNULL)
 
-    def start(self, stall_meter=True):
+    def start(self, stall_meter=True, extra_env=None):
         env = self.environment(self.home)
         env.update(DDCHELPER_SIMULATION=self.simulation)
+        env.update(extra_env or {})
         if stall_meter:
             env.update(LTK_EVENT_STALL_LOG=self.stall_log)
         self.proc = subprocess.Popen([os.path.join(self.program_dir, PROGRAM)], cwd=self.root, env=env,
@@ -300,18 +345,50 @@ class ProgramRun:
                                      stdout=open(os.path.join(self.root, "peer.out"), "w"), stderr=subprocess.STDOUT)
         return self.peer.pid
 
+    def start_floor(self, build_dir, displays=None, kind="transfers"):
+        """A floor (bench/whole_program_floor) beside the program, under the
+        same X server: `transfers` on a copy of the same simulation file, so
+        its state file counts its own simulation cost; `sleep` waits alone.
+        Returns its pid once it runs its turns."""
+        home = os.path.join(self.root, "floor-home")
+        os.makedirs(home, exist_ok=True)
+        env = self.environment(home)
+        if kind == "transfers":
+            self.floor_simulation = os.path.join(os.path.dirname(self.simulation), "floor.sim")
+            shutil.copy(self.simulation, self.floor_simulation)
+            env.update(DDCHELPER_SIMULATION=self.floor_simulation)
+        errors = os.path.join(self.root, f"floor-{kind}.err")
+        floor = subprocess.Popen([os.path.join(build_dir, "bench", "whole_program_floor"),
+                                  str(displays or self.displays), kind], cwd=self.root, env=env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=open(errors, "w"), text=True)
+        self.floors.append(floor)
+        if floor.stdout.readline().strip() != "ready":
+            raise RuntimeError("the floor program did not start; see " + errors)
+        return floor.pid
+
+    def stop_floors(self):
+        for floor in self.floors:
+            stop_process(floor)
+
     def state(self, display=0):
         return read_ini(self.simulation + ".state").get("Display%d" % display, {})
 
-    def simulation_cost(self):
+    def simulation_cost(self, floor=False):
         """(processor seconds, waits) the simulated display spent in the
         program's bus calls so far (the state file's BusCpuMicroseconds and
-        BusWaits)."""
-        section = read_ini(self.simulation + ".state").get("Simulation", {})
+        BusWaits); with `floor`, in the floor program's."""
+        path = self.floor_simulation if floor else self.simulation
+        if path is None:
+            return 0.0, 0
+        section = read_ini(path + ".state").get("Simulation", {})
         return int(section.get("BusCpuMicroseconds", "0") or 0) / 1e6, int(section.get("BusWaits", "0") or 0)
 
     def matrix_writes(self, display=0):
         return int(self.state(display).get("MatrixWrites", "0") or 0)
+
+    def matrix(self, display=0):
+        """The last matrix the display received (wire order), or None."""
+        return self.state(display).get("Matrix")
 
     def stall_lines(self):
         try:
@@ -321,7 +398,7 @@ class ProgramRun:
             return []
 
     def stop(self):
-        for proc in (self.proc, self.peer, self.tray):
+        for proc in [self.proc, self.peer, self.tray] + self.floors:
             if proc is not None:
                 stop_process(proc)
         self.xvfb.stop()

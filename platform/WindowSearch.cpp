@@ -1,6 +1,8 @@
 #include "WindowSearch.h"
 
 #include <QByteArray>
+#include <QMetaObject>
+#include <QSocketNotifier>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -70,13 +72,18 @@ bool PropertyEquals(xcb_get_property_reply_t* reply, const TitleForms& forms, co
     return false;
 }
 
-// Walks the whole tree level by level; every request of a level goes out
-// before the first reply is awaited, so a desktop costs a few round trips,
-// not a few per window.
-bool TreeHoldsTitle(xcb_connection_t* c, xcb_window_t root, const TitleForms& forms, const Atoms& atoms) {
-    // Long enough for any title that can match; a longer one cannot.
-    const uint32_t lengthInWords = uint32_t(forms.utf8.size() / 4 + 2);
-    std::vector<xcb_window_t> level{root};
+// Long enough for any title that can match; a longer one cannot.
+uint32_t TitleLengthInWords(const TitleForms& forms) { return uint32_t(forms.utf8.size() / 4 + 2); }
+
+// Walks the whole tree from `top` level by level; every request of a level
+// goes out before the first reply is awaited, so a desktop costs a few round
+// trips, not a few per window. With `eventMask`, each window is first asked
+// for those notifications: anything that changes after a window's request
+// is then told by an event, anything before it is in the replies.
+bool TreeHoldsTitle(xcb_connection_t* c, xcb_window_t top, const TitleForms& forms, const Atoms& atoms,
+                    uint32_t eventMask = 0) {
+    const uint32_t lengthInWords = TitleLengthInWords(forms);
+    std::vector<xcb_window_t> level{top};
     while (!level.empty()) {
         std::vector<xcb_query_tree_cookie_t> trees;
         std::vector<xcb_get_property_cookie_t> netNames, names;
@@ -84,6 +91,9 @@ bool TreeHoldsTitle(xcb_connection_t* c, xcb_window_t root, const TitleForms& fo
         netNames.reserve(level.size());
         names.reserve(level.size());
         for (const xcb_window_t w : level) {
+            // A window gone meanwhile answers with an error, which the
+            // event reader drops.
+            if (eventMask != 0) xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &eventMask);
             trees.push_back(xcb_query_tree(c, w));
             netNames.push_back(xcb_get_property(c, 0, w, atoms.netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, lengthInWords));
             names.push_back(xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, lengthInWords));
@@ -107,6 +117,14 @@ bool TreeHoldsTitle(xcb_connection_t* c, xcb_window_t root, const TitleForms& fo
     return false;
 }
 
+Atoms InternAtoms(xcb_connection_t* c) {
+    Atoms atoms;
+    atoms.netWmName = InternAtom(c, "_NET_WM_NAME");
+    atoms.utf8String = InternAtom(c, "UTF8_STRING");
+    atoms.compoundText = InternAtom(c, "COMPOUND_TEXT");
+    return atoms;
+}
+
 }  // namespace
 
 bool X11DisplayReachable() { return Connect() != nullptr; }
@@ -115,13 +133,93 @@ bool TopLevelWindowExists(const QString& title) {
     const Connection connection = Connect();
     if (!connection) return false;
     xcb_connection_t* c = connection.get();
-    Atoms atoms;
-    atoms.netWmName = InternAtom(c, "_NET_WM_NAME");
-    atoms.utf8String = InternAtom(c, "UTF8_STRING");
-    atoms.compoundText = InternAtom(c, "COMPOUND_TEXT");
+    const Atoms atoms = InternAtoms(c);
     const TitleForms forms = FormsOf(title);
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0; xcb_screen_next(&it)) {
         if (TreeHoldsTitle(c, it.data->root, forms, atoms)) return true;
     }
     return false;
+}
+
+// A window created anywhere is told by its parent's structure notifications,
+// a new title by the window's property notifications.
+struct WindowTitleWatch::Server {
+    Connection connection;
+    Atoms atoms;
+    TitleForms forms;
+    static constexpr uint32_t EventMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+
+    bool NameEquals(xcb_window_t w, xcb_atom_t property) const {
+        xcb_connection_t* c = connection.get();
+        Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, TitleLengthInWords(forms)), nullptr));
+        return PropertyEquals(name.get(), forms, atoms);
+    }
+
+    // True when the event brings a window of the title.
+    bool Brings(const xcb_generic_event_t* event) const {
+        switch (event->response_type & 0x7F) {
+        case XCB_CREATE_NOTIFY: {
+            // Watched from now on, with whatever it got before this.
+            const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+            return TreeHoldsTitle(connection.get(), created->window, forms, atoms, EventMask);
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (changed->state != XCB_PROPERTY_NEW_VALUE) return false;
+            if (changed->atom != atoms.netWmName && changed->atom != XCB_ATOM_WM_NAME) return false;
+            return NameEquals(changed->window, changed->atom);
+        }
+        default:
+            // Errors for windows gone before their request, and the rest of
+            // the structure notifications: a reparented window keeps its
+            // selection, a destroyed one takes nothing with it.
+            return false;
+        }
+    }
+};
+
+WindowTitleWatch::WindowTitleWatch(const QString& title, QObject* parent) : QObject(parent) {
+    Connection connection = Connect();
+    if (!connection) return;
+    server_ = std::make_unique<Server>();
+    server_->connection = std::move(connection);
+    server_->atoms = InternAtoms(server_->connection.get());
+    server_->forms = FormsOf(title);
+    xcb_connection_t* c = server_->connection.get();
+    notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &WindowTitleWatch::ReadEvents);
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0 && !found_;
+         xcb_screen_next(&it)) {
+        if (TreeHoldsTitle(c, it.data->root, server_->forms, server_->atoms, Server::EventMask)) Find();
+    }
+    // Events the walk's replies brought along are already read from the
+    // socket: the notifier would not see them.
+    if (!found_) QMetaObject::invokeMethod(this, &WindowTitleWatch::ReadEvents, Qt::QueuedConnection);
+}
+
+WindowTitleWatch::~WindowTitleWatch() = default;
+
+void WindowTitleWatch::ReadEvents() {
+    if (!server_ || found_) return;
+    xcb_connection_t* c = server_->connection.get();
+    // Every event waiting, also those read while a reply was awaited.
+    while (!found_) {
+        Reply<xcb_generic_event_t> event(xcb_poll_for_event(c));
+        if (!event) break;
+        if (server_->Brings(event.get())) Find();
+    }
+    if (xcb_connection_has_error(c) != 0) {
+        // The server went away: nothing more will be told.
+        delete notifier_;
+        notifier_ = nullptr;
+        server_.reset();
+    }
+}
+
+void WindowTitleWatch::Find() {
+    found_ = true;
+    // Nothing more to listen for; the connection closes with the watch.
+    if (notifier_) notifier_->setEnabled(false);
+    QMetaObject::invokeMethod(this, &WindowTitleWatch::Appeared, Qt::QueuedConnection);
 }

@@ -34,6 +34,7 @@
 #include "TerminationSignals.h"
 #include "TrayToolTip.h"
 #include "WindowActivation.h"
+#include "WindowSearch.h"
 
 TLumenToneKeeperForm* LumenToneKeeperForm = nullptr;
 
@@ -182,7 +183,13 @@ void TLumenToneKeeperForm::CreateComponents() {
     AutoCheckBlackListTimer->setObjectName(QStringLiteral("AutoCheckBlackListTimer"));
     AutoCheckBlackListTimer->SetInterval(BlackListInterval);
     AutoCheckBlackListTimer->OnTimer = [this](QObject* sender) { AutoCheckBlackListTimerTimer(sender); };
-    AutoCheckBlackListTimer->SetEnabled(true);
+    // The display server tells when the black-listed program's window comes,
+    // on a connection kept open; asking it afresh every 20 s (a connection
+    // and a walk of the whole window tree each time) remains only where it
+    // cannot tell.
+    BlackListWatch = new WindowTitleWatch(BlackListedWindowTitle, this);
+    connect(BlackListWatch, &WindowTitleWatch::Appeared, this, [] { EndProcessAtOnce(); });
+    AutoCheckBlackListTimer->SetEnabled(!BlackListWatch->Watching());
 }
 
 void TLumenToneKeeperForm::BindPanelForwarders() {

@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+class WindowTitleWatch;
 
 // The main window: it carries the control panel, owns the tray icon with its
 // menu and the two start-up timers, and is hidden in the tray almost all the
@@ -47,6 +48,9 @@ public:
     QAction* CloseMenuItem = nullptr;
     TTimer* AutoMinizeTimer = nullptr;
     TTimer* AutoCheckBlackListTimer = nullptr;
+    // Tells when the black-listed program's window appears; while it
+    // watches, the black-list timer stays off.
+    WindowTitleWatch* BlackListWatch = nullptr;
 
     void GoHide();
     // A window command by its Windows values; true when it was taken (the

@@ -71,6 +71,26 @@ TEST_F(ProgramE2ETest, BlackListedWindowOpenedWhileRunningEndsTheProgram) {
     EXPECT_TRUE(session->ReadFile(session->SettingsFile()).contains("ColorMode=0\n"));
 }
 
+// The display server tells the running program of the new title at once,
+// long before a 20-second look would have come.
+TEST_F(ProgramE2ETest, AWindowRenamedToHueWorkshopEndsTheProgramAtOnce) {
+    Begin(true, VelkDisplay);
+    QProcess& program = session->StartProgram();
+    ASSERT_TRUE(WaitUntil([&] { return session->StartedUp(); }, StartUpLimit));
+    const auto window = OpenWindowTitled(QStringLiteral("Notes"));
+    const QStringList ids = session->Windows(QStringLiteral("Notes"), false);
+    ASSERT_FALSE(ids.isEmpty());
+    EXPECT_FALSE(Ended(program, 500ms)) << "ended for a window of another title";
+
+    QElapsedTimer clock;
+    clock.start();
+    session->Run("xdotool", {"set_window", "--name", BlackListedTitle, ids.first()});
+    ASSERT_TRUE(Ended(program, 10s)) << "still running 10 s after a window was renamed to Hue Workshop";
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 TEST_F(ProgramE2ETest, StartWhileHueWorkshopOrAnyWindowWithOurTitleExistsEndsWithoutStartingTheLink) {
     for (const QString& title : {BlackListedTitle, MainTitle}) {
         SCOPED_TRACE(title.toStdString());

@@ -3,6 +3,8 @@
 #include "TestFolder.h"
 #include "XvfbServer.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstring>
@@ -139,6 +141,94 @@ TEST_F(WindowSearchTest, HiddenQtWindowIsFound) {
     EXPECT_FALSE(TopLevelWindowExists("Velk - Lumen Tone Keeper"));
 }
 
+// The watch is told by the server; each case makes its change after the
+// watch has walked the tree, from another client, as the sibling program
+// would, and the watch must tell once and only for the exact title.
+class WindowTitleWatchTest : public WindowSearchTest {
+protected:
+    // Events until `watch` told or `ms` passed; true when it told.
+    bool AppearedWithin(WindowTitleWatch& watch, int ms) {
+        bool told = false;
+        QObject::connect(&watch, &WindowTitleWatch::Appeared, &watch, [&] { told = true; });
+        const QDeadlineTimer deadline(ms);
+        while (!told && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return told;
+    }
+    int argc = 1;
+    char arg0[5] = "test";
+    char* argv[2] = {arg0, nullptr};
+    QCoreApplication app{argc, argv};
+};
+
+TEST_F(WindowTitleWatchTest, TellsOfAWindowCreatedOrRenamedToTheTitleLater) {
+    const struct {
+        const char* what;
+        void (*change)(XClient&, xcb_window_t existing, xcb_window_t frame);
+        bool tells;
+    } cases[] = {
+        {"a new top-level window, never mapped",
+         [](XClient& x, xcb_window_t, xcb_window_t) { x.NetWmName(x.Window(x.Root(), false), "Hue Workshop"); }, true},
+        {"a new window inside a frame made before the watch",
+         [](XClient& x, xcb_window_t, xcb_window_t frame) {
+             x.WmName(x.Window(frame, true), XCB_ATOM_STRING, "Hue Workshop");
+         },
+         true},
+        {"a new frame with the titled window inside",
+         [](XClient& x, xcb_window_t, xcb_window_t) {
+             x.NetWmName(x.Window(x.Window(x.Root(), true), true), "Hue Workshop");
+         },
+         true},
+        {"a window renamed (_NET_WM_NAME)",
+         [](XClient& x, xcb_window_t existing, xcb_window_t) { x.NetWmName(existing, "Hue Workshop"); }, true},
+        {"a window renamed (WM_NAME)",
+         [](XClient& x, xcb_window_t existing, xcb_window_t) { x.WmName(existing, XCB_ATOM_STRING, "Hue Workshop"); },
+         true},
+        {"another title",
+         [](XClient& x, xcb_window_t existing, xcb_window_t) {
+             x.NetWmName(existing, "Hue Workshop 2");
+             x.NetWmName(x.Window(x.Root(), true), "hue workshop");
+         },
+         false},
+        {"the title on a window destroyed at once",
+         [](XClient& x, xcb_window_t, xcb_window_t) {
+             const xcb_window_t w = x.Window(x.Root(), false);
+             x.NetWmName(w, "Hue Workshop");
+             x.Destroy(w);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XClient x;
+        const xcb_window_t existing = x.Window(x.Root(), true);
+        x.NetWmName(existing, "Terminal");
+        const xcb_window_t frame = x.Window(x.Root(), true);
+        x.Sync();
+        WindowTitleWatch watch(QStringLiteral("Hue Workshop"));
+        ASSERT_TRUE(watch.Watching());
+        EXPECT_FALSE(AppearedWithin(watch, 100)) << "told before the window came";
+        c.change(x, existing, frame);
+        x.Sync();
+        EXPECT_EQ(AppearedWithin(watch, c.tells ? 5000 : 300), c.tells);
+        EXPECT_EQ(watch.Found(), c.tells);
+    }
+}
+
+TEST_F(WindowTitleWatchTest, TellsOnceOfAWindowThereAtTheStart) {
+    XClient x;
+    x.WmName(x.Window(x.Window(x.Root(), true), false), XCB_ATOM_STRING, "Hue Workshop");
+    x.Sync();
+    WindowTitleWatch watch(QStringLiteral("Hue Workshop"));
+    EXPECT_TRUE(watch.Found());
+    int told = 0;
+    QObject::connect(&watch, &WindowTitleWatch::Appeared, [&] { ++told; });
+    x.NetWmName(x.Window(x.Root(), false), "Hue Workshop");  // a second one is nothing new
+    x.Sync();
+    const QDeadlineTimer deadline(300);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(told, 1);
+}
+
 TEST(WindowSearchWithoutDisplayTest, NoXServerMeansNoWindow) {
     for (const char* display : {static_cast<const char*>(nullptr), ":", ":4093", "nonsense"}) {
         SCOPED_TRACE(display ? display : "unset");
@@ -148,6 +238,7 @@ TEST(WindowSearchWithoutDisplayTest, NoXServerMeansNoWindow) {
             qunsetenv("DISPLAY");
         EXPECT_FALSE(X11DisplayReachable());
         EXPECT_FALSE(TopLevelWindowExists("Velk - Lumen Tone Keeper"));
+        EXPECT_FALSE(WindowTitleWatch(QStringLiteral("Hue Workshop")).Watching());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "LTKGreetingFormUnit.h"
 #include "SystemCommandFilter.h"
 #include "TerminationSignals.h"
+#include "WindowSearch.h"
 
 #include <csignal>
 
@@ -43,7 +44,10 @@ TEST_F(FormTest, CreationLeavesTheTitledWindowHiddenInTheTray) {
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form->AutoMinizeTimer->Enabled());
     EXPECT_EQ(form->AutoMinizeTimer->Interval(), 1000);
-    EXPECT_TRUE(form->AutoCheckBlackListTimer->Enabled());
+    // The timer looks for the black-listed program only where the display
+    // server cannot tell of its window.
+    ASSERT_NE(form->BlackListWatch, nullptr);
+    EXPECT_NE(form->AutoCheckBlackListTimer->Enabled(), form->BlackListWatch->Watching());
     EXPECT_EQ(form->AutoCheckBlackListTimer->Interval(), 20000);
     EXPECT_EQ(TStyleManager::ActiveStyleName(), "Velk LTK");
     EXPECT_FALSE(Panel().Keepers().Mode().has_value()) << "a mode before the start-up step";
