@@ -68,8 +68,12 @@ bool SessionHasStatusNotifierHost() {
 }
 
 [[noreturn]] void ExitNow() {
-    // Ending the link writes what the helper library's log still keeps.
+    // The keepers' transfers are refused from now on, so their threads end
+    // at once; then ending the link writes what the helper library's log
+    // still keeps (no keeper is inside a transfer any more).
     StopLinkTraffic();
+    if (LumenToneKeeperForm != nullptr && LumenToneKeeperForm->LumenToneKeeperFrame1 != nullptr)
+        LumenToneKeeperForm->LumenToneKeeperFrame1->EndKeeping();
     StopMonitorLink();
     std::fflush(nullptr);
     ::_exit(0);

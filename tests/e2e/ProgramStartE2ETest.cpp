@@ -30,8 +30,9 @@ protected:
     static bool Running(QProcess& program) {
         return program.state() != QProcess::NotRunning && !program.waitForFinished(1);
     }
+    // A program whose end the waits' event handling already saw has ended too.
     static bool Ended(QProcess& program, std::chrono::milliseconds limit) {
-        return program.waitForFinished(int(limit.count()));
+        return program.state() == QProcess::NotRunning || program.waitForFinished(int(limit.count()));
     }
 };
 
