@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-
 #include "Edidclass.h"
 #include "MonitorChannel.h"
 

@@ -120,8 +120,8 @@ void PrintWriteCounts(const QList<qulonglong>& counts, qsizetype index) {
     const qsizetype at = index * 4;
     if (at + 4 > counts.size()) return;
     std::printf("writes: today %llu (matrix %llu, brightness %llu), in all %llu\n",
-                static_cast<unsigned long long>(counts[at] + counts[at + 1]), static_cast<unsigned long long>(counts[at]),
-                static_cast<unsigned long long>(counts[at + 1]),
+                static_cast<unsigned long long>(counts[at] + counts[at + 1]),
+                static_cast<unsigned long long>(counts[at]), static_cast<unsigned long long>(counts[at + 1]),
                 static_cast<unsigned long long>(counts[at + 2] + counts[at + 3]));
 }
 

@@ -194,8 +194,9 @@ KeptDisplay::Events DisplayKeepers::EventsFor(int id, const WriteCountKey& key) 
             counts->CountMatrixWrite(key);
         else
             counts->CountBrightnessWrite(key);
-        onInterface(
-            [](DisplayKeepers& keepers, size_t index, KeptDisplayStatus& status) { keepers.NoteWrites(index, status); });
+        onInterface([](DisplayKeepers& keepers, size_t index, KeptDisplayStatus& status) {
+            keepers.NoteWrites(index, status);
+        });
     };
     events.writesToday = [counts, key]() -> uint64_t { return counts ? counts->CountsOf(key).Today() : 0; };
     return events;

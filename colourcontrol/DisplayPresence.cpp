@@ -56,7 +56,9 @@ constexpr uint8_t kRedChannel = 0;
 constexpr uint8_t kWhiteChannel = 3;
 }  // namespace
 
-uint8_t DisplayPresence::OtherProbeChannel() const { return probeChannel_ == kWhiteChannel ? kRedChannel : kWhiteChannel; }
+uint8_t DisplayPresence::OtherProbeChannel() const {
+    return probeChannel_ == kWhiteChannel ? kRedChannel : kWhiteChannel;
+}
 
 bool DisplayPresence::ReadingAnswered(bool complete, int channelsRead) {
     if (!complete) probeChannel_ = channelsRead == kWhiteChannel ? kRedChannel : kWhiteChannel;

@@ -29,7 +29,7 @@ struct KeptDisplayIdentity {
 struct KeptDisplayStatus {
     KeptDisplayIdentity identity;
     bool present = false;
-    bool sensorFault = false;  // it answers, its last reading did not come in whole
+    bool sensorFault = false;              // it answers, its last reading did not come in whole
     std::optional<SensorReading> reading;  // the last whose four channels all came in
     std::optional<GainMatrix> matrix;      // the last that went to the display
     std::optional<std::chrono::steady_clock::time_point> matrixSentAt;

@@ -71,7 +71,8 @@ void TLumenToneKeeperFrame::StartUp() {
             if (index == 0) emit MatrixSent(matrix);
         });
         // Found now, kept from the first mode start on (nothing is sent before).
-        if (MonitorTable.selected >= 0) keepers_->Update(KeptDisplaysOf(MonitorTable, MonitorEdid), CurrentLinkClock().TickCount());
+        if (MonitorTable.selected >= 0)
+            keepers_->Update(KeptDisplaysOf(MonitorTable, MonitorEdid), CurrentLinkClock().TickCount());
         EnsureSettingsFolder(settingsFolder);
         TakeOverFormerSettingsOnce(settingsFolder);
         UserSettingsIniFile = std::make_unique<UserSettingsFile>(settingsFolder + u'/' + UserSettings::FileName);

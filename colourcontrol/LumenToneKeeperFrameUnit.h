@@ -11,8 +11,8 @@
 #include "AmbientAdaptation.h"
 #include "Button.h"
 #include "CheckBox.h"
-#include "ComboBox.h"
 #include "ColorModeValue.h"
+#include "ComboBox.h"
 #include "ComponentList.h"
 #include "Dialogs.h"
 #include "DisplayKeepers.h"
@@ -29,8 +29,8 @@
 #include "SensorReading.h"
 #include "StatusTexts.h"
 #include "Timer.h"
-#include "UserSettingsFile.h"
 #include "TrackBar.h"
+#include "UserSettingsFile.h"
 
 class QComboBox;
 class QLabel;

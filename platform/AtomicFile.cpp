@@ -29,9 +29,9 @@ FileReadResult ReadSmallFile(const QString& path, qint64 maxBytes) {
 
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, mode_t newFileMode, QString* error) {
     std::string why;
-    const bool replaced = ltk::ReplaceFile(
-        QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())), newFileMode,
-        &why, ltk::SystemFileCalls(), ltk::Durability::Flushed, ltk::Places::UsersOwn);
+    const bool replaced = ltk::ReplaceFile(QFile::encodeName(path).toStdString(),
+                                           std::string_view(bytes.constData(), size_t(bytes.size())), newFileMode, &why,
+                                           ltk::SystemFileCalls(), ltk::Durability::Flushed, ltk::Places::UsersOwn);
     if (!replaced && error) *error = QString::fromLocal8Bit(why.data(), qsizetype(why.size()));
     return replaced;
 }

@@ -5,9 +5,9 @@
 
 #include "AtomicFile.h"
 #include "GentleChangeLimits.h"
-#include "UserSettingsFile.h"
 #include "ProgramPaths.h"
 #include "ProgramTexts.h"
+#include "UserSettingsFile.h"
 #include "XdgDirs.h"
 
 namespace {
@@ -27,7 +27,9 @@ void RestampVersion(UserSettingsFile& file) {
         file.WriteInteger(UserSection, VersionInfoKey, ProgramVersionNumber);
 }
 
-int ReadColorMode(const UserSettingsFile& file) { return file.ReadInteger(UserSection, ColorModeKey, ColorModeDefault); }
+int ReadColorMode(const UserSettingsFile& file) {
+    return file.ReadInteger(UserSection, ColorModeKey, ColorModeDefault);
+}
 
 void WriteColorMode(UserSettingsFile& file, int colorMode) { file.WriteInteger(UserSection, ColorModeKey, colorMode); }
 
@@ -35,7 +37,9 @@ bool ReadAutoStartEnabled(const UserSettingsFile& file) {
     return file.ReadBool(UserSection, AutoStartEnabledKey, AutoStartEnabledDefault);
 }
 
-void WriteAutoStartEnabled(UserSettingsFile& file, bool enabled) { file.WriteBool(UserSection, AutoStartEnabledKey, enabled); }
+void WriteAutoStartEnabled(UserSettingsFile& file, bool enabled) {
+    file.WriteBool(UserSection, AutoStartEnabledKey, enabled);
+}
 
 QString ReadCurrentLanguage(const UserSettingsFile& file) {
     return file.ReadString(LanguageSection, CurrentLanguageKey, CurrentLanguageDefault);
@@ -49,7 +53,9 @@ void WriteLastUpdateCheckTime(UserSettingsFile& file, const QDateTime& when) {
     file.WriteDateTime(UserSection, LastUpdateCheckTimeKey, when);
 }
 
-int ReadTransitionMs(const UserSettingsFile& file) { return ReadInRange(file, TransitionMsKey, ltk::TransitionMsRange); }
+int ReadTransitionMs(const UserSettingsFile& file) {
+    return ReadInRange(file, TransitionMsKey, ltk::TransitionMsRange);
+}
 
 void WriteTransitionMs(UserSettingsFile& file, int ms) { file.WriteInteger(UserSection, TransitionMsKey, ms); }
 
@@ -65,7 +71,9 @@ int ReadDailyWriteBudget(const UserSettingsFile& file) {
     return ReadInRange(file, DailyWriteBudgetKey, ltk::DailyWriteBudgetRange);
 }
 
-void WriteDailyWriteBudget(UserSettingsFile& file, int writes) { file.WriteInteger(UserSection, DailyWriteBudgetKey, writes); }
+void WriteDailyWriteBudget(UserSettingsFile& file, int writes) {
+    file.WriteInteger(UserSection, DailyWriteBudgetKey, writes);
+}
 
 }  // namespace UserSettings
 

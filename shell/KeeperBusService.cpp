@@ -249,10 +249,10 @@ void KeeperBusAdaptor::AnswerWhenWritten(const QDBusMessage& call, const std::fu
     const QDBusMessage pending = call;
     const auto answer = [service, pending](bool written) {
         if (!service) return;
-        service->Bus().send(written ? pending.createReply()
-                                    : pending.createErrorReply(
-                                          kFailed, QStringLiteral("the display did not take the brightness (it "
-                                                                  "does not answer)")));
+        service->Bus().send(
+            written ? pending.createReply()
+                    : pending.createErrorReply(kFailed, QStringLiteral("the display did not take the brightness (it "
+                                                                       "does not answer)")));
     };
     if (!ask(answer)) answer(false);
 }

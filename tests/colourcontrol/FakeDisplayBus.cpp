@@ -165,7 +165,8 @@ int32_t FakeDisplayBus::Read(int32_t handle, uint8_t* buffer, uint8_t* length) {
     const int32_t count = counts[channel];
     // The sensor reply names its channel (byte 6).
     const uint8_t reply[10] = {
-        0x6E, 0x87, 0x02, 0x00, 0xFE, 0x0C, uint8_t(channel), uint8_t(count & 0xFF), uint8_t((count >> 8) & 0xFF), 0x00};
+        0x6E, 0x87, 0x02, 0x00, 0xFE, 0x0C, uint8_t(channel), uint8_t(count & 0xFF), uint8_t((count >> 8) & 0xFF),
+        0x00};
     std::memcpy(buffer, reply, std::min<size_t>(*length, sizeof reply));
     *length = uint8_t(std::min<size_t>(*length, sizeof reply));
     bus.pendingChannels_.erase(pending);

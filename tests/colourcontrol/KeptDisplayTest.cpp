@@ -14,14 +14,13 @@
 
 #include "DisplayKeepers.h"
 #include "FakeDisplayBus.h"
-#include "TestApplication.h"
-#include <QTest>
 #include "GainScale.h"
 #include "KeptDisplay.h"
 #include "LinkTimes.h"
 #include "MonitorChannel.h"
 #include "ProgramStatus.h"
 #include "TestApplication.h"
+#include <QTest>
 
 namespace {
 
@@ -418,8 +417,8 @@ TEST_F(KeptDisplayTest, ACheckAfterAHotPlugOrResumeResendsOnceTheDisplayAnswers)
         const char* what;
         uint32_t offMs;  // the display is off this long from the check on
     };
-    for (const Case& c : {Case{"answered all along", 0}, Case{"a power blip of a second", 1000},
-                          Case{"four seconds off", 4000}}) {
+    for (const Case& c :
+         {Case{"answered all along", 0}, Case{"a power blip of a second", 1000}, Case{"four seconds off", 4000}}) {
         SCOPED_TRACE(c.what);
         Reset();
         display->Apply({ColorModeKind::Manual, kPreset, 200});
@@ -438,8 +437,8 @@ TEST_F(KeptDisplayTest, ACheckAfterAHotPlugOrResumeResendsOnceTheDisplayAnswers)
 }
 
 TEST_F(KeptDisplayTest, ASilentChannelIsASensorFaultInEveryModeNotAnAbsence) {
-    for (const KeptDisplayMode& mode :
-         {Automatic(), KeptDisplayMode{ColorModeKind::Manual, kPreset, 200}, KeptDisplayMode{ColorModeKind::Disabled, kNeutral, 200}}) {
+    for (const KeptDisplayMode& mode : {Automatic(), KeptDisplayMode{ColorModeKind::Manual, kPreset, 200},
+                                        KeptDisplayMode{ColorModeKind::Disabled, kNeutral, 200}}) {
         SCOPED_TRACE(int(mode.kind));
         Reset();
         bus.displays[1].silentChannel = 3;  // white, the probes' channel
@@ -660,4 +659,3 @@ TEST_F(DisplayKeepersThreadTest, BrightnessAsksCoalesceTheLatestIsWrittenAndASil
 }
 
 }  // namespace
-
