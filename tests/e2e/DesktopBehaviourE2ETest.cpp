@@ -279,10 +279,18 @@ TEST_F(DesktopBehaviourE2ETest, WithoutDisplayAccessTheNoDisplayBoxSaysWhyAndWha
 
         QProcess& program = session->StartProgram(QProcess::SeparateChannels);
         EXPECT_TRUE(WaitUntil([&] { return !session->MessageBoxes().isEmpty(); }, StartUpLimit)) << "no box";
+        // The box's text, on stderr as one line: the described text first
+        // (a slow build may write it a moment after the box shows).
+        QByteArray error;
+        WaitUntil(
+            [&] {
+                error += program.readAllStandardError();
+                return error.contains("log out and log in again.\n");
+            },
+            10s);
         program.kill();
         program.waitForFinished(10000);
-        // The box's text, on stderr as one line: the described text first.
-        const QByteArray error = program.readAllStandardError();
+        error += program.readAllStandardError();
         EXPECT_TRUE(error.contains(
             QByteArray("Lumen Tone Keeper: Failed to find any of the supported Velk displays. ") + c.hint))
             << error.constData();
