@@ -123,6 +123,15 @@ protected:
         return ltkctl.readAllStandardOutput();
     }
 
+    // The stand-in notification service, writing what it is told to
+    // notices.txt; nothing when it does not come up.
+    std::unique_ptr<QProcess> StartNotificationServer() const {
+        auto server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
+                                     {session->Path(QStringLiteral("notices.txt"))});
+        if (!server->waitForReadyRead(10000)) return nullptr;
+        return server;
+    }
+
     std::unique_ptr<DesktopSession> session;
     QProcess* program = nullptr;
     Light firstLight = LightA;
@@ -227,9 +236,8 @@ TEST_F(SeveralDisplaysTest, OneUnpluggedForGoodLeavesTheListWithOneNoticeNamingI
     Begin([&] {
         // The 10 s that make an unplug for good, in 2.5 s.
         session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), QStringLiteral("4"));
-        server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
-                                {session->Path(QStringLiteral("notices.txt"))});
-        ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
+        server = StartNotificationServer();
+        ASSERT_TRUE(server) << "the stand-in notification service did not start";
     });
     const auto lines = [&] {
         return QString::fromUtf8(session->ReadFile(session->Path(QStringLiteral("notices.txt"))))
@@ -378,9 +386,8 @@ TEST_F(SeveralDisplaysTest, ASilentWhiteChannelInTheManualModeIsNoAbsenceAndRais
     // More than 40 s of the link clock (64 s in 16).
     Begin([&] {
         session->SetEnvironment(QStringLiteral("LTK_TIME_SCALE"), QStringLiteral("4"));
-        server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
-                                {session->Path(QStringLiteral("notices.txt"))});
-        ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
+        server = StartNotificationServer();
+        ASSERT_TRUE(server) << "the stand-in notification service did not start";
     });
     Ltkctl({QStringLiteral("preset"), QStringLiteral("5")});
     firstExtra = "SilentChannel=3\n";
@@ -537,9 +544,8 @@ TEST_F(SeveralDisplaysTest, OnceTheDailyBudgetIsReachedFadesAreSingleWritesAndAN
     std::unique_ptr<QProcess> server;
     settingsExtra = "TransitionMs=3000\nDailyWriteBudget=6\n";
     Begin([&] {
-        server = session->Start(QStringLiteral(LTK_TEST_BIN_DIR "/ltk_notification_server"),
-                                {session->Path(QStringLiteral("notices.txt"))});
-        ASSERT_TRUE(server->waitForReadyRead(10000)) << "the stand-in notification service did not start";
+        server = StartNotificationServer();
+        ASSERT_TRUE(server) << "the stand-in notification service did not start";
     });
     const auto notices = [&] {
         return QString::fromUtf8(session->ReadFile(session->Path(QStringLiteral("notices.txt"))))
