@@ -403,8 +403,11 @@ TEST_F(KeeperBusE2ETest, TwoCopiesStartedTogetherLeaveOneRunning) {
     Begin();
     QProcess& one = session->StartProgram();
     QProcess& other = session->StartProgram();
-    ASSERT_TRUE(WaitUntil([&] { return one.waitForFinished(50) || other.waitForFinished(50); }, StartUpLimit))
-        << "both copies run";
+    // The wait's own event handling may have seen an end already.
+    const auto hasEnded = [](QProcess& program) {
+        return program.state() == QProcess::NotRunning || program.waitForFinished(50);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return hasEnded(one) || hasEnded(other); }, StartUpLimit)) << "both copies run";
     QProcess& ended = one.state() == QProcess::NotRunning ? one : other;
     QProcess& running = &ended == &one ? other : one;
     EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);

@@ -99,21 +99,29 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
         QProcess& program = session->StartProgram();
         QStringList boxes;
         ASSERT_TRUE(WaitUntil([&] { return !(boxes = session->MessageBoxes()).isEmpty(); }, StartUpLimit));
-        const QString geometry =
-            QString::fromLatin1(session->Run("xdotool", {"getwindowgeometry", "--shell", boxes.first()}));
-        QStringList box;
-        for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(key)),
-                                                                 QRegularExpression::MultilineOption)
-                                                  .match(geometry);
-            box << (m.hasMatch() ? m.captured(1) : QStringLiteral("0"));
-        }
+        // The box's place on the screen.
+        const auto place = [&] {
+            const QString geometry =
+                QString::fromLatin1(session->Run("xdotool", {"getwindowgeometry", "--shell", boxes.first()}));
+            QStringList box;
+            for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
+                const QRegularExpressionMatch m =
+                    QRegularExpression(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(key)),
+                                       QRegularExpression::MultilineOption)
+                        .match(geometry);
+                box << (m.hasMatch() ? m.captured(1) : QStringLiteral("0"));
+            }
+            return box;
+        };
         const QString picture = shots + QStringLiteral("/no-display-box-%1.png").arg(QLatin1String(code));
         QFile::remove(picture);
         QThread::msleep(300);  // the box has drawn itself
-        // A busy machine may let the grab's own start-up run out; it is tried again.
+        // A busy machine may let the look-up of the box's place or the grab's
+        // own start-up run out; both are tried again.
         EXPECT_TRUE(WaitUntil(
             [&] {
+                const QStringList box = place();
+                if (box.value(2) == QLatin1String("0")) return false;
                 session->Run(X11Helper, QStringList{"grab", picture} + box);
                 return QFileInfo(picture).size() > 0;
             },
