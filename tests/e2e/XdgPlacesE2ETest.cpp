@@ -118,10 +118,13 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
         QThread::msleep(300);  // the box has drawn itself
         // A busy machine may let the look-up of the box's place or the grab's
         // own start-up run out; both are tried again.
+        QStringList box = place();
         EXPECT_TRUE(WaitUntil(
             [&] {
-                const QStringList box = place();
-                if (box.value(2) == QLatin1String("0")) return false;
+                if (box.value(2) == QLatin1String("0")) {
+                    box = place();
+                    return false;
+                }
                 session->Run(X11Helper, QStringList{"grab", picture} + box);
                 return QFileInfo(picture).size() > 0;
             },
