@@ -122,6 +122,9 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
         EXPECT_TRUE(WaitUntil(
             [&] {
                 if (box.value(2) == QLatin1String("0")) {
+                    // The window found first may have gone (a busy start-up
+                    // maps and unmaps windows of that title): look again.
+                    if (const QStringList now = session->MessageBoxes(); !now.isEmpty()) boxes = now;
                     box = place();
                     return false;
                 }
@@ -129,7 +132,7 @@ TEST_F(XdgPlacesE2ETest, MessageBoxesSpeakTheInterfaceLanguage) {
                 return QFileInfo(picture).size() > 0;
             },
             30s))
-            << picture.toStdString();
+            << picture.toStdString() << " of " << box.join(u' ').toStdString();
 
         session->Run("xdotool", {"windowfocus", "--sync", boxes.first()});
         session->Run("xdotool", {"key", "Return"});
