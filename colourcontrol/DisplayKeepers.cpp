@@ -302,11 +302,11 @@ void DisplayKeepers::Update(const std::vector<KeptDisplayIdentity>& found, uint3
     if (changed) emit Changed();
 }
 
-// Nothing else may ever enumerate again (the displays left answer their
-// own looks): a display that left is looked for at the probe pace.
+// A display still kept asks for enumerations itself while it is silent
+// (its keeper's looks); one that left has no keeper to ask, so it is
+// looked for here at the probe pace.
 void DisplayKeepers::ScheduleLookForLeft() {
-    const bool unseen = std::any_of(kept_.begin(), kept_.end(), [](const Kept& kept) { return !kept.seen; });
-    if (left_.empty() && !unseen) {
+    if (left_.empty()) {
         lookForLeft_.stop();
         return;
     }
