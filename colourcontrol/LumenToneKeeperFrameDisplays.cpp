@@ -74,14 +74,15 @@ void TLumenToneKeeperFrame::ShowPickedDisplay() {
     ProductCodeLabeledEdit->SetText(identity.productCode);
     MonitorNameLabeledEdit->SetText(identity.name);
     SerialNumberLabeledEdit->SetText(identity.serialNumber);
-    const std::optional<SensorReading> reading = shown ? shown->reading : std::nullopt;
     const WriteCounts writes = shown ? shown->writes : WriteCounts{};
     KeptWritesLabeledEdit->SetText(
         QStringLiteral("%1 / %2").arg(writes.Today()).arg(writes.matrixInAll + writes.brightnessInAll));
-    KeptReadingLabeledEdit->SetText(
-        reading
-            ? QStringLiteral("%1 %2 %3 %4").arg(reading->red).arg(reading->green).arg(reading->blue).arg(reading->white)
-            : QString());
+    QString reading;
+    if (shown && shown->reading) {
+        const SensorReading& r = *shown->reading;
+        reading = QStringLiteral("%1 %2 %3 %4").arg(r.red).arg(r.green).arg(r.blue).arg(r.white);
+    }
+    KeptReadingLabeledEdit->SetText(reading);
 }
 
 // A Velk display plugged in is kept once the burst of events has settled.

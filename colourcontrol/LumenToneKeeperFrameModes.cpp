@@ -43,7 +43,9 @@ void TLumenToneKeeperFrame::AutoColorMode(QObject* Sender) {
     Q_UNUSED(Sender);
     // The style the automatic turns kept applying costs nothing once applied.
     TStyleManager::TrySetStyle(VelkStyleName, true);
-    KeepDisplaysIn(ColorModeKind::Automatic);
+    KeptDisplayMode mode = ModeForDisplays();
+    mode.kind = ColorModeKind::Automatic;
+    keepers_->Apply(mode);
 }
 
 KeptDisplayMode TLumenToneKeeperFrame::ModeForDisplays() const {
@@ -55,12 +57,6 @@ KeptDisplayMode TLumenToneKeeperFrame::ModeForDisplays() const {
     mode.fadeMs = transitionMs_;
     mode.dailyWriteBudget = dailyWriteBudget_;
     return mode;
-}
-
-void TLumenToneKeeperFrame::KeepDisplaysIn(ColorModeKind kind) {
-    KeptDisplayMode mode = ModeForDisplays();
-    mode.kind = kind;
-    keepers_->Apply(mode);
 }
 
 int TLumenToneKeeperFrame::WhiteLevel() const { return StrToIntDef(GivenWLabeledEdit->Text(), kDefaultWhiteLevel); }

@@ -259,7 +259,6 @@ private:
     void KeepersChanged();
     // The mode in force as every display takes it.
     KeptDisplayMode ModeForDisplays() const;
-    void KeepDisplaysIn(ColorModeKind kind);
 
     int32_t announcedColorMode_ = 0;
     QString currentLanguage_;

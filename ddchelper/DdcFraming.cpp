@@ -39,12 +39,13 @@ ReplyStatus CheckReply(std::span<const uint8_t> raw, size_t* frameLength) {
 }
 
 std::vector<uint8_t> EncodeReply(std::span<const uint8_t> body) {
-    std::vector<uint8_t> frame;
-    frame.push_back(DisplaySource);
-    frame.push_back(static_cast<uint8_t>(LengthFlag | (body.size() & MaxBodyLength)));
-    frame.insert(frame.end(), body.begin(),
-                 body.begin() + static_cast<std::ptrdiff_t>(std::min(body.size(), MaxBodyLength)));
-    frame.push_back(XorChecksum(ReplyChecksumSeed, frame));
+    // Sized once, as the host message is (growing it made GCC see a copy out of bounds).
+    const size_t n = std::min(body.size(), MaxBodyLength);
+    std::vector<uint8_t> frame(n + FrameOverhead);
+    frame[0] = DisplaySource;
+    frame[1] = static_cast<uint8_t>(LengthFlag | (body.size() & MaxBodyLength));
+    std::copy_n(body.begin(), n, frame.begin() + 2);
+    frame[n + 2] = XorChecksum(ReplyChecksumSeed, std::span<const uint8_t>(frame).first(n + 2));
     return frame;
 }
 

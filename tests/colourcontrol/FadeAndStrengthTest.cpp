@@ -18,12 +18,6 @@ const Matrix kNeutral = {{{1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}}};
 // The gains of the fake display's light at the start value of the "White" edit.
 const GainMatrix kStartLightGains = ComputeGainMatrix(1436, 1249, 677, 200, 254);
 
-// The steps a fade of `fadeMs` takes from `from` to `to`: as many as keep
-// each step unseen, within the fade time's count.
-size_t StepsOfFade(const GainMatrix& from, const GainMatrix& to, int fadeMs) {
-    return size_t(MatrixFade::StepsUnseen(from, to, MatrixFade::MostSteps(uint32_t(fadeMs))));
-}
-
 class FadeAndStrengthTest : public FrameTest {
 protected:
     TLumenToneKeeperFrame& StartWith(const QByteArray& settings) {

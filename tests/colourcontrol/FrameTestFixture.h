@@ -106,7 +106,9 @@ protected:
     }
     // The file once the panel's pending choices were written.
     QByteArray ReadSettings() const {
-        if (TLumenToneKeeperFrame* panel = PanelUnderTest()) EXPECT_TRUE(panel->UserSettingsIniFile->WaitForWrites());
+        if (TLumenToneKeeperFrame* panel = PanelUnderTest()) {
+            EXPECT_TRUE(panel->UserSettingsIniFile->WaitForWrites());
+        }
         return ReadFile(SettingsPath());
     }
 

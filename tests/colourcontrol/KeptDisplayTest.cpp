@@ -329,7 +329,9 @@ TEST_F(KeptDisplayTest, LowLightAveragingStartsBelowAWhiteCountOfTenAndLeavesAFa
         bus.failSensorRead = [&](int read) { return c.failRead >= 0 && read >= c.failRead; };
         display->Apply(Automatic());
         display->Turn();
-        if (c.reads >= 0) EXPECT_EQ(bus.sensorReads, c.reads);
+        if (c.reads >= 0) {
+            EXPECT_EQ(bus.sensorReads, c.reads);
+        }
         ASSERT_EQ(used_.size(), 1u);
         EXPECT_EQ(used_[0].red, c.meanRed);
         EXPECT_EQ(readings[0].red, 1000) << "the reading told is the sensor's own first";

@@ -561,7 +561,9 @@ TEST_F(SeveralDisplaysTest, OnceTheDailyBudgetIsReachedFadesAreSingleWritesAndAN
         Desk();
         ASSERT_TRUE(WaitUntil([&] { return Matrix(First) == MatrixFor(light); }, 15s)) << "change " << changes;
         QThread::sleep(4);  // the fade, if any, is over
-        if (changes++ >= 2) EXPECT_EQ(MatrixWrites(First) - before, 1) << "one write once the budget is reached";
+        if (changes++ >= 2) {
+            EXPECT_EQ(MatrixWrites(First) - before, 1) << "one write once the budget is reached";
+        }
     }
     // The first change fades within what is left of the budget (6 with the
     // first matrix); the three after it are a write each.
